@@ -1,0 +1,56 @@
+#include "command/inputmode.h"
+
+#include <cstring>
+
+#include "command/interpreter.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/workfile.h"
+
+int inputm = 0;
+int32_t inputi = 0;
+Record* nchs = nullptr;
+Record* inpins = nullptr;
+
+void input_begin() {
+    inpins = wakt->current;
+    nchs = inpins->next;
+    inputm = 1;
+    inputi = 0;
+}
+
+bool input_line(const char* text, size_t len) {
+    Workfile* w = wakt;
+    Record* r = recnew(text, static_cast<int32_t>(len));
+    if (!r) {
+        show(184);
+        return false;
+    }
+    if (w->upper_input) upcase(r->data(), len);
+    std::memset(r->key, ' ', 8);
+    r->key[8] = '\0';
+    // The chain is built forward only; nchs->prev is set when input mode ends.
+    r->prev = w->current;
+    r->next = nchs;
+    w->current->next = r;
+    w->current = r;
+    w->count += 1;
+    w->changed = 1;
+    inputi += 1;
+    dataend = zzaend = 1;
+    return true;
+}
+
+void inpend() {
+    inputm = 0;
+    dataend = 1;
+    if (inputi > 0) {
+        Workfile* w = wakt;
+        if (nchs)
+            nchs->prev = w->current;
+        else
+            w->last = w->current;
+        if (int m = numein(w, inpins, nchs, inputi)) show(m);
+        inputi = 0;
+    }
+}

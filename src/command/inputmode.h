@@ -1,0 +1,20 @@
+// Input mode: lines typed after INPUT become records after the current line until an
+// empty line (line mode) or an Enter without changes (screen mode) ends it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "store/record.h"
+
+extern int inputm;       // input mode is active
+extern int32_t inputi;   // lines added in this input mode
+extern Record* nchs;     // the record that followed the insertion point
+extern Record* inpins;   // the insertion point: the current line when input mode began
+
+// Starts input mode after the active workfile's current line.
+void input_begin();
+// Adds one typed line after the current line. Returns false when memory is exhausted
+// (the line is then not added and "No storage available" has been shown).
+bool input_line(const char* text, size_t len);
+// Ends input mode: numbers the new lines and closes the chain.
+void inpend();

@@ -1,0 +1,6 @@
+// REKEY: renumbering the active workfile.
+#pragma once
+
+struct Cmd;
+
+int cmd_rekey(Cmd& c);

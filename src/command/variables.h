@@ -1,0 +1,6 @@
+// Parameter variables: the & statements.
+#pragma once
+
+struct Cmd;
+
+int cmd_variable(Cmd& c);

@@ -1,0 +1,6 @@
+// WF/WORKFILE: create, activate, list and delete workfiles.
+#pragma once
+
+struct Cmd;
+
+int cmd_wf(Cmd& c);

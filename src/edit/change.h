@@ -1,0 +1,6 @@
+// CHANGE.
+#pragma once
+
+struct Cmd;
+
+int cmd_change(Cmd& c);

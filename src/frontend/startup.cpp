@@ -1,0 +1,116 @@
+#include "frontend/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "command/inputmode.h"
+#include "command/interpreter.h"
+#include "services/ending.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+int scope = 0;
+int langsam = 0;
+
+std::string load_command(const char* arg, char sep) {
+    bool quote = std::strchr(arg, ' ') != nullptr || std::strchr(arg, sep) != nullptr;
+    std::string s = "loa ";
+    if (!quote) return s + arg;
+    s += '\'';
+    for (const char* p = arg; *p; ++p) {
+        s += *p;
+        if (*p == '\'') s += '\'';
+    }
+    s += '\'';
+    return s;
+}
+
+int read_command_line(char* buf) {
+    int n = 0;
+    while (n < 80) {
+        int ch = std::getchar();
+        if (ch == EOF) {
+            if (n == 0) {
+                buf[0] = '\0';
+                return -1;
+            }
+            break;
+        }
+        if (ch == '\n') break;
+        buf[n++] = static_cast<char>(ch);
+    }
+    if (n == 80) {
+        // A line of exactly 80 characters: its own line end belongs to it.
+        int ch = std::getchar();
+        if (ch != '\n' && ch != EOF) std::ungetc(ch, stdin);
+    }
+    buf[n] = '\0';
+    return n;
+}
+
+void exit_sequence() {
+    if (langsam > 0) printt(25, langsam);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// The input has ended: nothing typed so far may be lost.
+[[noreturn]] static void end_of_input() {
+    if (inputm) inpend();
+    if (any_changed()) emergency_save("End of input");
+    exit_sequence();
+}
+
+void line_mode_loop() {
+    static char zeile[81];
+    for (;;) {
+        if (quitsignalisiert) {
+            if (inputm) inpend();
+            std::strcpy(zeile, "q");
+        } else {
+            int n = read_command_line(zeile);
+            if (n < 0) end_of_input();
+            if (n == 0) {
+                if (inputm) inpend();
+                eazone("NORVA");
+                continue;
+            }
+            if (inputm) {
+                input_line(zeile, static_cast<size_t>(n));
+                continue;
+            }
+        }
+        int r = ausfue(zeile);
+        if (r == 5) exit_sequence();
+        if (r != 0 && r != 1 && r != 2) profeh(5, r);
+    }
+}
+
+void norva_main(int argc, char** argv) {
+    la = default_language();
+    prepare_time();
+    install_handlers();
+    wmain = new (std::nothrow) Workfile{};
+    if (!wmain) {
+        std::fputs("norva: no storage for the workfile MAIN\n", stderr);
+        std::exit(0);
+    }
+    wakt = wmain;
+    if (!wfini1("MAIN    ")) {
+        std::fputs("norva: no storage for the workfile MAIN\n", stderr);
+        std::exit(0);
+    }
+    screen_cols = 80;
+    wfini2();
+    if (argc > 1) {
+        std::string cmd = load_command(argv[1], cmdsep);
+        std::vector<char> text(cmd.begin(), cmd.end());
+        text.push_back('\0');
+        ausfue(text.data());
+    }
+    eazone("NORVA");
+    line_mode_loop();
+}

@@ -1,0 +1,22 @@
+// Program start-up, the line-mode loop and the exit sequence.
+#pragma once
+#include <string>
+
+extern int scope;    // 1 = screen mode, 0 = line mode
+extern int langsam;  // cursor keys that arrived as escape sequences
+
+// The LOAD command for the program argument: "loa 'a;b it''s'" when the argument holds a
+// blank or the separator, else "loa " followed by the argument.
+std::string load_command(const char* arg, char sep);
+
+// Reads one line-mode command line of at most 80 characters into buf (81 bytes); the
+// characters after the 80th begin the next line. Returns its length, or -1 at the end
+// of the input with nothing read.
+int read_command_line(char* buf);
+
+// Runs the program; never returns.
+[[noreturn]] void norva_main(int argc, char** argv);
+// Runs the line-mode loop until the program ends; never returns.
+[[noreturn]] void line_mode_loop();
+// Ends the program in order (exit status 0).
+[[noreturn]] void exit_sequence();

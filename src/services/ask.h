@@ -1,0 +1,10 @@
+// Yes/no questions: line mode prints the "enter" prompt and reads one character (the rest
+// of that input line is discarded, so that an answer like "yes" runs nothing); screen mode
+// shows the "press" prompt and reads one key through the front end's handler.
+#pragma once
+
+// Returns 1 for J, j, Y or y, 0 for any other answer, -1 when the input has ended.
+int ask_yes_no(int line_prompt, int screen_prompt);
+// Reads one character of line-mode input and discards the rest of its line; -1 at the end.
+int read_answer_char();
+void set_ask_screen(int (*handler)(int screen_prompt));

@@ -1,0 +1,2 @@
+#pragma once
+extern const char* const katalog[190][3];

@@ -1,0 +1,6 @@
+// TEST.
+#pragma once
+
+struct Cmd;
+
+int cmd_test(Cmd& c);

@@ -1,0 +1,6 @@
+// HELP.
+#pragma once
+
+struct Cmd;
+
+int cmd_help(Cmd& c);

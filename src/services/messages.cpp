@@ -1,0 +1,103 @@
+#include "services/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "command/interpreter.h"
+#include "services/catalogue.h"
+
+// The marker is volatile so that the compiler keeps it in the data and reads it at run
+// time: an installation changes its default language by patching this one digit.
+volatile char la2[6] = {'l', 'A', 'n', 'G', '2', '\0'};
+int la = 2;
+const char lang[3][9] = {"deutsch", "udeutsch", "english"};
+char fehler[kMsgSize];
+char meldung[kMsgSize];
+
+static void (*screen_handler)(const char*) = nullptr;
+static void (*before_hook)() = nullptr;
+
+int default_language() {
+    char d = la2[4];
+    if (d >= '0' && d <= '2' && la2[5] == '\0') return d - '0';
+    return 2;
+}
+
+const char* tx(int n) {
+    if (n < 1 || n >= 190 || !katalog[n][0]) return "";
+    int l = (la >= 0 && la <= 2) ? la : 2;
+    return katalog[n][l];
+}
+
+void set_eazone_screen(void (*handler)(const char*)) { screen_handler = handler; }
+void set_eazone_before(void (*hook)()) { before_hook = hook; }
+
+void eazone(const char* text) {
+    if (screen_handler) {
+        screen_handler(text);
+        return;
+    }
+    if (before_hook) before_hook();
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void showf(int n, ...) {
+    va_list ap;
+    va_start(ap, n);
+    std::vsnprintf(fehler, sizeof fehler, tx(n), ap);
+    va_end(ap);
+    eazone(fehler);
+}
+
+void show(int n) { eazone(tx(n)); }
+
+void printt(int n, ...) {
+    va_list ap;
+    va_start(ap, n);
+    std::vfprintf(stdout, tx(n), ap);
+    va_end(ap);
+    std::fflush(stdout);
+}
+
+void profeh(int site, int value) { showf(126, site, value); }
+
+void show_no_record(int which) { showf(103, tx(which == 3 ? 32 : 33)); }
+
+void show_top_not(int what) { showf(185, tx(what)); }
+
+int cmd_language(Cmd& c) {
+    char* p = c.pos;
+    if (c.end || *p == cmdsep || *p == '?') {
+        if (*p == '?') {
+            ++p;
+            while (*p == ' ') ++p;
+            if (*p != '\0' && *p != cmdsep) return cmd_error(c);
+            c.pos = p;
+        }
+        eazone(lang[la]);
+        return 0;
+    }
+    char* w = p;
+    while (is_letter(*p)) ++p;
+    size_t n = static_cast<size_t>(p - w);
+    if (n == 0) return cmd_error(c);
+    if (n > 8) {
+        show(9);
+        return 1;
+    }
+    upcase(w, n);
+    static const char* const names[3] = {"DEUTSCH", "UDEUTSCH", "ENGLISH"};
+    int found = -1;
+    for (int i = 0; i < 3 && found < 0; ++i)
+        if (n <= std::strlen(names[i]) && std::strncmp(w, names[i], n) == 0) found = i;
+    if (found < 0) return cmd_error(c);
+    while (*p == ' ') ++p;
+    if (*p != '\0' && *p != cmdsep) return cmd_error(c);
+    c.pos = p;
+    c.end = (*p == '\0');
+    la = found;
+    return 0;
+}

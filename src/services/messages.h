@@ -1,0 +1,45 @@
+// Messages: the catalogue lookup in the current language, the message buffers and the
+// one message routine eazone that every command uses.
+#pragma once
+#include <cstddef>
+
+struct Cmd;
+
+extern int la;              // language index: 0 deutsch, 1 udeutsch, 2 english
+extern volatile char la2[6];  // built-in default-language marker; its digit is patched per installation
+extern const char lang[3][9];  // "deutsch", "udeutsch", "english"
+
+constexpr size_t kMsgSize = 512;
+extern char fehler[kMsgSize];   // an error message being formatted
+extern char meldung[kMsgSize];  // a report being formatted
+
+// The language index encoded in la2: 0, 1 or 2; any other digit means english.
+int default_language();
+
+// The text of catalogue entry tN in the current language.
+const char* tx(int n);
+
+// Shows a message: in line mode prints it with a newline and flushes; in screen mode
+// the front end's handler (set with set_eazone_screen) puts it into the message area.
+void eazone(const char* text);
+void set_eazone_screen(void (*handler)(const char*));
+// Line-mode hook run before the first message of a profile (the "Processing" line).
+void set_eazone_before(void (*hook)());
+
+// Formats catalogue entry tN with the arguments into fehler and shows it.
+void showf(int n, ...);
+// Shows catalogue entry tN as it is.
+void show(int n);
+// Prints catalogue entry tN with printf-style arguments straight to standard output
+// (entries that end in a line end are printed this way, not through the message area).
+void printt(int n, ...);
+
+// Reports an internal inconsistency: "Programming error. Please note %d %d".
+void profeh(int site, int value);
+
+// Composed messages.
+void show_no_record(int which);   // t103 with t32 (previous, which=3) or t33 (next, which=4)
+void show_top_not(int what);      // t185 with t14, t15 or t139
+
+// LANGUAGE [? | DEUTSCH | UDEUTSCH | ENGLISH]
+int cmd_language(Cmd& c);

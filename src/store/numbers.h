@@ -1,0 +1,38 @@
+// Record numbers: eight-digit keys with gaps, numbering of inserted records (numein,
+// parrek), lookup of record-number operands (crenum) and the REKEY state.
+// The store shows no messages: functions that have something to report return the
+// catalogue number of the message for the caller to show (0 = nothing to show).
+#pragma once
+#include <cstdint>
+
+#include "store/workfile.h"
+
+constexpr int32_t kMaxKey = 99999999;
+
+extern int incr;             // preferred step between two records (20)
+extern int incrtab[10];      // 0, 1, 2, 5, 10, 20, 50, 100, 200, 500
+extern int incrt;            // index of incr in incrtab (5)
+extern int incrtab2[11];     // steps for appending at the end
+extern int incrt2;           // index of the largest appending step (7)
+extern int rekbase;          // REKEY's first number (100)
+extern int rekincr;          // REKEY's increment (100)
+extern int rekoff;           // REKEY ON (0) / OFF (1)
+extern const char snumgs[9][9];  // largest key that fits a key field of k digits
+
+// The number a key stands for: its leading digits; the top line, blanks or "" give 0.
+int32_t keyval(const char* key);
+// Writes n as eight digits with leading zeros into r->key.
+void setkey(Record* r, int32_t n);
+
+// Numbers the n records after a (s follows them, null at the end of the workfile).
+// Returns 0, 83 ("Renumbered") or 183 (more than 100 million records).
+int numein(Workfile* w, Record* a, Record* s, int32_t n);
+// Local renumbering from f, the first of n new records; returns 83.
+int parrek(Workfile* w, Record* f, int32_t n);
+
+// Outcome of crenum.
+enum CrenumResult { kFound = 0, kNotFound = 1, kNoSet = 2, kNoPrevious = 3, kNoNext = 4 };
+// Finds the record that an operand names in workfile w: kind 1 = eight digits in `num`,
+// kind 3 = a symbolic number in num[0] (T B L F * N P S). On success *found is the record
+// and `keyout` (9 bytes) receives its key.
+int crenum(Workfile* w, int kind, const char* num, Record** found, char* keyout);

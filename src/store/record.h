@@ -1,0 +1,44 @@
+// Records: one line of a workfile, held in a single heap block (fields, then data).
+#pragma once
+#include <cstdint>
+
+struct Workfile;
+
+struct Record {
+    Record* next;       // following record; null at the last record
+    Record* prev;       // preceding record; null only at the top line
+    int32_t capacity;   // bytes of data space behind the fields
+    int32_t filled;     // bytes of data present, trailing blanks included
+    int32_t length;     // length as shown and written (filled without trailing blanks after LOAD V)
+    char key[9];        // record number as eight digits; the workfile name for the top line
+    char mark;          // ' ' normally, 'D' while marked for deletion on the screen
+
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+    const char* data() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+// Redraw flags: raised by every change of the store, cleared by the screen when it redraws.
+extern int dataend;  // the data area must be redrawn
+extern int zzaend;   // the record count display must be redrawn
+extern int wfaend;   // another workfile became active, or the status line must be redrawn
+
+// The record being worked on and the address it had before vergro moved it.
+extern Record* lauf;
+extern Record* lalt;
+
+// Allocates a record with `capacity` data bytes, copies `len` bytes of `text` into it
+// (filled = length = len), key empty, mark blank, links null. Returns null when memory
+// is exhausted; the caller then refuses the command with "No storage available".
+Record* recnew(const char* text, int32_t len, int32_t capacity);
+inline Record* recnew(const char* text, int32_t len) { return recnew(text, len, len); }
+void recfree(Record* r);
+
+// Grows the record in `lauf` by n data bytes, keeping its contents and re-linking it in
+// workfile `w` (neighbours, last, current, SET line, screen pointers). Returns false, with
+// the record untouched, when memory is exhausted.
+bool vergro(Workfile* w, int32_t n);
+bool vergro(int32_t n);  // in the active workfile
+
+// Makes sure record r of workfile w can hold `need` data bytes; returns the (possibly
+// moved) record, or null when memory is exhausted (r is then untouched).
+Record* recensure(Workfile* w, Record* r, int32_t need);

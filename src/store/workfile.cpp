@@ -1,0 +1,163 @@
+#include "store/workfile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+Workfile* wmain = nullptr;
+Workfile* wakt = nullptr;
+Workfile* wlauf = nullptr;
+Workfile* wvori = nullptr;
+int screen_cols = 80;
+
+const char top_line_text[] = " NORVA 15I TOP LINE ";
+
+bool wfini1(const char* name) {
+    Workfile* w = wakt;
+    Record* top = recnew(top_line_text, 20, 40);
+    if (!top) return false;
+    char name8[9];
+    std::memset(name8, ' ', 8);
+    name8[8] = '\0';
+    size_t n = std::strlen(name);
+    std::memcpy(name8, name, n > 8 ? 8 : n);
+    std::memcpy(w->name, name8, 9);
+    std::memcpy(top->key, name8, 9);
+    w->top = w->last = w->current = w->screen_first = w->screen_last = top;
+    w->prev_current = top;
+    w->set_line = nullptr;
+    w->file_name[0] = '\0';
+    w->case_insensitive = 0;
+    w->upper_input = 0;
+    w->file_name_set = 0;
+    w->multiple = 0;
+    w->changed = 0;
+    w->set_state = 0;
+    w->key_width = 6;
+    w->drawn_key_width = 6;
+    w->width = 0;
+    w->wrap = 1;
+    w->count = 0;
+    w->zone_begin = 1;
+    w->zone_end = 0;
+    return true;
+}
+
+void wfini2() {
+    wakt->pwwidth = screen_cols - 7;
+    wakt->lwwidth = wakt->pwwidth;
+}
+
+Workfile* wfcreate(const char* name8) {
+    void* p = std::calloc(1, sizeof(Workfile));
+    if (!p) return nullptr;
+    Workfile* w = new (p) Workfile;
+    Workfile* keep = wakt;
+    wakt = w;
+    if (!wfini1(name8)) {
+        wakt = keep;
+        std::free(p);
+        return nullptr;
+    }
+    wfini2();
+    Workfile* tail = wmain;
+    while (tail->next) tail = tail->next;
+    tail->next = w;
+    w->prev = tail;
+    w->next = nullptr;
+    wfaend = 1;
+    return w;
+}
+
+Workfile* wffind(const char* name8) {
+    for (Workfile* w = wmain; w; w = w->next)
+        if (std::memcmp(w->name, name8, 8) == 0) return w;
+    return nullptr;
+}
+
+void recfree_chain(Record* first) {
+    while (first) {
+        Record* n = first->next;
+        recfree(first);
+        first = n;
+    }
+}
+
+void wfdelete(Workfile* w) {
+    recfree_chain(w->top);
+    if (w->prev) w->prev->next = w->next;
+    if (w->next) w->next->prev = w->prev;
+    std::free(w);
+    wakt = wmain;
+    wfaend = 1;
+}
+
+void reclink_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n) {
+    Record* s = a->next;
+    first->prev = a;
+    a->next = first;
+    lastnew->next = s;
+    if (s)
+        s->prev = lastnew;
+    else
+        w->last = lastnew;
+    w->count += n;
+    w->changed = 1;
+    zzaend = dataend = 1;
+}
+
+void recunlink(Workfile* w, Record* f, Record* l, int32_t n) {
+    Record* p = f->prev;
+    Record* nx = l->next;
+    if (w->set_state == 1 || w->set_state == 2) {
+        for (Record* r = f;; r = r->next) {
+            if (r == w->set_line) {
+                w->set_line = p;
+                w->set_state = 2;
+                break;
+            }
+            if (r == l) break;
+        }
+    }
+    // Screen pointers and the POINT memory must never dangle on a removed record.
+    for (Record* r = f;; r = r->next) {
+        if (w->screen_first == r) w->screen_first = p;
+        if (w->screen_last == r) w->screen_last = p;
+        if (w->prev_current == r) w->prev_current = p;
+        if (r == l) break;
+    }
+    p->next = nx;
+    if (nx)
+        nx->prev = p;
+    else
+        w->last = p;
+    l->next = nullptr;
+    f->prev = nullptr;
+    w->count -= n;
+    w->changed = 1;
+    zzaend = dataend = 1;
+    w->current = p;
+}
+
+void recremove(Workfile* w, Record* f, Record* l, int32_t n) {
+    recunlink(w, f, l, n);
+    recfree_chain(f);
+}
+
+bool wfclear(Workfile* w) {
+    Workfile* keep = wakt;
+    Record* oldtop = w->top;
+    char name8[9];
+    std::memcpy(name8, w->name, 9);
+    wakt = w;
+    // Initialise first so that a failed allocation leaves the old records in place.
+    if (!wfini1(name8)) {
+        wakt = keep;
+        return false;
+    }
+    wfini2();
+    recfree_chain(oldtop);
+    wakt = keep;
+    wfaend = zzaend = dataend = 1;
+    return true;
+}

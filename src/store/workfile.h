@@ -1,0 +1,74 @@
+// Workfiles: named lists of records that begin with a fixed top line, and the global
+// pointers into them. The store knows nothing of commands or screens.
+#pragma once
+#include <cstdint>
+
+#include "store/record.h"
+
+struct Workfile {
+    Workfile* next;          // next workfile in the list
+    Workfile* prev;          // previous workfile; null for MAIN
+    Record* top;             // the top line
+    Record* last;            // last record; the top line when empty
+    Record* current;         // the current line
+    Record* prev_current;    // where POINT remembers the current line before moving it
+    Record* screen_last;     // last record shown on the screen
+    Record* set_line;        // the line stored by SET
+    Record* screen_first;    // first record shown on the screen
+    char file_name[256];     // file name of the first LOAD into the empty workfile
+    char separator[256];     // separator record of the LOAD MULTIPLE that filled it
+    char name[9];            // name in capitals, blank padded to 8
+    int32_t case_insensitive;  // CASE I (1) or S (0)
+    int32_t upper_input;       // CASE U (1) or M/L (0)
+    int32_t file_name_set;     // file_name holds a name
+    int32_t lwwidth;           // logical window width
+    int32_t multiple;          // LOAD MULTIPLE filled the workfile
+    int32_t changed;           // data changed since the last FILE
+    int32_t pwwidth;           // data columns on the screen
+    int32_t set_state;         // 0 no SET line, 1 valid, 2 removed (set_line holds its predecessor)
+    int32_t key_width;         // key field width on the screen (0..8)
+    int32_t drawn_key_width;   // key width with which the screen was last drawn
+    int32_t width;             // WIDTH: 0 = variable, n = fixed record length
+    int32_t wrap;              // WRAP ON (1) or OFF (0)
+    int32_t count;             // records, the top line not counted
+    int32_t zone_begin;        // first column of ZONE
+    int32_t zone_end;          // last column of ZONE; 0 = end of record
+};
+
+extern Workfile* wmain;  // MAIN, head of the workfile list, never deleted
+extern Workfile* wakt;   // the active workfile
+extern Workfile* wlauf;  // workfile being walked; record-number operands resolve in it
+extern Workfile* wvori;  // predecessor of wlauf while the list is walked
+
+// Width of the terminal as the store uses it for window widths: 80 without a terminal.
+extern int screen_cols;
+
+// The text of every top line: blank, " NORVA 15I TOP LINE ", blank.
+extern const char top_line_text[];
+
+// Initialises the descriptor wakt points to as an empty workfile called `name`
+// (blank padded to 8). Returns false when the top line cannot be allocated.
+bool wfini1(const char* name);
+void wfini2();
+
+// Allocates and appends a new workfile named `name` (already 8 characters, capitals),
+// makes it active. Returns null when memory is exhausted (nothing changed).
+Workfile* wfcreate(const char* name8);
+// Finds a workfile by its 8-character name.
+Workfile* wffind(const char* name8);
+// Frees a workfile (not MAIN) and unlinks it; MAIN becomes active.
+void wfdelete(Workfile* w);
+
+// List operations; they keep the invariants of the store and raise the redraw flags.
+// Links the chain first..lastnew (already linked forward, n records) after record a of w.
+// Does not number the records and does not move the current line.
+void reclink_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n);
+// Removes and frees the records f..l (n records, never the top line); current becomes
+// the predecessor of f.
+void recremove(Workfile* w, Record* f, Record* l, int32_t n);
+// Unlinks f..l without freeing them (for MOVE); same pointer rules as recremove.
+void recunlink(Workfile* w, Record* f, Record* l, int32_t n);
+// Frees every record and re-initialises the workfile with its own name (DELETE ALL).
+bool wfclear(Workfile* w);
+// Frees a chain of records linked through next, ending at null.
+void recfree_chain(Record* first);
