@@ -1,5 +1,5 @@
 // gencat: turns the message catalogue source (data/messages.txt) into the C++
-// table katalog[190][3].
+// table katalog[256][3].
 //
 // Usage: gencat <messages.txt> <output.cpp>
 //
@@ -32,11 +32,14 @@
 
 namespace {
 
-constexpr int kEntries = 190;  // entry numbers 0..189; 0 is never assigned
+constexpr int kEntries = 256;  // entry numbers 0..255; 0 is never assigned
 
-bool assigned(int n) {
+// t1..t189 (but for four gaps) must all be present; t190 and above are the
+// editor's own additions and may be present.
+bool required(int n) {
     return n >= 1 && n <= 189 && n != 12 && n != 13 && n != 18 && n != 30;
 }
+bool allowed(int n) { return required(n) || (n >= 190 && n < kEntries); }
 
 // One of the seven German special letters: its UTF-8 second byte (the first
 // byte is always C3), its ISO 8859-1 byte and its ASCII transliteration.
@@ -98,7 +101,7 @@ bool Generator::parse(std::istream& in) {
     }
     if (!finish_entry()) return false;
     for (int n = 1; n < kEntries; ++n) {
-        if (assigned(n) && entries_[n].line == 0)
+        if (required(n) && entries_[n].line == 0)
             return fail(line, "entry t" + std::to_string(n) + " missing");
     }
     return true;
@@ -121,9 +124,9 @@ bool Generator::parse_number(const std::string& text, int line) {
     const std::string digits = text.substr(1);
     if (digits.empty() || digits.size() > 3 || digits[0] == '0' ||
         digits.find_first_not_of("0123456789") != std::string::npos)
-        return fail(line, "bad entry name '" + text + "' (expected t1 to t189)");
+        return fail(line, "bad entry name '" + text + "' (expected t1 to t255)");
     const int n = std::stoi(digits);
-    if (!assigned(n)) return fail(line, "entry " + text + " is not assigned");
+    if (!allowed(n)) return fail(line, "entry " + text + " is not assigned");
     if (entries_[n].line != 0)
         return fail(line, "entry " + text + " already defined at line " +
                               std::to_string(entries_[n].line));
@@ -268,10 +271,10 @@ bool Generator::write(const std::string& output) const {
             "#include \"services/catalogue.h\"\n"
             "\n"
             "// [n][la]: la 0 = deutsch (ASCII), 1 = udeutsch (ISO 8859-1), 2 = english.\n"
-            "const char* const katalog[190][3] = {\n";
+            "const char* const katalog[256][3] = {\n";
     for (int n = 0; n < kEntries; ++n) {
         code << "    // t" << n << '\n';
-        if (!assigned(n)) {
+        if (entries_[n].line == 0) {
             code << "    {nullptr, nullptr, nullptr},\n";
             continue;
         }

@@ -25,7 +25,7 @@ int default_language() {
 }
 
 const char* tx(int n) {
-    if (n < 1 || n >= 190 || !katalog[n][0]) return "";
+    if (n < 1 || n >= 256 || !katalog[n][0]) return "";
     int l = (la >= 0 && la <= 2) ? la : 2;
     return katalog[n][l];
 }

@@ -14,9 +14,13 @@ constexpr int kDeutsch = 0;
 constexpr int kUdeutsch = 1;
 constexpr int kEnglish = 2;
 
-bool assigned(int n) {
+// The entries every build must have.
+bool required(int n) {
     return n >= 1 && n <= 189 && n != 12 && n != 13 && n != 18 && n != 30;
 }
+
+// Required entries and the editor's own additions from t190 on.
+bool assigned(int n) { return required(n) || (n >= 190 && katalog[n][2] != nullptr); }
 
 // The ASCII spelling of an ISO 8859-1 German text.
 std::string transliterate(const std::string& latin1) {
@@ -73,7 +77,7 @@ std::string trailing_space(const std::string& s) {
 }
 
 TEST(Catalogue, AssignedEntriesHaveThreeVariantsOthersNone) {
-    for (int n = 0; n < 190; ++n) {
+    for (int n = 0; n < 256; ++n) {
         for (int la = 0; la < 3; ++la) {
             if (assigned(n)) {
                 ASSERT_NE(katalog[n][la], nullptr) << "t" << n << " la " << la;
@@ -86,7 +90,7 @@ TEST(Catalogue, AssignedEntriesHaveThreeVariantsOthersNone) {
 }
 
 TEST(Catalogue, DeutschIsTheAsciiSpellingOfUdeutsch) {
-    for (int n = 1; n < 190; ++n) {
+    for (int n = 1; n < 256; ++n) {
         if (!assigned(n)) continue;
         const std::string deutsch = katalog[n][kDeutsch];
         const std::string udeutsch = katalog[n][kUdeutsch];
@@ -100,7 +104,7 @@ TEST(Catalogue, DeutschIsTheAsciiSpellingOfUdeutsch) {
 // The same arguments are passed whatever the language, so the conversions
 // must match; t189 is the one entry whose German names the window width too.
 TEST(Catalogue, VariantsTakeTheSameArguments) {
-    for (int n = 1; n < 190; ++n) {
+    for (int n = 1; n < 256; ++n) {
         if (!assigned(n)) continue;
         std::vector<std::string> german = conversions(katalog[n][kEnglish]);
         if (n == 189) german.push_back("%d");
@@ -112,7 +116,7 @@ TEST(Catalogue, VariantsTakeTheSameArguments) {
 // Leading blanks align listings and separate suffixes from a name; a final
 // line end decides that a text goes straight to standard output.
 TEST(Catalogue, VariantsShareLeadingBlanksAndLineEnds) {
-    for (int n = 1; n < 190; ++n) {
+    for (int n = 1; n < 256; ++n) {
         if (!assigned(n)) continue;
         const std::string english = katalog[n][kEnglish];
         for (int la : {kDeutsch, kUdeutsch}) {
