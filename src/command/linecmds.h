@@ -10,3 +10,14 @@ int cmd_copy(Cmd& c);
 int cmd_move(Cmd& c);
 int cmd_count(Cmd& c);
 int cmd_display(Cmd& c);
+
+#include <cstddef>
+
+struct Record;
+struct Workfile;
+
+// Formats the record display line of record r of workfile w (key field, marker, text)
+// into buf, cut at size.
+void format_record_line(const Workfile* w, const Record* r, char* buf, size_t size);
+// Shows the record display line of r through eazone.
+void show_record(const Workfile* w, const Record* r);
