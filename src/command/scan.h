@@ -27,14 +27,14 @@ extern char schluessel[9];  // getniv: the number that no record has
 // Result codes of getzhl/getciv.
 enum ScanCode {
     kScanOk = 0,
-    kNoColumns = 4,     // getciv: no column given (use the ZONE setting)
-    kTooLarge = 10,     // "Number too large"
-    kColumnZero = 11,   // "There is no column 0"
+    kNoColumns = 4,       // getciv: no column given (use the ZONE setting)
+    kTooLarge = 10,       // "Number too large"
+    kColumnZero = 11,     // "There is no column 0"
     kBeginAfterEnd = 12,  // "Begin column larger than end column"
-    kSyntax = 13,       // "Command in error: %.59s"
-    kVarUndefined = 14, // "Parameter variable not defined"
+    kSyntax = 13,         // "Command in error: %.59s"
+    kVarUndefined = 14,   // "Parameter variable not defined"
     kVarNotNumeric = 15,  // "Parameter variable not numerical"
-    kNoNumber = 16,     // getzhl: no number here
+    kNoNumber = 16,       // getzhl: no number here
 };
 
 int getzhl(char*& pos, int& end);
@@ -44,6 +44,10 @@ void getnum(char*& pos, int& end);
 // Returns 0 ok, 1 no number, 2 syntax, 4 not found (schluessel), 5 no SET line,
 // 6 no previous/next neighbour (the word in meldung).
 int getniv(int mode, char*& pos, int& end);
+// Shows the message for a getniv code other than 0 (1 "Operand missing in", 2 syntax,
+// 4 "Number %s not found", 5 "SET storage still unused", 6 "There is no %s record");
+// start is the command start. Returns 1.
+int getniv_error(int code, const char* start);
 // Returns 0, or 1 when the string is longer than 255 bytes ("Character string too long"
 // has then been shown and nothing moved).
 int getket(char*& pos, int& end);

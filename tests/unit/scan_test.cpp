@@ -1,0 +1,364 @@
+// The operand scanners: tables of command texts and what each scanner makes of them.
+
+#include "command/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/workfile.h"
+
+namespace {
+
+std::vector<std::string> shown;
+void capture(const char* text) { shown.emplace_back(text); }
+
+// MAIN with records 100, 200, 300; the current line is 200; messages are captured.
+class ScanTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        wmain = wakt = new Workfile{};
+        wfini1("MAIN    ");
+        wfini2();
+        const char* keys[] = {"00000100", "00000200", "00000300"};
+        for (const char* k : keys) {
+            Record* r = recnew("x", 1);
+            std::memcpy(r->key, k, 9);
+            reclink_after(wakt, wakt->last, r, r, 1);
+        }
+        wakt->current = wakt->top->next->next;
+        cmdsep = ';';
+        shown.clear();
+        set_eazone_screen(capture);
+    }
+    void TearDown() override {
+        set_eazone_screen(nullptr);
+        recfree_chain(wakt->top);
+        delete wakt;
+        wmain = wakt = nullptr;
+    }
+};
+
+struct Scanned {
+    int rc;
+    std::string rest;  // the text from the position after the scan
+    int end;
+};
+
+template <typename F>
+Scanned scan(const char* input, F f) {
+    static char buf[1024];
+    std::snprintf(buf, sizeof buf, "%s", input);
+    char* p = buf;
+    int end = 0;
+    int rc = f(p, end);
+    return {rc, p, end};
+}
+
+TEST_F(ScanTest, Getzhl) {
+    struct Case {
+        const char* text;
+        int rc;
+        int32_t value;
+        const char* rest;
+        int end;
+    } cases[] = {
+        {"12", 0, 12, "", 1},
+        {"  7  x", 0, 7, "x", 0},
+        {"007;top", 0, 7, ";top", 0},
+        {"2147483647", 0, 2147483647, "", 1},
+        {"2147483648", kTooLarge, 0, "2147483648", 0},
+        {"99999999999999999999", kTooLarge, 0, "99999999999999999999", 0},
+        {"   ", kNoNumber, 0, "   ", 1},
+        {"", kNoNumber, 0, "", 1},
+        {"-5", kNoNumber, 0, "-5", 0},
+        {"x", kNoNumber, 0, "x", 0},
+        {"&", kSyntax, 0, "&", 0},
+        {"& w", kSyntax, 0, "& w", 0},
+        {"&abcdefghi", kSyntax, 0, "&abcdefghi", 0},
+        {"&nosuch", kVarUndefined, 0, "&NOSUCH", 0},
+    };
+    for (const auto& k : cases) {
+        zahl = 0;
+        Scanned s = scan(k.text, getzhl);
+        EXPECT_EQ(s.rc, k.rc) << k.text;
+        if (k.rc == 0) {
+            EXPECT_EQ(zahl, k.value) << k.text;
+        }
+        EXPECT_EQ(s.rest, k.rest) << k.text;
+        EXPECT_EQ(s.end, k.end) << k.text;
+    }
+}
+
+TEST_F(ScanTest, Getciv) {
+    struct Case {
+        const char* text;
+        int rc;
+        int32_t a, e;
+        const char* rest;
+    } cases[] = {
+        {"5", 0, 5, 0, ""},
+        {"5 9 /x/", 0, 5, 9, "/x/"},
+        {"5 5", 0, 5, 5, ""},
+        {"5 /x/", 0, 5, 0, "/x/"},
+        {"/x/", kNoColumns, 0, 0, "/x/"},
+        {"", kNoColumns, 0, 0, ""},
+        {"0", kColumnZero, 0, 0, "0"},
+        {"5 3", kBeginAfterEnd, 0, 0, "5 3"},
+        {"5 0", kBeginAfterEnd, 0, 0, "5 0"},
+        {"3000000000", kTooLarge, 0, 0, "3000000000"},
+        {"5 3000000000", kTooLarge, 0, 0, "5 3000000000"},
+        {"5 &", kSyntax, 0, 0, "5 &"},
+        {"&q 3", kVarUndefined, 0, 0, "&Q 3"},
+    };
+    for (const auto& k : cases) {
+        spaa = spae = -1;
+        Scanned s = scan(k.text, getciv);
+        EXPECT_EQ(s.rc, k.rc) << k.text;
+        if (k.rc == 0) {
+            EXPECT_EQ(spaa, k.a) << k.text;
+            EXPECT_EQ(spae, k.e) << k.text;
+        }
+        EXPECT_EQ(s.rest, k.rest) << k.text;
+    }
+}
+
+TEST_F(ScanTest, Getnum) {
+    struct Case {
+        const char* text;
+        int prmt;
+        const char* numc;  // checked when prmt is 3
+        int numt;
+        const char* rest;
+        int end;
+    } cases[] = {
+        {"12345678", 3, "12345678", 1, "", 1},
+        {"007 x", 3, "00000007", 1, "x", 0},
+        {"123456789", 1, "", 0, "123456789", 0},
+        {";x", 0, "", 0, ";x", 0},
+        {"*", 3, "*", 3, "", 1},
+        {"f*", 3, "F", 3, "*", 0},
+        {"t5", 3, "T", 3, "5", 0},
+        {"b )", 3, "B", 3, ")", 0},
+        {"s;n", 3, "S", 3, ";n", 0},
+        {"l", 3, "L", 3, "", 1},
+        {"p  n", 3, "P", 3, "n", 0},
+        {"top", 2, "", 0, "top", 0},
+        {"x", 2, "", 0, "x", 0},
+        {"nx", 2, "", 0, "nx", 0},
+        {"?", 1, "", 0, "?", 0},
+        {"", 1, "", 0, "", 0},
+    };
+    for (const auto& k : cases) {
+        prmt = -1;
+        Scanned s = scan(k.text, [](char*& p, int& e) {
+            getnum(p, e);
+            return prmt;
+        });
+        EXPECT_EQ(s.rc, k.prmt) << k.text;
+        if (k.prmt == 3) {
+            EXPECT_STREQ(numc, k.numc) << k.text;
+            EXPECT_EQ(numt, k.numt) << k.text;
+        }
+        EXPECT_EQ(s.rest, k.rest) << k.text;
+        EXPECT_EQ(s.end, k.end) << k.text;
+    }
+}
+
+TEST_F(ScanTest, GetnumCapitalisesSymbolInText) {
+    char buf[] = "n 5";
+    char* p = buf;
+    int end = 0;
+    getnum(p, end);
+    EXPECT_STREQ(buf, "N 5");
+}
+
+TEST_F(ScanTest, Getniv) {
+    Record* r100 = wakt->top->next;
+    Record* r200 = r100->next;
+    Record* r300 = r200->next;
+    struct Case {
+        int mode;
+        const char* text;
+        int rc;
+        Record* first;
+        Record* second;
+        const char* rest;
+    } cases[] = {
+        {1, "100 300) x", 0, r100, r300, ") x"},
+        {1, "f b", 0, r100, r300, ""},
+        {0, "100", 0, r100, r200, ""},
+        {0, "p;", 0, r100, r200, ";"},
+        {1, "100", 1, nullptr, nullptr, "100"},
+        {1, "100 )", 1, nullptr, nullptr, "100 )"},
+        {1, ";", 1, nullptr, nullptr, ";"},
+        {1, "", 1, nullptr, nullptr, ""},
+        {1, "100 top", 2, nullptr, nullptr, "100 top"},
+        {1, "123456789 1", 2, nullptr, nullptr, "123456789 1"},
+        {1, "100 150", 4, nullptr, nullptr, "100 150"},
+        {1, "s 300", 5, nullptr, nullptr, "s 300"},
+    };
+    for (const auto& k : cases) {
+        nump1 = nump2 = nullptr;
+        Scanned s = scan(k.text, [&](char*& p, int& e) { return getniv(k.mode, p, e); });
+        EXPECT_EQ(s.rc, k.rc) << k.text;
+        if (k.rc == 0) {
+            EXPECT_EQ(nump1, k.first) << k.text;
+            EXPECT_EQ(nump2, k.second) << k.text;
+            EXPECT_EQ(numi1, keyval(k.first->key)) << k.text;
+            EXPECT_EQ(numi2, keyval(k.second->key)) << k.text;
+        } else {
+            EXPECT_STRCASEEQ(s.rest.c_str(), k.rest) << k.text;
+        }
+    }
+    scan("100 150", [](char*& p, int& e) { return getniv(1, p, e); });
+    EXPECT_STREQ(schluessel, "00000150");
+}
+
+TEST_F(ScanTest, GetnivNeighbourMissing) {
+    wakt->current = wakt->last;
+    Scanned s = scan("100 n", [](char*& p, int& e) { return getniv(1, p, e); });
+    EXPECT_EQ(s.rc, 6);
+    EXPECT_STREQ(meldung, "next");
+    wakt->current = wakt->top;
+    s = scan("p 300", [](char*& p, int& e) { return getniv(1, p, e); });
+    EXPECT_EQ(s.rc, 6);
+    EXPECT_STREQ(meldung, "previous");
+}
+
+TEST_F(ScanTest, Getket) {
+    struct Case {
+        const char* text;
+        const char* kette;
+        char deli;
+        const char* rest;
+        int end;
+    } cases[] = {
+        {"/abc/", "abc", '/', "", 1},     {"xabcx", "abc", 'x', "", 1},
+        {".abc.  3", "abc", '.', "3", 0}, {"/abc  ", "abc", '/', "", 1},
+        {"//", "", '/', "", 1},           {"/a;b/;top", "a;b", '/', ";top", 0},
+        {"/ a b /", " a b ", '/', "", 1},
+    };
+    for (const auto& k : cases) {
+        Scanned s = scan(k.text, getket);
+        EXPECT_EQ(s.rc, 0) << k.text;
+        EXPECT_STREQ(kette, k.kette) << k.text;
+        EXPECT_EQ(kettel, static_cast<int>(std::strlen(k.kette))) << k.text;
+        EXPECT_EQ(deli, k.deli) << k.text;
+        EXPECT_EQ(s.rest, k.rest) << k.text;
+        EXPECT_EQ(s.end, k.end) << k.text;
+    }
+}
+
+TEST_F(ScanTest, GetketCaseUAndLimit) {
+    wakt->upper_input = 1;
+    scan("/abc XyZ/", getket);
+    EXPECT_STREQ(kette, "ABC XYZ");
+    wakt->upper_input = 0;
+
+    std::string at_limit = "/" + std::string(255, 'a') + "/";
+    Scanned s = scan(at_limit.c_str(), getket);
+    EXPECT_EQ(s.rc, 0);
+    EXPECT_EQ(kettel, 255);
+    EXPECT_TRUE(shown.empty());
+
+    for (std::string over : {"/" + std::string(256, 'b') + "/", "/" + std::string(300, 'b')}) {
+        shown.clear();
+        s = scan(over.c_str(), getket);
+        EXPECT_EQ(s.rc, 1);
+        EXPECT_EQ(s.rest, over);  // nothing moved
+        EXPECT_EQ(kettel, 255);   // the previous string is kept
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], "Character string too long");
+    }
+}
+
+TEST_F(ScanTest, Hexasc) {
+    char s1[] = "4A4b";
+    EXPECT_EQ(hexasc(s1, 4), 0);
+    EXPECT_EQ(std::string(s1, 2), "\x4A\x4B");
+    EXPECT_EQ(s1[2], '\0');
+
+    char s2[] = "00ff";
+    EXPECT_EQ(hexasc(s2, 4), 0);
+    EXPECT_EQ(s2[0], '\0');
+    EXPECT_EQ(static_cast<unsigned char>(s2[1]), 0xFF);
+
+    char s3[] = "4A4";
+    EXPECT_EQ(hexasc(s3, 3), 1);
+    char s4[] = "4G";
+    EXPECT_EQ(hexasc(s4, 2), 1);
+    char s5[] = "";
+    EXPECT_EQ(hexasc(s5, 0), 0);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Odd number of hex characters", "Wrong hex character"}));
+}
+
+TEST_F(ScanTest, Getwfn) {
+    struct Case {
+        const char* text;
+        int prmt;
+        const char* ch8;
+        const char* rest;
+        int end;
+    } cases[] = {
+        {"wf9", 2, "WF9     ", "", 1},
+        {"abcdefgh x", 2, "ABCDEFGH", "x", 0},
+        {"two;top", 2, "TWO     ", ";top", 0},
+        {"toolongname", 3, "", "toolongname", 0},
+        {";", 0, "", ";", 0},
+        {"1abc", 1, "", "1abc", 0},
+        {"*", 1, "", "*", 0},
+    };
+    for (const auto& k : cases) {
+        shown.clear();
+        Scanned s = scan(k.text, [](char*& p, int& e) {
+            getwfn(p, e);
+            return prmt;
+        });
+        EXPECT_EQ(s.rc, k.prmt) << k.text;
+        if (k.prmt == 2) {
+            EXPECT_STREQ(ch8, k.ch8) << k.text;
+        }
+        EXPECT_EQ(s.rest, k.rest) << k.text;
+        EXPECT_EQ(s.end, k.end) << k.text;
+        EXPECT_EQ(shown.size(), k.prmt == 3 ? 1u : 0u) << k.text;
+    }
+}
+
+TEST_F(ScanTest, Getumg) {
+    char buf[] = "ab c,de,";
+    char* p = buf;
+    EXPECT_EQ(getumg(p), 4);
+    EXPECT_EQ(*p, ',');
+    ++p;
+    EXPECT_EQ(getumg(p), 2);
+    ++p;
+    EXPECT_EQ(getumg(p), 0);
+    EXPECT_EQ(*p, '\0');
+}
+
+TEST_F(ScanTest, ErrorMessages) {
+    const char* start = "ZONE 5 &";
+    int codes[] = {kTooLarge, kColumnZero, kBeginAfterEnd, kSyntax, kVarUndefined, kVarNotNumeric};
+    for (int code : codes) EXPECT_EQ(scan_error(code, start), 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Number too large", "There is no column 0",
+                         "Begin column larger than end column", "Command in error: ZONE 5 &",
+                         "Parameter variable not defined", "Parameter variable not numerical"}));
+    shown.clear();
+    crenum_error(kNotFound, "00000150");
+    crenum_error(kNoSet, "");
+    crenum_error(kNoPrevious, "");
+    crenum_error(kNoNext, "");
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Number 00000150 not found", "SET storage still unused",
+                                        "There is no previous record", "There is no next record"}));
+}
+
+}  // namespace
