@@ -14,6 +14,33 @@ int rekoff = 0;
 const char snumgs[9][9] = {"        ", "00000009", "00000099", "00000999", "00009999",
                            "00099999", "00999999", "09999999", "99999999"};
 
+void numbering_reset() {
+    incr = 20;
+    incrt = 5;
+    rekbase = 100;
+    rekincr = 100;
+    rekoff = 0;
+    numbering_follow_rekincr();
+}
+
+void numbering_follow_rekincr() {
+    int q = rekincr / 5;
+    if (q < 1) q = 1;
+    incrt = 1;
+    for (int i = 9; i >= 1; --i) {
+        if (incrtab[i] <= q) {
+            incrt = i;
+            break;
+        }
+    }
+    incr = incrtab[incrt];
+    int j = 0;
+    for (int i = 0; i < 10 && incrtab[i] < rekincr; ++i) incrtab2[j++] = incrtab[i];
+    incrt2 = j;
+    incrtab2[j++] = rekincr;
+    while (j < 11) incrtab2[j++] = 0;
+}
+
 int32_t keyval(const char* key) {
     int32_t v = 0;
     for (int i = 0; i < 8 && key[i] >= '0' && key[i] <= '9'; ++i) v = v * 10 + (key[i] - '0');
@@ -27,17 +54,89 @@ void setkey(Record* r, int32_t n) {
     r->key[8] = '\0';
 }
 
-// Provisional: appends with step 100 or numbers between neighbours with step 1.
-int numein(Workfile*, Record* a, Record* s, int32_t n) {
-    int32_t base = keyval(a->key);
-    int32_t step = s ? 1 : 100;
-    if (!s) base -= base % step;
-    Record* r = a->next;
-    for (int32_t i = 1; i <= n && r; ++i, r = r->next) setkey(r, base + i * step);
+// Gives up to n records from r the numbers first, first + step, ...; a number that would
+// pass kMaxKey stays at kMaxKey. Returns the record after them; *capped tells of a stop.
+static Record* number_run(Record* r, int32_t n, int64_t first, int64_t step, bool& capped) {
+    int64_t v = first;
+    for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step) {
+        if (v > kMaxKey) capped = true;
+        setkey(r, static_cast<int32_t>(v > kMaxKey ? kMaxKey : v));
+    }
+    return r;
+}
+
+// The step for n records between the numbers a and b, or 0 when none fits.
+static int64_t step_between(int64_t a, int64_t b, int32_t n) {
+    int64_t g = b - a;
+    int64_t d = (4 * g) / 5;  // only the lower four fifths of the gap are used
+    if (d > n * static_cast<int64_t>(incr)) return incr;
+    for (int i = incrt - 1; i >= 2; --i)
+        if (d > n * static_cast<int64_t>(incrtab[i])) return incrtab[i];
+    if (g > n) return 1;
     return 0;
 }
 
-int parrek(Workfile*, Record*, int32_t) { return 83; }
+// No appending step fits behind a: renumber the whole workfile with the widest step that
+// lets every record fit.
+static int renumber_all(Workfile* w, Record* a, int32_t n) {
+    // Counted along the list: input mode links its records before count is final.
+    int64_t c = 0;
+    for (Record* r = w->top->next; r; r = r->next) ++c;
+    int64_t q = kMaxKey / (c > 0 ? c : 1);
+    bool capped = false;
+    if (q == 0) {
+        number_run(a->next, n, keyval(a->key) + 1, 1, capped);
+        return 183;
+    }
+    const int64_t steps[] = {incr, 100, 10, 5, 2, 1};
+    int64_t step = 1;
+    for (int64_t s : steps) {
+        if (s > 0 && q >= s) {
+            step = s;
+            break;
+        }
+    }
+    number_run(w->top->next, static_cast<int32_t>(c), step, step, capped);
+    return 83;
+}
+
+int numein(Workfile* w, Record* a, Record* s, int32_t n) {
+    if (n <= 0) return 0;
+    int64_t av = keyval(a->key);
+    bool capped = false;
+    if (s) {
+        int64_t step = step_between(av, keyval(s->key), n);
+        if (step == 0) return parrek(w, a->next, n);
+        number_run(a->next, n, av + step, step, capped);
+        return 0;
+    }
+    for (int i = incrt2; i >= 1; --i) {
+        int64_t step = incrtab2[i];
+        if (step <= 0) continue;
+        int64_t base = av - av % step;
+        if (step <= (kMaxKey - base) / n) {
+            number_run(a->next, n, base + step, step, capped);
+            return 0;
+        }
+    }
+    return renumber_all(w, a, n);
+}
+
+int parrek(Workfile*, Record* f, int32_t n) {
+    int64_t a = f->prev ? keyval(f->prev->key) : 0;
+    int64_t m = (a / incr + 1) * incr;
+    bool capped = false;
+    Record* r = number_run(f, n, m, incr, capped);
+    m += static_cast<int64_t>(n) * incr;
+    // The records behind the new ones move up until one already lies at or above m.
+    for (; r; r = r->next, m += incr) {
+        int64_t limit = m > kMaxKey ? kMaxKey : m;
+        if (keyval(r->key) >= limit) break;
+        if (m > kMaxKey) capped = true;
+        setkey(r, static_cast<int32_t>(limit));
+    }
+    return capped ? 183 : 83;
+}
 
 int crenum(Workfile* w, int kind, const char* num, Record** found, char* keyout) {
     Record* r = nullptr;
@@ -46,14 +145,20 @@ int crenum(Workfile* w, int kind, const char* num, Record** found, char* keyout)
         if (!r || std::strcmp(r->key, num) != 0) return kNotFound;
     } else {
         switch (num[0]) {
-            case 'T': r = w->top; break;
+            case 'T':
+                r = w->top;
+                break;
             case 'B':
-            case 'L': r = w->last; break;
+            case 'L':
+                r = w->last;
+                break;
             case 'F':
                 r = w->top->next;
                 if (!r) return kNoNext;
                 break;
-            case '*': r = w->current; break;
+            case '*':
+                r = w->current;
+                break;
             case 'N':
                 r = w->current->next;
                 if (!r) return kNoNext;
@@ -66,7 +171,8 @@ int crenum(Workfile* w, int kind, const char* num, Record** found, char* keyout)
                 if (w->set_state != 1 && w->set_state != 2) return kNoSet;
                 r = w->set_line;
                 break;
-            default: return kNotFound;
+            default:
+                return kNotFound;
         }
     }
     *found = r;

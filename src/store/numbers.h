@@ -9,15 +9,20 @@
 
 constexpr int32_t kMaxKey = 99999999;
 
-extern int incr;             // preferred step between two records (20)
-extern int incrtab[10];      // 0, 1, 2, 5, 10, 20, 50, 100, 200, 500
-extern int incrt;            // index of incr in incrtab (5)
-extern int incrtab2[11];     // steps for appending at the end
-extern int incrt2;           // index of the largest appending step (7)
-extern int rekbase;          // REKEY's first number (100)
-extern int rekincr;          // REKEY's increment (100)
-extern int rekoff;           // REKEY ON (0) / OFF (1)
+extern int incr;                 // preferred step between two records (20)
+extern int incrtab[10];          // 0, 1, 2, 5, 10, 20, 50, 100, 200, 500
+extern int incrt;                // index of incr in incrtab (5)
+extern int incrtab2[11];         // steps for appending at the end
+extern int incrt2;               // index of the largest appending step (7)
+extern int rekbase;              // REKEY's first number (100)
+extern int rekincr;              // REKEY's increment (100)
+extern int rekoff;               // REKEY ON (0) / OFF (1)
 extern const char snumgs[9][9];  // largest key that fits a key field of k digits
+
+// Puts the numbering state back to its initial values (incr, the step tables, REKEY).
+void numbering_reset();
+// Recalculates incr/incrt and incrtab2/incrt2 from rekincr.
+void numbering_follow_rekincr();
 
 // The number a key stands for: its leading digits; the top line, blanks or "" give 0.
 int32_t keyval(const char* key);
