@@ -1,8 +1,236 @@
 #include "command/procedures.h"
 
-#include "command/interpreter.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-int cmd_x(Cmd& c) { return cmd_notyet(c); }
-int cmd_y(Cmd& c) { return cmd_notyet(c); }
-int cmd_exec(Cmd& c) { return cmd_notyet(c); }
-int cmd_cmdsep(Cmd& c) { return cmd_notyet(c); }
+#include "command/interpreter.h"
+#include "command/scan.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+char xinh[kProcSize + 1] = " ";
+char yinh[kProcSize + 1] = " ";
+int32_t xanz, yanz;
+int xausfue, yausfue;
+int exec2;
+int cmdsepon = 1;
+
+namespace {
+
+constexpr int kExecRunning = 201;  // "EXEC is already running"
+
+struct Procedure {
+    char* text;
+    int32_t* count;
+    int* running;
+    char letter;
+    int recursive;  // "Cancelled at recursive X"
+    int undefined;  // "X is not defined"
+};
+
+Procedure xproc{xinh, &xanz, &xausfue, 'X', 92, 94};
+Procedure yproc{yinh, &yanz, &yausfue, 'Y', 93, 95};
+
+// A run capitalises command words in its copy of the text; the stored text takes those
+// capitals over, so that "X ?" shows what ran. Nothing else of the copy is taken back.
+void keep_capitals(char* stored, const char* before, const char* ran) {
+    for (size_t i = 0; before[i] != '\0'; ++i)
+        if (stored[i] == before[i] && ran[i] != before[i] && ran[i] == upper(before[i]))
+            stored[i] = ran[i];
+}
+
+// Runs the stored text n times, each time on a fresh copy: the interpreter changes the
+// text it runs, and the stored text must stay a valid procedure whatever happens.
+int run(Procedure& p, int32_t n) {
+    if (p.text[0] == ' ') {
+        show(p.undefined);
+        return 1;
+    }
+    *p.count = n;
+    for (int32_t i = 0; i < n; ++i) {
+        char before[kProcSize + 1];
+        char ran[kProcSize + 1];
+        std::memcpy(before, p.text, sizeof before);
+        std::memcpy(ran, p.text, sizeof ran);
+        *p.running = 1;
+        int r = ausfue(ran);
+        *p.running = 0;
+        keep_capitals(p.text, before, ran);
+        if (r == 5) return 5;
+        if (r != 0) return 1;
+    }
+    return 0;
+}
+
+// The rest of the command text becomes the procedure; nothing of it runs now.
+int define(Cmd& c, Procedure& p) {
+    size_t total = std::strlen(c.pos);
+    size_t n = total;
+    while (n > 0 && c.pos[n - 1] == ' ') --n;
+    size_t limit = screen_cols < kProcSize ? static_cast<size_t>(screen_cols) : kProcSize;
+    if (n > limit) {
+        show(154);  // never store a silently shortened procedure
+        return 1;
+    }
+    std::memcpy(p.text, c.pos, n);
+    p.text[n] = '\0';
+    c.pos += total;
+    c.end = 1;
+    return 0;
+}
+
+int show_text(Cmd& c, const Procedure& p) {
+    c.pos = skip_blanks(c.pos + 1, c.end);
+    if (cmd_endcheck(c) != 0) return 1;
+    std::snprintf(meldung, kMsgSize, "%c %s", p.letter, p.text);
+    eazone(meldung);
+    return 0;
+}
+
+// X, X n, X ?, X text (Y alike).
+int procedure(Cmd& c, Procedure& p) {
+    if (*p.running) {
+        show(p.recursive);
+        return 1;
+    }
+    if (c.end || *c.pos == cmdsep) return run(p, 1);
+    if (is_digit(*c.pos)) {
+        int code = getzhl(c.pos, c.end);
+        if (code != kScanOk) return scan_error(code, c.start);
+        if (cmd_endcheck(c) != 0) return 1;
+        return run(p, zahl);
+    }
+    if (*c.pos == '?') return show_text(c, p);
+    return define(c, p);
+}
+
+// Copies every line of w, each ended by NUL, into one block: the lines may change or
+// delete the workfile EXEC while they run. Null when memory is exhausted.
+char* snapshot(const Workfile* w, size_t& lines) {
+    size_t bytes = 1;
+    lines = 0;
+    for (const Record* r = w->top->next; r; r = r->next) {
+        bytes += static_cast<size_t>(r->length) + 1;
+        ++lines;
+    }
+    char* block = static_cast<char*>(std::malloc(bytes));
+    if (!block) return nullptr;
+    char* q = block;
+    for (const Record* r = w->top->next; r; r = r->next) {
+        size_t n = strnlen(r->data(), static_cast<size_t>(r->length));  // the text ends at NUL
+        std::memcpy(q, r->data(), n);
+        q[n] = '\0';
+        q += n + 1;
+    }
+    return block;
+}
+
+// The number (from 1) of the first line longer than the screen width, or 0.
+int overlong_line(const Workfile* w) {
+    int no = 0;
+    for (const Record* r = w->top->next; r; r = r->next) {
+        ++no;
+        if (r->length > screen_cols) return no;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void proc_reset() {
+    std::strcpy(xinh, " ");
+    std::strcpy(yinh, " ");
+    xanz = yanz = 0;
+    xausfue = yausfue = exec2 = 0;
+    cmdsep = ';';
+    cmdsepon = 1;
+}
+
+int cmd_x(Cmd& c) { return procedure(c, xproc); }
+int cmd_y(Cmd& c) { return procedure(c, yproc); }
+
+// EXEC: runs every line of the workfile EXEC; a failing line does not stop it.
+int cmd_exec(Cmd& c) {
+    if (!c.end) return cmd_error(c);
+    if (exec2) {
+        show(kExecRunning);
+        return 1;
+    }
+    const Workfile* w = wffind("EXEC    ");
+    if (!w) {
+        show(31);
+        return 1;
+    }
+    if (int no = overlong_line(w)) {
+        showf(189, no, screen_cols);
+        return 1;
+    }
+    size_t lines = 0;
+    char* block = snapshot(w, lines);
+    if (!block) {
+        show(184);
+        return 1;
+    }
+    exec2 = 1;
+    int result = 0;
+    char* line = block;
+    for (size_t i = 0; i < lines; ++i) {
+        size_t n = std::strlen(line);
+        if (ausfue(line) == 5) {
+            result = 5;
+            break;
+        }
+        line += n + 1;
+    }
+    exec2 = 0;
+    std::free(block);
+    return result;
+}
+
+// The separator operand: none (";"), "?", ON/OFF or any other character.
+int cmd_cmdsep(Cmd& c) {
+    char sep = ';';
+    int on = 1;
+    char* p = c.pos;
+    int end = c.end;
+    if (end || *p == cmdsep) {
+        // no operand: ";" and ON
+    } else if (*p == '?') {
+        p = skip_blanks(p + 1, end);
+        if (!end && *p != cmdsep) return cmd_error(c);
+        std::snprintf(meldung, kMsgSize, "%c %s", cmdsep, cmdsepon ? "ON " : "OFF");
+        eazone(meldung);
+        c.pos = p;
+        c.end = end;
+        return 0;
+    } else if (is_letter(*p)) {
+        char* w = p;
+        while (is_letter(*p)) ++p;
+        size_t n = static_cast<size_t>(p - w);
+        if (n > 3) return cmd_error(c);
+        upcase(w, n);
+        if (n == 1 && w[0] == 'O') {
+            show(146);
+            return 1;
+        }
+        if (n <= 2 && std::strncmp(w, "ON", n) == 0)
+            on = 1;
+        else if (std::strncmp(w, "OFF", n) == 0)
+            on = 0;
+        else
+            return cmd_error(c);
+        sep = cmdsep;
+        p = skip_blanks(p, end);
+    } else {
+        sep = *p;
+        p = skip_blanks(p + 1, end);
+    }
+    // After the operand: the end, or the separator in force before this command.
+    if (!end && *p != cmdsep) return cmd_error(c);
+    cmdsep = sep;
+    cmdsepon = on;
+    c.pos = p;
+    c.end = end;
+    return 0;
+}

@@ -1,7 +1,21 @@
 // Procedures X and Y, EXEC and CMDSEP.
 #pragma once
 
+#include <cstdint>
+
 struct Cmd;
+
+// The stored texts of X and Y; a text that begins with a blank is not defined.
+constexpr int kProcSize = 403;
+extern char xinh[kProcSize + 1];
+extern char yinh[kProcSize + 1];
+extern int32_t xanz, yanz;    // how many times X or Y runs this time
+extern int xausfue, yausfue;  // 1 while X or Y runs
+extern int exec2;             // 1 while EXEC runs (FILE then asks no question)
+extern int cmdsepon;          // the separator switch: ON 1, OFF 0
+
+// Back to the state at start: X and Y undefined, separator ";" ON, nothing running.
+void proc_reset();
 
 int cmd_x(Cmd& c);
 int cmd_y(Cmd& c);

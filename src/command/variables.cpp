@@ -1,7 +1,233 @@
 #include "command/variables.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "command/interpreter.h"
+#include "command/scan.h"
+#include "services/messages.h"
 
-int cmd_variable(Cmd& c) { return cmd_notyet(c); }
+// At start the table holds the numeric variable N with the value 0.
+int pvanz = 1;
+char pvnam[kMaxVars][kVarNameLen + 1] = {"N"};
+int pvtyp[kMaxVars] = {1};
+int32_t pvinn[kMaxVars];
+char pvins[kMaxVars][kVarStringLen + 1];
+const char pvtyq[3] = {' ', 'N', 'S'};
 
-int var_number(const char*, size_t, int32_t&) { return 14; }
+namespace {
+
+constexpr int kNumeric = 1;
+constexpr int kString = 2;
+constexpr int kTooManyVars = 200;  // "Too many parameter variables (at most 10)"
+
+int find_var(const char* name, size_t len) {
+    for (int i = 0; i < pvanz; ++i)
+        if (std::strlen(pvnam[i]) == len && std::memcmp(pvnam[i], name, len) == 0) return i;
+    return -1;
+}
+
+// What a statement names: one variable (name, len) or all of them.
+struct Target {
+    const char* name = nullptr;
+    size_t len = 0;
+    bool all = false;
+};
+
+// Reads the name after "&" (capitalised in place) or "*"; false on a syntax error.
+bool read_target(char*& p, Target& t) {
+    if (*p == '*') {
+        t.all = true;
+        ++p;
+        return true;
+    }
+    char* w = p;
+    while (is_letter(*p)) ++p;
+    size_t n = static_cast<size_t>(p - w);
+    if (n == 0 || n > kVarNameLen) return false;
+    upcase(w, n);
+    t.name = w;
+    t.len = n;
+    return true;
+}
+
+// Skips blanks; true when the statement may end here (end of text or separator).
+bool at_end(char*& p, int& end) {
+    p = skip_blanks(p, end);
+    return end || *p == cmdsep;
+}
+
+// Moves the interpreter behind the statement.
+int done(Cmd& c, char* p, int end) {
+    c.pos = p;
+    c.end = end;
+    return 0;
+}
+
+void show_var(int i) {
+    if (pvtyp[i] == kNumeric)
+        std::snprintf(meldung, kMsgSize, "%c &%-8s=%d", pvtyq[kNumeric], pvnam[i], pvinn[i]);
+    else
+        std::snprintf(meldung, kMsgSize, "%c &%-8s=/%s/", pvtyq[kString], pvnam[i], pvins[i]);
+    eazone(meldung);
+}
+
+int show_stmt(Cmd& c, const Target& t, char* p) {
+    int end = 0;
+    if (*p == '?') ++p;
+    if (!at_end(p, end)) return cmd_error(c);
+    if (t.all) {
+        for (int i = 0; i < pvanz; ++i) show_var(i);
+        return done(c, p, end);
+    }
+    int i = find_var(t.name, t.len);
+    if (i < 0) {
+        show(147);
+        return 1;
+    }
+    show_var(i);
+    return done(c, p, end);
+}
+
+int delete_stmt(Cmd& c, const Target& t, char* p) {
+    int end = 0;
+    int i = t.all ? 0 : find_var(t.name, t.len);
+    if (i < 0) {
+        show(147);
+        return 1;
+    }
+    ++p;
+    if (!at_end(p, end)) return cmd_error(c);
+    if (t.all) {
+        if (pvanz > 1) pvanz = 1;  // the first entry stays; an empty table stays empty
+        return done(c, p, end);
+    }
+    for (int k = i; k + 1 < pvanz; ++k) {
+        std::memcpy(pvnam[k], pvnam[k + 1], sizeof pvnam[k]);
+        pvtyp[k] = pvtyp[k + 1];
+        pvinn[k] = pvinn[k + 1];
+        std::memcpy(pvins[k], pvins[k + 1], sizeof pvins[k]);
+    }
+    --pvanz;
+    return done(c, p, end);
+}
+
+// The type word after "+": a leading part of NUMBER or STRING; 0 when it is neither.
+int read_type(char*& p) {
+    char* w = p;
+    while (is_letter(*p)) ++p;
+    size_t n = static_cast<size_t>(p - w);
+    if (n == 0 || n > 6) return 0;
+    upcase(w, n);
+    if (std::strncmp(w, "NUMBER", n) == 0) return kNumeric;
+    if (std::strncmp(w, "STRING", n) == 0) return kString;
+    return 0;
+}
+
+int define_stmt(Cmd& c, const Target& t, char* p) {
+    if (t.all) return cmd_error(c);
+    if (find_var(t.name, t.len) >= 0) {
+        show(148);
+        return 1;
+    }
+    ++p;
+    int type = read_type(p);
+    int end = 0;
+    if (type == 0 || !at_end(p, end)) return cmd_error(c);
+    if (pvanz >= kMaxVars) {
+        show(kTooManyVars);
+        return 1;
+    }
+    std::memcpy(pvnam[pvanz], t.name, t.len);
+    pvnam[pvanz][t.len] = '\0';
+    pvtyp[pvanz] = type;
+    pvinn[pvanz] = 0;
+    pvins[pvanz][0] = '\0';
+    ++pvanz;
+    return done(c, p, end);
+}
+
+// True when nothing but blanks (and, for numbers, the separator) follows "=".
+bool value_missing(const char* p, bool sep_ends) {
+    while (*p == ' ') ++p;
+    return *p == '\0' || (sep_ends && *p == cmdsep);
+}
+
+int set_number(Cmd& c, int i, char* p) {
+    if (value_missing(p, true)) {
+        show(5);
+        return 1;
+    }
+    int end = 0;
+    int code = getzhl(p, end);
+    if (code == kNoNumber) return cmd_error(c);
+    if (code != kScanOk) return scan_error(code, c.start);
+    if (!at_end(p, end)) return cmd_error(c);
+    pvinn[i] = zahl;
+    return done(c, p, end);
+}
+
+int set_string(Cmd& c, int i, char* p) {
+    if (value_missing(p, false)) {
+        show(5);
+        return 1;
+    }
+    int end = 0;
+    if (getket(p, end) != 0) return 1;  // "Character string too long" is shown
+    if (kettel > kVarStringLen) {
+        show(154);
+        return 1;
+    }
+    if (!at_end(p, end)) return cmd_error(c);
+    std::memcpy(pvins[i], kette, static_cast<size_t>(kettel));
+    pvins[i][kettel] = '\0';
+    return done(c, p, end);
+}
+
+int set_stmt(Cmd& c, const Target& t, char* p) {
+    if (t.all) return cmd_error(c);
+    int i = find_var(t.name, t.len);
+    if (i < 0) {
+        show(147);
+        return 1;
+    }
+    ++p;
+    return pvtyp[i] == kNumeric ? set_number(c, i, p) : set_string(c, i, p);
+}
+
+}  // namespace
+
+void var_reset() {
+    pvanz = 1;
+    std::memcpy(pvnam[0], "N", 2);
+    pvtyp[0] = kNumeric;
+    pvinn[0] = 0;
+    pvins[0][0] = '\0';
+}
+
+int cmd_variable(Cmd& c) {
+    char* p = c.pos + 1;  // behind the "&"
+    Target t;
+    if (!read_target(p, t)) return cmd_error(c);
+    int end = 0;
+    p = skip_blanks(p, end);
+    if (end || *p == cmdsep || *p == '?') return show_stmt(c, t, p);
+    switch (*p) {
+        case '-':
+            return delete_stmt(c, t, p);
+        case '+':
+            return define_stmt(c, t, p);
+        case '=':
+            return set_stmt(c, t, p);
+        default:
+            return cmd_error(c);
+    }
+}
+
+int var_number(const char* name, size_t len, int32_t& value) {
+    int i = find_var(name, len);
+    if (i < 0) return kVarUndefined;
+    if (pvtyp[i] != kNumeric) return kVarNotNumeric;
+    value = pvinn[i];
+    return 0;
+}

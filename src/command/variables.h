@@ -1,12 +1,27 @@
-// Parameter variables: the & statements.
+// Parameter variables: the & statements and the lookup of "&name" as a number.
 #pragma once
-
-struct Cmd;
-
-int cmd_variable(Cmd& c);
 
 #include <cstddef>
 #include <cstdint>
+
+struct Cmd;
+
+// The table of parameter variables, in definition order, shared by all workfiles.
+constexpr int kMaxVars = 10;
+constexpr int kVarNameLen = 8;
+constexpr int kVarStringLen = 100;
+extern int pvanz;                                // variables in the table
+extern char pvnam[kMaxVars][kVarNameLen + 1];    // names in capitals
+extern int pvtyp[kMaxVars];                      // 1 numeric, 2 string
+extern int32_t pvinn[kMaxVars];                  // value of a numeric variable
+extern char pvins[kMaxVars][kVarStringLen + 1];  // value of a string variable
+extern const char pvtyq[3];                      // type letters: ' ', 'N', 'S'
+
+// Back to the state at start: the one numeric variable N with the value 0.
+void var_reset();
+
+// &name[+n|+s|=value|?|-], &*[?|-]
+int cmd_variable(Cmd& c);
 
 // Looks up the parameter variable named by the len capitals at name (1 to 8 letters):
 // returns 0 with its value for a numeric variable, 14 when it is not defined, 15 when it

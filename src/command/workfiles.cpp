@@ -1,5 +1,126 @@
 #include "command/workfiles.h"
 
-#include "command/interpreter.h"
+#include <cstdio>
+#include <cstring>
 
-int cmd_wf(Cmd& c) { return cmd_notyet(c); }
+#include "command/interpreter.h"
+#include "command/scan.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+namespace {
+
+const char kMain[] = "MAIN    ";
+
+// What the first operand named.
+enum class First { kNone, kName, kActive, kList };
+// What the second operand asked for.
+enum class Second { kNone, kDelete, kAll };
+
+void show_list_line(const Workfile* w) {
+    std::snprintf(meldung, kMsgSize, "%.8s %s", w->name, w->file_name);
+    eazone(meldung);
+}
+
+// Reads the second operand: DELETE (and for "?" also ALL) in any leading part.
+// Returns false after showing the message when it is something else.
+bool read_second(Cmd& c, First first, Second& second) {
+    second = Second::kNone;
+    if (c.end || *c.pos == cmdsep) return true;
+    static const char* const kDeleteOnly[] = {"DELETE"};
+    static const char* const kAllDelete[] = {"ALL", "DELETE"};
+    int k =
+        first == First::kList ? match_option(c, kAllDelete, 2) : match_option(c, kDeleteOnly, 1);
+    if (k < 0) {
+        showf(109, c.start);
+        return false;
+    }
+    bool del = first == First::kList ? k == 1 : k == 0;
+    second = del ? Second::kDelete : Second::kAll;
+    if (cmd_endcheck(c) != 0) return false;
+    return true;
+}
+
+// WF name: activate it, or create it when there is none.
+int activate(const char* name8) {
+    if (Workfile* w = wffind(name8)) {
+        wakt = w;
+        wfaend = 1;
+        return 0;
+    }
+    if (!wfcreate(name8)) {
+        show(184);
+        return 1;
+    }
+    show(91);
+    return 0;
+}
+
+int remove_workfile(Workfile* w, const char* name8) {
+    if (std::memcmp(name8, kMain, 8) == 0) {
+        show(90);
+        return 1;
+    }
+    if (!w) {
+        show(31);
+        return 1;
+    }
+    wfdelete(w);
+    return 0;
+}
+
+int list(Second second) {
+    if (second == Second::kAll) {
+        for (const Workfile* w = wmain; w; w = w->next) show_list_line(w);
+    } else {
+        show_list_line(wakt);  // "WF ? DELETE" lists too: "?" never deletes
+    }
+    return 0;
+}
+
+// Reads the first operand; false after the message was shown.
+bool read_first(Cmd& c, First& first, char* name8) {
+    if (c.end || *c.pos == cmdsep) {
+        first = First::kNone;
+        return true;
+    }
+    if (*c.pos == '*' || *c.pos == '?') {
+        first = *c.pos == '*' ? First::kActive : First::kList;
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        return true;
+    }
+    getwfn(c.pos, c.end);
+    if (prmt == 2) {
+        first = First::kName;
+        std::memcpy(name8, ch8, 9);
+        return true;
+    }
+    if (prmt != 3) cmd_error(c);  // prmt 3: "Workfile name longer..." was shown
+    return false;
+}
+
+}  // namespace
+
+// WF [name|* [DELETE]] | [? [ALL]]; WORKFILE alike.
+int cmd_wf(Cmd& c) {
+    First first;
+    char name8[9];
+    if (!read_first(c, first, name8)) return 1;
+    Second second = Second::kNone;
+    if (first != First::kNone && !read_second(c, first, second)) return 1;
+    switch (first) {
+        case First::kNone:
+            if (wakt != wmain) wfaend = 1;
+            wakt = wmain;
+            return 0;
+        case First::kList:
+            return list(second);
+        case First::kActive:
+            if (second == Second::kDelete) return remove_workfile(wakt, wakt->name);
+            return 0;
+        case First::kName:
+            if (second == Second::kDelete) return remove_workfile(wffind(name8), name8);
+            return activate(name8);
+    }
+    return 0;
+}

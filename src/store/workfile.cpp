@@ -87,6 +87,7 @@ void wfdelete(Workfile* w) {
     recfree_chain(w->top);
     if (w->prev) w->prev->next = w->next;
     if (w->next) w->next->prev = w->prev;
+    if (wlauf == w) wlauf = wmain;  // never leave the walk pointer on a freed workfile
     std::free(w);
     wakt = wmain;
     wfaend = 1;
