@@ -1,27 +1,428 @@
 #include "command/linecmds.h"
 
-#include "command/interpreter.h"
-
-int cmd_input(Cmd& c) { return cmd_notyet(c); }
-int cmd_delete(Cmd& c) { return cmd_notyet(c); }
-int cmd_deletel(Cmd& c) { return cmd_notyet(c); }
-int cmd_copy(Cmd& c) { return cmd_notyet(c); }
-int cmd_move(Cmd& c) { return cmd_notyet(c); }
-int cmd_count(Cmd& c) { return cmd_notyet(c); }
-int cmd_display(Cmd& c) { return cmd_notyet(c); }
-
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "command/inputmode.h"
+#include "command/interpreter.h"
+#include "command/scan.h"
 #include "services/messages.h"
+#include "store/numbers.h"
 #include "store/workfile.h"
 
-// Provisional form: key and text.
-void format_record_line(const Workfile*, const Record* r, char* buf, size_t size) {
-    std::snprintf(buf, size, "%s %.*s", r->key, r->length, r->data());
+namespace {
+
+// A record-number operand as getnum read it.
+struct Operand {
+    char num[9];
+    int kind;  // numt: 1 digits, 3 symbolic
+};
+
+// Reads one record number at c.pos; returns getnum's prmt (3 = read).
+int read_number(Cmd& c, Operand& op) {
+    getnum(c.pos, c.end);
+    if (prmt == 3) {
+        std::memcpy(op.num, numc, 9);
+        op.kind = numt;
+    }
+    return prmt;
+}
+
+void star(Operand& op) {
+    op.num[0] = '*';
+    op.num[1] = '\0';
+    op.kind = 3;
+}
+
+bool more_operands(const Cmd& c) { return !c.end && *c.pos != cmdsep; }
+
+// Resolves op in w; shows the message and returns 1 when no record answers to it.
+int resolve(Workfile* w, const Operand& op, Record*& r) {
+    char key[9];
+    int rc = crenum(w, op.kind, op.num, &r, key);
+    return rc == kFound ? 0 : crenum_error(rc, op.num);
+}
+
+// The records from f to l in list order: their number, or 0 when l does not follow f.
+int32_t run_length(Record* f, Record* l) {
+    int32_t k = 1;
+    for (Record* r = f; r != l; r = r->next, ++k)
+        if (!r->next) return 0;
+    return k;
+}
+
+// Is x one of the records from f up to, but not including, l?
+bool inside_before(Record* x, Record* f, Record* l) {
+    for (Record* r = f; r && r != l; r = r->next)
+        if (r == x) return true;
+    return false;
+}
+
+// The count of DELETE and DISPLAY: none (1), digits, or ALL as A, AL or ALL.
+int read_count_or_all(Cmd& c, int32_t& n, bool& all) {
+    n = 1;
+    all = false;
+    if (!c.end && is_digit(*c.pos)) {
+        if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
+        n = zahl;
+    } else if (is_letter(*c.pos)) {
+        static const char* const words[] = {"ALL"};
+        if (match_option(c, words, 1) != 0) return cmd_error(c);
+        all = true;
+    }
+    return cmd_endcheck(c);
+}
+
+// Links the chain first..last (k records, linked forward) after the current line of w,
+// numbers it and makes its last record current.
+void insert_after_current(Workfile* w, Record* first, Record* last, int32_t k) {
+    Record* a = w->current;
+    Record* s = a->next;
+    reclink_after(w, a, first, last, k);
+    w->current = last;
+    if (int m = numein(w, a, s, k)) show(m);
+}
+
+// Copies of the k records from f, each with `filled` bytes (length kept); null when
+// memory runs out (nothing is then left allocated).
+Record* copy_run(Record* f, int32_t k, Record*& last) {
+    Record* first = nullptr;
+    last = nullptr;
+    Record* r = f;
+    for (int32_t i = 0; i < k; ++i, r = r->next) {
+        Record* n = recnew(r->data(), r->filled);
+        if (!n) {
+            recfree_chain(first);
+            return nullptr;
+        }
+        n->length = r->length;
+        n->mark = r->mark;
+        if (last) {
+            last->next = n;
+            n->prev = last;
+        } else {
+            first = n;
+        }
+        last = n;
+    }
+    return first;
+}
+
+}  // namespace
+
+int cmd_input(Cmd& c) {
+    if (c.end) {
+        input_begin();
+        show(43);
+        return 1;
+    }
+    if (*c.pos == cmdsep) return cmd_error(c);
+    if (getket(c.pos, c.end)) return 1;
+    if (cmd_endcheck(c)) return 1;
+    Record* r = recnew(kette, kettel);
+    if (!r) {
+        show(184);
+        return 1;
+    }
+    insert_after_current(wakt, r, r, 1);
+    return 0;
+}
+
+int cmd_delete(Cmd& c) {
+    int32_t n;
+    bool all;
+    if (read_count_or_all(c, n, all)) return 1;
+    Workfile* w = wakt;
+    if (all) {
+        if (!wfclear(w)) {
+            show(184);
+            return 1;
+        }
+        return 0;
+    }
+    if (w->current == w->top) {
+        show_top_not(14);
+        return 1;
+    }
+    if (n == 0) return 0;
+    Record* f = w->current;
+    Record* l = f;
+    int32_t k = 1;
+    for (; k < n && l->next; ++k) l = l->next;
+    recremove(w, f, l, k);
+    if (k < n) eazone("EOF");
+    return 0;
+}
+
+int cmd_deletel(Cmd& c) {
+    if (c.end) return cmd_error(c);
+    Operand o1, o2;
+    int p = read_number(c, o1);
+    if (p == 0) {
+        showf(106, c.start);
+        return 1;
+    }
+    if (p != 3) return cmd_error(c);
+    bool two = more_operands(c);
+    if (two && read_number(c, o2) != 3) return cmd_error(c);
+    Workfile* w = wakt;
+    Record* r1;
+    Record* r2;
+    if (resolve(w, o1, r1)) return 1;
+    r2 = r1;
+    if (two && resolve(w, o2, r2)) return 1;
+    if (r1 == w->top) {
+        show_top_not(14);
+        return 1;
+    }
+    if (keyval(r2->key) < keyval(r1->key)) {
+        show(102);
+        return 1;
+    }
+    if (cmd_endcheck(c)) return 1;
+    int32_t k = run_length(r1, r2);
+    if (k == 0) {
+        show(102);
+        return 1;
+    }
+    recremove(w, r1, r2, k);
+    return 0;
+}
+
+// The operands of COPY after the first number: [num2] [wfname]. Returns 1 after a
+// message; src is the workfile the numbers are resolved in.
+static int copy_operands(Cmd& c, Operand& o2, bool& two, Workfile*& src) {
+    two = false;
+    if (!more_operands(c)) return 0;
+    int p = read_number(c, o2);  // a plain word (prmt 2) leaves c.pos on it
+    if (p == 3) {
+        two = true;
+        if (!more_operands(c)) return 0;
+    } else if (p != 2) {
+        return cmd_error(c);
+    }
+    getwfn(c.pos, c.end);
+    if (prmt == 3) return 1;
+    if (prmt != 2) return cmd_error(c);
+    src = wffind(ch8);
+    if (!src) {
+        show(31);
+        return 1;
+    }
+    return 0;
+}
+
+int cmd_copy(Cmd& c) {
+    Workfile* w = wakt;
+    Workfile* src = w;
+    Record* r1 = w->current;
+    Record* r2 = r1;
+    bool two = false;
+    if (more_operands(c)) {
+        Operand o1, o2;
+        if (read_number(c, o1) != 3) return cmd_error(c);
+        if (copy_operands(c, o2, two, src)) return 1;
+        if (resolve(src, o1, r1)) return 1;
+        r2 = r1;
+        if (two && resolve(src, o2, r2)) return 1;
+    }
+    if (two) {
+        int32_t v1 = keyval(r1->key);
+        int32_t v2 = keyval(r2->key);
+        if (v2 < v1) {
+            show(102);
+            return 1;
+        }
+        int32_t cur = keyval(w->current->key);
+        if (src == w && cur >= v1 && cur < v2) {
+            show(34);
+            return 1;
+        }
+    }
+    if (cmd_endcheck(c)) return 1;
+    int32_t k = run_length(r1, r2);
+    if (k == 0) {
+        show(102);
+        return 1;
+    }
+    if (src == w && inside_before(w->current, r1, r2)) {
+        show(34);
+        return 1;
+    }
+    Record* last = nullptr;
+    Record* first;
+    if (two) {
+        first = copy_run(r1, k, last);
+    } else {
+        // A single record is copied as it is shown: its length, not its filled bytes.
+        first = last = recnew(r1->data(), r1->length);
+        if (first) first->mark = r1->mark;
+    }
+    if (!first) {
+        show(184);
+        return 1;
+    }
+    insert_after_current(w, first, last, k);
+    return 0;
+}
+
+int cmd_move(Cmd& c) {
+    if (c.end) {
+        show(5);
+        return 1;
+    }
+    Operand o1, o2;
+    int p = read_number(c, o1);
+    if (p == 0) {
+        show(5);
+        return 1;
+    }
+    if (p != 3) return cmd_error(c);
+    bool two = more_operands(c);
+    if (two && read_number(c, o2) != 3) return cmd_error(c);
+    Workfile* w = wakt;
+    Record* r1;
+    Record* r2;
+    if (resolve(w, o1, r1)) return 1;
+    r2 = r1;
+    if (two && resolve(w, o2, r2)) return 1;
+    if (r1 == w->top) {
+        show_top_not(15);
+        return 1;
+    }
+    Record* cur = w->current;
+    if (two) {
+        int32_t v1 = keyval(r1->key);
+        int32_t v2 = keyval(r2->key);
+        if (v2 < v1) {
+            show(102);
+            return 1;
+        }
+        int32_t vc = keyval(cur->key);
+        if (vc >= v1 && vc < v2) {
+            show(16);
+            return 1;
+        }
+    }
+    if (cmd_endcheck(c)) return 1;
+    int32_t k = run_length(r1, r2);
+    if (k == 0) {
+        show(102);
+        return 1;
+    }
+    // Linking a run after one of its own records would tear the list apart.
+    if (inside_before(cur, r1, r2)) {
+        show(16);
+        return 1;
+    }
+    w->changed = 1;
+    dataend = 1;
+    if (r2 == cur) return 0;
+    Record* keep_set = w->set_line;
+    int keep_state = w->set_state;
+    recunlink(w, r1, r2, k);  // a single moved SET line passes to its predecessor
+    if (two) {
+        w->set_line = keep_set;
+        w->set_state = keep_state;
+    }
+    w->current = cur;
+    insert_after_current(w, r1, r2, k);
+    return 0;
+}
+
+int cmd_count(Cmd& c) {
+    if (c.end) return cmd_error(c);
+    Operand o1, o2;
+    int p = read_number(c, o1);
+    if (p == 0) {
+        showf(106, c.start);
+        return 1;
+    }
+    if (p != 3) return cmd_error(c);
+    if (more_operands(c)) {
+        if (read_number(c, o2) != 3) return cmd_error(c);
+    } else {
+        star(o2);
+    }
+    Workfile* w = wakt;
+    Record* r1;
+    Record* r2;
+    if (resolve(w, o1, r1) || resolve(w, o2, r2)) return 1;
+    if (cmd_endcheck(c)) return 1;
+    int32_t k = 0;
+    if (keyval(r2->key) >= keyval(r1->key)) k = run_length(r1, r2);
+    if (k == 0) k = -run_length(r2, r1);
+    std::snprintf(meldung, sizeof meldung, "%-d", k);
+    eazone(meldung);
+    return 0;
+}
+
+int cmd_display(Cmd& c) {
+    int32_t n;
+    bool all;
+    if (read_count_or_all(c, n, all)) return 1;
+    Workfile* w = wakt;
+    dataend = 1;
+    if (all) {
+        for (Record* r = w->top; r; r = r->next) show_record(w, r);
+        return 0;
+    }
+    Record* r = w->current;
+    for (int32_t i = 0; i < n; ++i) {
+        show_record(w, r);
+        w->current = r;
+        if (i + 1 == n) break;
+        if (!r->next) {
+            eazone("EOF");
+            break;
+        }
+        r = r->next;
+    }
+    return 0;
+}
+
+static bool printable(unsigned char ch) { return ch >= ' ' && ch <= '~'; }
+
+static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void format_record_line(const Workfile* w, const Record* r, char* buf, size_t size) {
+    if (size == 0) return;
+    int kw = clamp(w->key_width, 0, 8);
+    bool top = (r == w->top);
+    std::string out;
+    if (top) {
+        out.assign(w->name, 7);
+    } else if (r->mark == 'D') {
+        out.assign(kw, ' ');
+        for (int i = 0; i < kw && i < 2; ++i) out[static_cast<size_t>(i)] = 'd';
+    } else {
+        char key[9];
+        std::snprintf(key, sizeof key, "%-8s", r->key);
+        out.assign(key + 8 - kw, static_cast<size_t>(kw));
+    }
+    int shift = top ? kw - 7 : 0;
+    int limit = r->length;
+    if (limit > w->pwwidth + shift) limit = w->pwwidth + shift;
+    if (limit > w->lwwidth + shift) limit = w->lwwidth + shift;
+    if (limit < 0) limit = 0;
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(r->data());
+    bool odd = false;
+    for (int i = 0; i < limit && !odd; ++i) odd = !printable(d[i]);
+    bool digits = std::strlen(r->key) == 8;
+    for (int i = 0; i < 8 && digits; ++i) digits = is_digit(r->key[i]);
+    char marker = ' ';
+    if (odd)
+        marker = '.';
+    else if (!top && digits && std::strcmp(r->key, snumgs[kw]) > 0)
+        marker = '*';
+    out += marker;
+    for (int i = 0; i < limit; ++i) out += printable(d[i]) ? static_cast<char>(d[i]) : '.';
+    std::snprintf(buf, size, "%s", out.c_str());
 }
 
 void show_record(const Workfile* w, const Record* r) {
-    char buf[512];
-    format_record_line(w, r, buf, sizeof buf);
-    eazone(buf);
+    std::string buf(static_cast<size_t>(10 + (r->length > 0 ? r->length : 0)), '\0');
+    format_record_line(w, r, buf.data(), buf.size());
+    eazone(buf.c_str());
 }

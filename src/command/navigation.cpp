@@ -1,11 +1,130 @@
 #include "command/navigation.h"
 
 #include "command/interpreter.h"
+#include "command/linecmds.h"
+#include "command/scan.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/workfile.h"
 
-int cmd_bottom(Cmd& c) { return cmd_notyet(c); }
-int cmd_up(Cmd& c) { return cmd_notyet(c); }
-int cmd_next(Cmd& c) { return cmd_notyet(c); }
-int cmd_top(Cmd& c) { return cmd_notyet(c); }
-int cmd_point(Cmd& c) { return cmd_notyet(c); }
-int cmd_set(Cmd& c) { return cmd_notyet(c); }
-int cmd_return(Cmd& c) { return cmd_notyet(c); }
+// Makes r the current line; the data area is redrawn only when the line changes.
+static void go_to(Record* r) {
+    if (wakt->current != r) {
+        wakt->current = r;
+        dataend = 1;
+    }
+}
+
+int cmd_top(Cmd& c) {
+    if (cmd_endcheck(c)) return 1;
+    go_to(wakt->top);
+    return 0;
+}
+
+int cmd_bottom(Cmd& c) {
+    if (cmd_endcheck(c)) return 1;
+    go_to(wakt->last);
+    return 0;
+}
+
+// The optional count of NEXT and UP: digits only (a "-" is the command, not a sign).
+static int read_count(Cmd& c, int32_t& n) {
+    n = 1;
+    if (!c.end && is_digit(*c.pos)) {
+        if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
+        n = zahl;
+    }
+    return cmd_endcheck(c);
+}
+
+int cmd_next(Cmd& c) {
+    int32_t n;
+    if (read_count(c, n)) return 1;
+    Record* r = wakt->current;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!r->next) {
+            show(70);
+            return 1;
+        }
+        r = r->next;
+    }
+    wakt->current = r;
+    dataend = 1;
+    return 0;
+}
+
+int cmd_up(Cmd& c) {
+    int32_t n;
+    if (read_count(c, n)) return 1;
+    Record* r = wakt->current;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!r->prev) {
+            show(71);
+            return 1;
+        }
+        r = r->prev;
+    }
+    wakt->current = r;
+    dataend = 1;
+    return 0;
+}
+
+int cmd_point(Cmd& c) {
+    if (c.end) {
+        show(5);
+        return 1;
+    }
+    getnum(c.pos, c.end);
+    if (prmt == 0) {
+        show(5);
+        return 1;
+    }
+    if (prmt != 3) return cmd_error(c);
+    Record* found = nullptr;
+    char key[9];
+    if (int rc = crenum(wakt, numt, numc, &found, key)) return crenum_error(rc, numc);
+    if (cmd_endcheck(c)) return 1;
+    wakt->prev_current = wakt->current;
+    go_to(found);
+    return 0;
+}
+
+// SET ? : the stored line in the record display format.
+static int set_show(Cmd& c) {
+    c.pos = skip_blanks(c.pos + 1, c.end);
+    if (cmd_endcheck(c)) return 1;
+    Workfile* w = wakt;
+    if (w->set_state == 0) {
+        show(84);
+        return 1;
+    }
+    if (w->set_state == 2) show(85);
+    show_record(w, w->set_line);
+    return 0;
+}
+
+int cmd_set(Cmd& c) {
+    if (*c.pos == '?') return set_show(c);
+    if (cmd_endcheck(c)) return 1;
+    wakt->set_line = wakt->current;
+    wakt->set_state = 1;
+    return 0;
+}
+
+int cmd_return(Cmd& c) {
+    if (cmd_endcheck(c)) return 1;
+    Workfile* w = wakt;
+    if (w->set_state == 0) {
+        show(84);
+        return 1;
+    }
+    if (w->set_state == 2) {
+        // The SET line was removed: go to the record before it and stop the text.
+        show(85);
+        w->current = w->set_line;
+        dataend = 1;
+        return 1;
+    }
+    go_to(w->set_line);
+    return 0;
+}

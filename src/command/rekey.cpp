@@ -1,5 +1,76 @@
 #include "command/rekey.h"
 
-#include "command/interpreter.h"
+#include <cstdio>
 
-int cmd_rekey(Cmd& c) { return cmd_notyet(c); }
+#include "command/interpreter.h"
+#include "command/scan.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/workfile.h"
+
+// REKEY ? : base, increment and the ON/OFF state.
+static int rekey_show(Cmd& c) {
+    c.pos = skip_blanks(c.pos + 1, c.end);
+    if (cmd_endcheck(c)) return 1;
+    std::snprintf(meldung, sizeof meldung, "%d %d %s", rekbase, rekincr, rekoff ? "OFF" : "ON");
+    eazone(meldung);
+    return 0;
+}
+
+// REKEY ON | OFF: only the flag changes.
+static int rekey_onoff(Cmd& c) {
+    if ((*c.pos == 'o' || *c.pos == 'O') && !is_letter(c.pos[1])) {
+        *c.pos = 'O';
+        show(146);
+        return 1;
+    }
+    static const char* const words[] = {"ON", "OFF"};
+    int which = match_option(c, words, 2);
+    if (which < 0) return cmd_error(c);
+    if (cmd_endcheck(c)) return 1;
+    rekoff = which;
+    return 0;
+}
+
+// Reads "base [incr]"; returns 1 after showing the message of a bad operand.
+static int rekey_numbers(Cmd& c, int32_t& base, int32_t& step) {
+    if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
+    base = zahl;
+    if (c.end || !is_digit(*c.pos)) return cmd_endcheck(c);
+    if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
+    if (zahl == 0) {
+        show(98);
+        return 1;
+    }
+    step = zahl;
+    return cmd_endcheck(c);
+}
+
+int cmd_rekey(Cmd& c) {
+    if (*c.pos == '?') return rekey_show(c);
+    if (is_letter(*c.pos)) return rekey_onoff(c);
+    int32_t base = rekbase;
+    int32_t step = rekincr;
+    bool given = false;
+    if (!c.end && *c.pos != cmdsep) {
+        if (!is_digit(*c.pos)) return cmd_error(c);
+        if (rekey_numbers(c, base, step)) return 1;
+        given = true;
+    }
+    Workfile* w = wakt;
+    int64_t last = static_cast<int64_t>(w->count > 0 ? w->count - 1 : 0) * step + base;
+    if (last > kMaxKey) {
+        show(145);
+        return 1;
+    }
+    if (given) {
+        rekbase = base;
+        rekincr = step;
+        numbering_follow_rekincr();
+    }
+    int64_t v = base;
+    for (Record* r = w->top->next; r; r = r->next, v += step) setkey(r, static_cast<int32_t>(v));
+    show(83);
+    dataend = 1;
+    return 0;
+}
