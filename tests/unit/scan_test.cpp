@@ -95,6 +95,26 @@ TEST_F(ScanTest, Getzhl) {
     }
 }
 
+TEST_F(ScanTest, GetzhlReadsParameterVariables) {
+    char def[] = "&col+n;&col=17;&txt+s;&txt=/ab/";
+    ASSERT_EQ(ausfue(def), 0);
+    zahl = 0;
+    Scanned s = scan("&col x", getzhl);
+    EXPECT_EQ(s.rc, 0);
+    EXPECT_EQ(zahl, 17);
+    EXPECT_EQ(s.rest, "x");
+    s = scan("&COL", getciv);
+    EXPECT_EQ(s.rc, 0);
+    EXPECT_EQ(spaa, 17);
+    EXPECT_EQ(scan("5 &col", getciv).rc, 0);
+    EXPECT_EQ(spae, 17);
+    EXPECT_EQ(scan("20 &col", getciv).rc, kBeginAfterEnd);
+    EXPECT_EQ(scan("&txt", getzhl).rc, kVarNotNumeric);
+    EXPECT_EQ(scan("&co", getzhl).rc, kVarUndefined);
+    char del[] = "&col-;&txt-";
+    ASSERT_EQ(ausfue(del), 0);
+}
+
 TEST_F(ScanTest, Getciv) {
     struct Case {
         const char* text;
