@@ -67,11 +67,13 @@ void exit_sequence() {
 void line_mode_loop() {
     static char zeile[81];
     for (;;) {
+        int n = quitsignalisiert ? 0 : read_command_line(zeile);
         if (quitsignalisiert) {
+            // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
+            std::clearerr(stdin);
             if (inputm) inpend();
             std::strcpy(zeile, "q");
         } else {
-            int n = read_command_line(zeile);
             if (n < 0) end_of_input();
             if (n == 0) {
                 if (inputm) inpend();

@@ -1,26 +1,417 @@
 #include "services/ending.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "command/inputmode.h"
 #include "command/interpreter.h"
+#include "frontend/startup.h"
+#include "services/ask.h"
+#include "services/messages.h"
 #include "store/workfile.h"
 
 volatile sig_atomic_t quitsignalisiert = 0;
 int sigsegakt = 1;
 long zeit = 0;
+struct tm zeitg {};
+struct tm zeitl {};
 int zeitd = 0;
 int locgro = 1;
 
-void prepare_time() {}
-void time_offset(const struct tm&, const struct tm&, int& zeitd_out, int& locgro_out) {
-    zeitd_out = 0;
-    locgro_out = 1;
-}
-void install_handlers() {}
-void install_fault_handlers() {}
-void uninstall_fault_handlers() {}
-int cmd_end(Cmd&) { return 5; }
-void emergency_save(const char*) {}
+static EndingScreen screen_hooks{};
+
+void set_ending_screen(const EndingScreen& hooks) { screen_hooks = hooks; }
+
 bool any_changed() {
     for (Workfile* w = wmain; w; w = w->next)
         if (w->changed) return true;
     return false;
+}
+
+// ---- Time of start-up and the local offset ----
+
+void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, int& locgro_out) {
+    const int u[4] = {utc.tm_year, utc.tm_yday, utc.tm_hour, utc.tm_min};
+    const int l[4] = {local.tm_year, local.tm_yday, local.tm_hour, local.tm_min};
+    locgro_out = 1;
+    int i = 0;
+    while (i < 4 && u[i] == l[i]) ++i;
+    if (i == 4) {
+        zeitd_out = 0;
+        return;
+    }
+    if (l[i] < u[i]) locgro_out = 0;
+    int d = (local.tm_hour * 60 + local.tm_min) - (utc.tm_hour * 60 + utc.tm_min);
+    if (d < 0) d += 1440;
+    if (locgro_out == 0) d -= 1440;
+    zeitd_out = d;
+}
+
+void prepare_time() {
+    time_t now = std::time(nullptr);
+    zeit = static_cast<long>(now);
+    gmtime_r(&now, &zeitg);
+    localtime_r(&now, &zeitl);
+    time_offset(zeitg, zeitl, zeitd, locgro);
+}
+
+// ---- Async-signal-safe helpers: plain write(2) on data that is ready ----
+
+namespace {
+
+size_t slen(const char* s) {
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+bool put_bytes(int fd, const char* s, size_t n) {
+    while (n > 0) {
+        ssize_t k = write(fd, s, n);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        s += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+void put(int fd, const char* s) {
+    if (fd >= 0) put_bytes(fd, s, slen(s));
+}
+
+// A catalogue text with its first "%s" replaced by arg.
+void put_fmt(int fd, const char* fmt, const char* arg) {
+    if (fd < 0) return;
+    const char* p = fmt;
+    while (*p && !(p[0] == '%' && p[1] == 's')) ++p;
+    put_bytes(fd, fmt, static_cast<size_t>(p - fmt));
+    if (*p) {
+        put(fd, arg);
+        put(fd, p + 2);
+    }
+}
+
+// Appends s to out (size bytes) at *n, cutting at limit; keeps out terminated.
+void append(char* out, size_t limit, size_t& n, const char* s, size_t len) {
+    while (len > 0 && n < limit) {
+        out[n++] = *s++;
+        --len;
+    }
+    out[n] = '\0';
+}
+
+// Writes v with at least `width` digits (leading zeros) at p; returns the end.
+char* put_number(char* p, long long v, int width) {
+    char digits[24];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && k < 20);
+    while (k < width) digits[k++] = '0';
+    while (k > 0) *p++ = digits[--k];
+    return p;
+}
+
+}  // namespace
+
+// ---- Save-file names ----
+
+void save_stamp(time_t now, int offset_min, char* out) {
+    long long t = static_cast<long long>(now) + static_cast<long long>(offset_min) * 60;
+    long long days = t / 86400;
+    long long secs = t % 86400;
+    if (secs < 0) {
+        secs += 86400;
+        days -= 1;
+    }
+    // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+    long long z = days + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long doe = z - era * 146097;
+    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long long mp = (5 * doy + 2) / 153;
+    long long day = doy - (153 * mp + 2) / 5 + 1;
+    long long month = mp < 10 ? mp + 3 : mp - 9;
+    long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0) year = 0;
+    char* p = out;
+    p = put_number(p, year, 4);
+    p = put_number(p, month, 2);
+    p = put_number(p, day, 2);
+    *p++ = '-';
+    p = put_number(p, secs / 3600, 2);
+    p = put_number(p, secs / 60 % 60, 2);
+    p = put_number(p, secs % 60, 2);
+    *p = '\0';
+}
+
+void save_name(const char* stamp, const Workfile* w, char* out, size_t size) {
+    if (size == 0) return;
+    // A directory entry holds at most 255 bytes; a longer name could not be created.
+    size_t limit = size - 1 < 255 ? size - 1 : 255;
+    size_t n = 0;
+    out[0] = '\0';
+    append(out, limit, n, "zoB.", 4);
+    append(out, limit, n, stamp, slen(stamp));
+    append(out, limit, n, ".", 1);
+    size_t nl = 0;
+    while (nl < 8 && w->name[nl] && w->name[nl] != ' ') ++nl;
+    append(out, limit, n, w->name, nl);
+    append(out, limit, n, ".", 1);
+    const char* f = w->file_name;
+    while (*f == '.' || *f == '/') ++f;
+    for (; *f && n < limit; ++f) {
+        char ch = *f == '/' ? '.' : *f;
+        append(out, limit, n, &ch, 1);
+    }
+}
+
+// ---- The emergency save ----
+
+namespace {
+
+char home_dir[1024];      // $HOME, copied at start: the second place for a save file
+char save_path[1536];     // the save file being written
+char write_buf[1 << 16];  // records are written in large blocks
+
+// Buffered output of one save file.
+struct SaveOut {
+    int fd;
+    size_t used;
+    bool ok;
+};
+
+void out_flush(SaveOut& o) {
+    if (o.ok && o.used > 0 && !put_bytes(o.fd, write_buf, o.used)) o.ok = false;
+    o.used = 0;
+}
+
+void out_add(SaveOut& o, const char* s, size_t n) {
+    while (n > 0 && o.ok) {
+        if (o.used == sizeof write_buf) out_flush(o);
+        size_t room = sizeof write_buf - o.used;
+        size_t k = n < room ? n : room;
+        std::memcpy(write_buf + o.used, s, k);
+        o.used += k;
+        s += k;
+        n -= k;
+    }
+}
+
+// Writes every record after the top line of w to path, reporting on standard output
+// and into the dump. Returns false when the file could not be written completely.
+bool save_to(const char* path, const Workfile* w, int dump, int flags, mode_t mode) {
+    put(dump, "DAT-DSNAME ");
+    put(dump, path);
+    put(dump, "\n");
+    put(1, path);
+    put(1, "\n");
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, mode);
+    if (fd < 0) {
+        put_fmt(1, tx(130), path);
+        put_fmt(dump, tx(130), path);
+        return false;
+    }
+    put_fmt(1, tx(131), path);
+    put_fmt(dump, tx(131), path);
+    SaveOut o{fd, 0, true};
+    for (const Record* r = w->top->next; r && o.ok; r = r->next) {
+        out_add(o, r->data(), static_cast<size_t>(r->length));
+        out_add(o, "\n", 1);
+    }
+    out_flush(o);
+    if (close(fd) != 0) o.ok = false;
+    if (!o.ok) {
+        put_fmt(1, tx(240), path);
+        put_fmt(dump, tx(240), path);
+        return false;
+    }
+    put(1, tx(132));
+    put(dump, tx(133));
+    return true;
+}
+
+// Saves one changed workfile in the current directory or, when that fails, in $HOME.
+void save_workfile(const Workfile* w, const char* stamp, int dump) {
+    static char name[256];
+    save_name(stamp, w, name, sizeof name);
+    if (save_to(name, w, dump, O_TRUNC, 0666)) return;
+    if (!home_dir[0]) return;
+    size_t n = 0;
+    size_t limit = sizeof save_path - 1;
+    save_path[0] = '\0';
+    append(save_path, limit, n, home_dir, slen(home_dir));
+    append(save_path, limit, n, "/", 1);
+    append(save_path, limit, n, name, slen(name));
+    // The second place may be shared: never follow a planted link, keep it private.
+    save_to(save_path, w, dump, O_EXCL, 0600);
+}
+
+void save_all(const char* reason) {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ign, nullptr);  // a vanished reader must not stop the save
+    put(1, "norva: ");
+    put(1, reason);
+    put(1, "\n");
+    int dump = open("zoB.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (dump < 0) {
+        put(1, tx(128));
+    } else {
+        put(1, tx(129));
+        put(dump, reason);
+        put(dump, "\n");
+    }
+    char stamp[24];
+    save_stamp(time(nullptr), zeitd, stamp);
+    for (const Workfile* w = wmain; w; w = w->next)
+        if (w->changed) save_workfile(w, stamp, dump);
+    if (dump >= 0) {
+        close(dump);
+        put(1, tx(134));
+    }
+}
+
+const char* fault_text(int sig) {
+    switch (sig) {
+        case SIGSEGV:
+            return "Segmentation fault";
+        case SIGBUS:
+            return "Bus error";
+        case SIGILL:
+            return "Illegal instruction";
+        case SIGHUP:
+            return "Hangup";
+        default:
+            return "Terminated";
+    }
+}
+
+extern "C" void sigseg(int sig) {
+    save_all(fault_text(sig));
+    if (scope) {
+        put(1, tx(17));
+        if (screen_hooks.stop) screen_hooks.stop();
+    }
+    _exit(0);
+}
+
+extern "C" void sigint(int) {
+    int saved = errno;
+    // In screen mode the front end shows the message when it acts on the flag.
+    if (!scope) {
+        put(1, tx(sigint_message()));
+        put(1, "\n");
+    }
+    quitsignalisiert = 1;
+    errno = saved;
+}
+
+char alt_stack[1 << 16];  // the handler must run even when the fault is a stack overflow
+
+void set_handler(int sig, void (*fn)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = fn;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGHUP, SIGTERM}) sigaddset(&sa.sa_mask, s);
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+int sigint_message() { return inputm ? 168 : 127; }
+
+void install_fault_handlers() {
+    for (int s : {SIGSEGV, SIGBUS, SIGILL}) set_handler(s, sigseg, SA_ONSTACK);
+    sigsegakt = 1;
+}
+
+void uninstall_fault_handlers() {
+    for (int s : {SIGSEGV, SIGBUS, SIGILL}) set_handler(s, SIG_DFL, 0);
+    sigsegakt = 0;
+}
+
+void install_handlers() {
+    const char* home = std::getenv("HOME");
+    if (home && std::strlen(home) < sizeof home_dir) std::strcpy(home_dir, home);
+    stack_t st{};
+    st.ss_sp = alt_stack;
+    st.ss_size = sizeof alt_stack;
+    sigaltstack(&st, nullptr);
+    // No SA_RESTART: Ctrl-C interrupts a waiting read, so the quit takes effect at once.
+    set_handler(SIGINT, sigint, 0);
+    install_fault_handlers();
+    set_handler(SIGHUP, sigseg, SA_ONSTACK);
+    set_handler(SIGTERM, sigseg, SA_ONSTACK);
+}
+
+void emergency_save(const char* reason) {
+    std::fflush(stdout);
+    save_all(reason);
+}
+
+// ---- END and QUIT ----
+
+// The list of unsaved work into fehler; false when no workfile is changed.
+static bool unsaved_message() {
+    if (!wmain->next) {
+        if (!wmain->changed) return false;
+        std::snprintf(fehler, sizeof fehler, "%s", tx(37));
+        return true;
+    }
+    std::snprintf(fehler, sizeof fehler, "%s", tx(38));
+    size_t n = std::strlen(fehler);
+    bool any = false;
+    for (const Workfile* w = wmain; w; w = w->next) {
+        if (!w->changed) continue;
+        any = true;
+        // Only whole names, and never beyond the buffer.
+        if (n + 8 < sizeof fehler) {
+            std::memcpy(fehler + n, w->name, 8);
+            n += 8;
+            fehler[n] = '\0';
+        }
+    }
+    return any;
+}
+
+int cmd_end(Cmd& c) {
+    for (;;) {
+        if (!unsaved_message()) {
+            if (quitsignalisiert) {
+                quitsignalisiert = 0;
+                if (scope && screen_hooks.refresh) screen_hooks.refresh();
+                sleep(1);  // let the Ctrl-C message be seen
+            }
+            return 5;
+        }
+        quitsignalisiert = 0;
+        eazone(fehler);
+        int a = ask_yes_no(39, 40);
+        if (a == 1) return 5;
+        if (a < 0 && quitsignalisiert) {
+            // Ctrl-C during the question: the read was interrupted; ask again.
+            std::clearerr(stdin);
+            eazone("q");
+            continue;
+        }
+        break;  // no, or the input has ended
+    }
+    if (scope && screen_hooks.fresh_message_area)
+        screen_hooks.fresh_message_area();
+    else
+        eazone("NORVA");
+    c.end = 1;  // nothing after END on this line runs
+    return 0;
 }

@@ -3,17 +3,23 @@
 // the end of its input.
 #pragma once
 #include <csignal>
+#include <cstddef>
+#include <ctime>
 
 struct Cmd;
+struct Workfile;
 
 extern volatile sig_atomic_t quitsignalisiert;  // Ctrl-C seen; cleared by END/QUIT
 extern int sigsegakt;                           // the emergency handler is installed
 
-// Start-up time and the local offset from UTC in minutes, used to stamp save files.
+// Start-up time, its UTC and local broken-down forms, and the local offset from UTC in
+// minutes (locgro 0 when local time is behind UTC), used to stamp save files.
 extern long zeit;
+extern struct tm zeitg;
+extern struct tm zeitl;
 extern int zeitd;
 extern int locgro;
-// Computes zeit, zeitd and locgro from the current time (start-up step 3).
+// Computes zeit, zeitg, zeitl, zeitd and locgro from the current time.
 void prepare_time();
 // Computes zeitd/locgro from a UTC and a local broken-down time (exposed for tests).
 void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, int& locgro_out);
@@ -21,15 +27,39 @@ void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, i
 // Installs sigint for SIGINT and the emergency handler for SIGSEGV, SIGBUS, SIGILL,
 // SIGHUP and SIGTERM.
 void install_handlers();
-void install_fault_handlers();    // TEST NODUMP
-void uninstall_fault_handlers();  // TEST DUMP
+// The emergency handler for the three fault signals on (TEST NODUMP) or off (TEST DUMP,
+// the default action again); both set sigsegakt.
+void install_fault_handlers();
+void uninstall_fault_handlers();
+
+// The message the Ctrl-C handler shows: t168 in input mode, else t127. The screen front
+// end shows it itself when it acts on quitsignalisiert (the handler prints only in line
+// mode, where it can write the line directly).
+int sigint_message();
 
 // END and QUIT.
 int cmd_end(Cmd& c);
 
-// Writes the save files of every changed workfile, as the emergency handler does, and
-// reports them on standard output (used when the input ends with unsaved work).
+// Writes the dump and the save files of every changed workfile exactly as the emergency
+// handler does, reporting them on standard output, and returns (used when the input
+// ends with unsaved work; the caller then ends the program).
 void emergency_save(const char* reason);
 
 // True when any workfile holds unsaved changes.
 bool any_changed();
+
+// Screen-mode hooks, set by the screen front end; each may be null (line mode).
+struct EndingScreen {
+    void (*refresh)();             // END/QUIT ends after Ctrl-C: keep the message visible
+    void (*fresh_message_area)();  // END/QUIT answered no: NORVA as on a fresh screen
+    void (*stop)();                // emergency: clear the screen, refresh, end curses
+};
+void set_ending_screen(const EndingScreen& hooks);
+
+// The save-file timestamp "%d%02d%02d-%02d%02d%02d" for UTC time `now` shifted by
+// `offset_min` minutes; `out` holds at least 16 bytes. Async-signal-safe.
+void save_stamp(time_t now, int offset_min, char* out);
+// The save-file name "zoB.<stamp>.<workfile name up to its first blank>.<converted file
+// name>" into out (size bytes, cut to fit and to the longest name a directory entry can
+// have). Async-signal-safe.
+void save_name(const char* stamp, const Workfile* w, char* out, size_t size);

@@ -1,0 +1,332 @@
+// Ending: the local offset of start-up, the save-file timestamp and name, and the
+// END/QUIT question.
+
+#include "services/ending.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "command/inputmode.h"
+#include "command/interpreter.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+namespace {
+
+struct tm at(int year, int yday, int hour, int min) {
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_yday = yday;
+    t.tm_hour = hour;
+    t.tm_min = min;
+    return t;
+}
+
+TEST(TimeOffset, LocalMinusUtcInMinutes) {
+    struct Case {
+        const char* what;
+        struct tm utc, local;
+        int zeitd, locgro;
+    };
+    const Case cases[] = {
+        {"UTC", at(2024, 100, 10, 45), at(2024, 100, 10, 45), 0, 1},
+        {"UTC+2", at(2024, 100, 10, 0), at(2024, 100, 12, 0), 120, 1},
+        {"UTC-5", at(2024, 100, 10, 0), at(2024, 100, 5, 0), -300, 0},
+        {"UTC+5:30 at 10:45", at(2024, 100, 10, 45), at(2024, 100, 16, 15), 330, 1},
+        {"UTC-3:30", at(2024, 100, 10, 45), at(2024, 100, 7, 15), -210, 0},
+        {"UTC+2 across midnight", at(2024, 100, 23, 0), at(2024, 101, 1, 0), 120, 1},
+        {"UTC-5 across midnight", at(2024, 101, 2, 0), at(2024, 100, 21, 0), -300, 0},
+        {"UTC+1 across new year", at(2023, 364, 23, 30), at(2024, 0, 0, 30), 60, 1},
+        {"UTC-5 across new year", at(2024, 0, 2, 0), at(2023, 364, 21, 0), -300, 0},
+        {"UTC+14", at(2024, 100, 12, 0), at(2024, 101, 2, 0), 840, 1},
+        {"UTC-12", at(2024, 100, 11, 0), at(2024, 99, 23, 0), -720, 0},
+        {"UTC+0:30 only minutes differ", at(2024, 100, 10, 0), at(2024, 100, 10, 30), 30, 1},
+    };
+    for (const Case& c : cases) {
+        int d = 99999, g = 99999;
+        time_offset(c.utc, c.local, d, g);
+        EXPECT_EQ(d, c.zeitd) << c.what;
+        EXPECT_EQ(g, c.locgro) << c.what;
+    }
+}
+
+TEST(TimeOffset, PrepareTimeMatchesThePlatform) {
+    prepare_time();
+    time_t now = static_cast<time_t>(zeit);
+    struct tm local {};
+    localtime_r(&now, &local);
+    EXPECT_EQ(zeitd * 60L, local.tm_gmtoff);
+    EXPECT_EQ(locgro, local.tm_gmtoff >= 0 ? 1 : 0);
+}
+
+time_t utc_time(int year, int mon, int day, int hour, int min, int sec) {
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = mon - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = min;
+    t.tm_sec = sec;
+    return timegm(&t);
+}
+
+TEST(SaveStamp, UtcPlusOffsetCarriedIntoTheDate) {
+    struct Case {
+        time_t utc;
+        int offset;
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {utc_time(1999, 3, 21, 12, 23, 5), 120, "19990321-142305"},
+        {utc_time(1999, 3, 21, 12, 23, 5), 0, "19990321-122305"},
+        {utc_time(2023, 12, 31, 23, 30, 0), 60, "20240101-003000"},
+        {utc_time(2024, 1, 1, 3, 0, 59), -300, "20231231-220059"},
+        {utc_time(2024, 3, 1, 2, 0, 0), -300, "20240229-210000"},
+        {utc_time(2023, 3, 1, 2, 0, 0), -300, "20230228-210000"},
+        {utc_time(2024, 2, 28, 22, 0, 0), 330, "20240229-033000"},
+        {utc_time(2000, 2, 28, 23, 0, 0), 60, "20000229-000000"},
+        {utc_time(2038, 1, 19, 3, 14, 8), 0, "20380119-031408"},
+    };
+    for (const Case& c : cases) {
+        char out[24];
+        save_stamp(c.utc, c.offset, out);
+        EXPECT_STREQ(out, c.stamp);
+    }
+}
+
+class SaveNameTest : public ::testing::Test {
+   protected:
+    Workfile w{};
+    void SetUp() override { std::memcpy(w.name, "MAIN    ", 9); }
+};
+
+TEST_F(SaveNameTest, FileNameConverted) {
+    struct Case {
+        const char* wfname;
+        const char* file;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"MAIN    ", "/home/user/notes.txt", "zoB.19990321-142305.MAIN.home.user.notes.txt"},
+        {"MAIN    ", "notes.txt", "zoB.19990321-142305.MAIN.notes.txt"},
+        {"MAIN    ", "", "zoB.19990321-142305.MAIN."},
+        {"X       ", "../../src/a.c", "zoB.19990321-142305.X.src.a.c"},
+        {"NOTES   ", "./.hidden", "zoB.19990321-142305.NOTES.hidden"},
+        {"ABCDEFGH", "dir/", "zoB.19990321-142305.ABCDEFGH.dir."},
+    };
+    for (const Case& c : cases) {
+        std::memcpy(w.name, c.wfname, 9);
+        std::strcpy(w.file_name, c.file);
+        char out[256];
+        save_name("19990321-142305", &w, out, sizeof out);
+        EXPECT_STREQ(out, c.name) << c.file;
+    }
+}
+
+TEST_F(SaveNameTest, CutToTheLongestPossibleFileName) {
+    std::string longname(255, 'a');
+    std::strcpy(w.file_name, ("/" + longname).c_str());
+    char out[512];
+    save_name("19990321-142305", &w, out, sizeof out);
+    EXPECT_EQ(std::strlen(out), 255u);
+    EXPECT_EQ(std::string(out).rfind("zoB.19990321-142305.MAIN.aaa", 0), 0u);
+    char small[12];
+    save_name("19990321-142305", &w, small, sizeof small);
+    EXPECT_STREQ(small, "zoB.1999032");
+}
+
+std::vector<std::string> shown;
+void capture(const char* text) { shown.emplace_back(text); }
+
+// END/QUIT with the answer read from a file as standard input.
+class EndTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        wmain = wakt = new Workfile{};
+        ASSERT_TRUE(wfini1("MAIN    "));
+        wfini2();
+        la = 2;
+        quitsignalisiert = 0;
+        shown.clear();
+        set_eazone_screen(capture);
+    }
+    void TearDown() override {
+        set_eazone_screen(nullptr);
+        std::freopen("/dev/null", "rb", stdin);
+        std::remove(path_.c_str());
+        while (wmain->next) wfdelete(wmain->next);
+        recfree_chain(wmain->top);
+        delete wmain;
+        wmain = wakt = nullptr;
+    }
+    void answer(const std::string& input) {
+        path_ = ::testing::TempDir() + "norva_end_answer";
+        std::FILE* f = std::fopen(path_.c_str(), "wb");
+        std::fwrite(input.data(), 1, input.size(), f);
+        std::fclose(f);
+        ASSERT_NE(std::freopen(path_.c_str(), "rb", stdin), nullptr);
+    }
+    int run(const char* cmd) {
+        std::vector<char> buf(cmd, cmd + std::strlen(cmd) + 1);
+        return ausfue(buf.data());
+    }
+    std::string rest() {
+        std::string s;
+        for (int ch; (ch = std::getchar()) != EOF;) s += static_cast<char>(ch);
+        return s;
+    }
+    std::string path_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(EndTest, NothingChangedEndsAtOnce) {
+    answer("n\n");
+    EXPECT_EQ(run("end;la ?"), 5);
+    EXPECT_EQ(run("q"), 5);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(rest(), "n\n");  // no answer was read
+}
+
+TEST_F(EndTest, AnswerNoContinuesWithoutTheRestOfTheLine) {
+    run("100 x");
+    answer("no thanks\nla ?\n");
+    EXPECT_EQ(run("quit ignored operands;la ?"), 0);
+    EXPECT_EQ(shown, (Lines{"Changes not saved", "Enter J or Y to stop:", "NORVA"}));
+    EXPECT_EQ(rest(), "la ?\n");  // the rest of the answer line is gone
+    EXPECT_EQ(wakt->count, 1);
+    EXPECT_EQ(wakt->changed, 1);
+}
+
+TEST_F(EndTest, YesAnswersEnd) {
+    for (const char* yes : {"y\n", "Y\n", "j\n", "J\n", "yes\n"}) {
+        run("100 x");
+        answer(yes);
+        shown.clear();
+        EXPECT_EQ(run("e"), 5) << yes;
+        EXPECT_EQ(rest(), "") << yes;
+    }
+}
+
+TEST_F(EndTest, EndOfInputDuringTheQuestionIsNo) {
+    run("100 x");
+    answer("");
+    EXPECT_EQ(run("end"), 0);
+    EXPECT_EQ(shown, (Lines{"Changes not saved", "Enter J or Y to stop:", "NORVA"}));
+}
+
+TEST_F(EndTest, ListsTheChangedWorkfilesInOrder) {
+    wmain->changed = 1;
+    ASSERT_NE(wfcreate("NOTES   "), nullptr);
+    Workfile* x = wfcreate("X       ");
+    ASSERT_NE(x, nullptr);
+    x->changed = 1;
+    answer("n\n");
+    EXPECT_EQ(run("end"), 0);
+    EXPECT_EQ(shown[0], "Workfiles not saved: MAIN    X       ");
+}
+
+TEST_F(EndTest, SeveralWorkfilesNoneChangedEndsAtOnce) {
+    ASSERT_NE(wfcreate("NOTES   "), nullptr);
+    answer("n\n");
+    EXPECT_EQ(run("end"), 5);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(EndTest, LongListIsCutAtTheBufferWithWholeNames) {
+    for (int i = 0; i < 100; ++i) {
+        char name[9];
+        std::snprintf(name, sizeof name, "W%03d    ", i);
+        Workfile* w = wfcreate(name);
+        ASSERT_NE(w, nullptr);
+        w->changed = 1;
+    }
+    answer("n\n");
+    EXPECT_EQ(run("end"), 0);
+    const std::string& m = shown[0];
+    EXPECT_LT(m.size(), kMsgSize);
+    std::string head = "Workfiles not saved: ";
+    ASSERT_EQ(m.rfind(head, 0), 0u);
+    EXPECT_EQ((m.size() - head.size()) % 8, 0u);
+    EXPECT_GT(m.size() + 8, kMsgSize - 1);  // as many names as fit
+    EXPECT_EQ(m.substr(head.size(), 8), "W000    ");
+}
+
+TEST_F(EndTest, PendingQuitRequestIsCleared) {
+    quitsignalisiert = 1;
+    run("100 x");
+    answer("n\n");
+    EXPECT_EQ(run("q"), 0);
+    EXPECT_EQ(quitsignalisiert, 0);
+}
+
+TEST_F(EndTest, GermanWording) {
+    run("100 x");
+    la = 0;
+    answer("n\n");
+    EXPECT_EQ(run("end"), 0);
+    EXPECT_EQ(shown,
+              (Lines{"Aenderungen nicht gesichert", "Gib J oder Y ein, um aufzuhoeren:", "NORVA"}));
+}
+
+std::string slurp(const std::string& path) {
+    std::string s;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        for (int ch; (ch = std::fgetc(f)) != EOF;) s += static_cast<char>(ch);
+        std::fclose(f);
+    }
+    return s;
+}
+
+TEST_F(EndTest, EmergencySaveWritesEveryChangedWorkfileWithOneStamp) {
+    run("100 main one");
+    run("200 main two");
+    std::strcpy(wmain->file_name, "/home/user/notes.txt");
+    ASSERT_NE(wfcreate("NOTES   "), nullptr);  // unchanged: not saved
+    Workfile* x = wfcreate("X       ");
+    ASSERT_NE(x, nullptr);
+    run("5 in x");
+    std::string dir = ::testing::TempDir() + "norva_save_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing::internal::CaptureStdout();
+    emergency_save("End of input");
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string dump = slurp("zoB.dmp");
+    // The stamp is the one of the first save-file name; both names share it.
+    size_t at = out.find("zoB.", out.find("opened"));
+    ASSERT_NE(at, std::string::npos);
+    std::string stamp = out.substr(at + 4, 15);
+    std::string main_name = "zoB." + stamp + ".MAIN.home.user.notes.txt";
+    std::string x_name = "zoB." + stamp + ".X.";
+    EXPECT_EQ(out, "norva: End of input\nzoB.dmp opened\n" + main_name + "\n" + main_name +
+                       " opened\nnorva: Data saved\n" + x_name + "\n" + x_name +
+                       " opened\nnorva: Data saved\nzoB.dmp closed\n");
+    EXPECT_EQ(dump, "End of input\nDAT-DSNAME " + main_name + "\n" + main_name +
+                        " opened\nData saved\nDAT-DSNAME " + x_name + "\n" + x_name +
+                        " opened\nData saved\n");
+    EXPECT_EQ(slurp(main_name), "main one\nmain two\n");
+    EXPECT_EQ(slurp(x_name), "in x\n");
+    for (const std::string& f : {main_name, x_name, std::string("zoB.dmp")}) std::remove(f.c_str());
+    EXPECT_EQ(chdir(here), 0);
+    rmdir(dir.c_str());
+}
+
+TEST(CtrlC, MessageFollowsInputMode) {
+    inputm = 0;
+    EXPECT_EQ(sigint_message(), 127);
+    inputm = 1;
+    EXPECT_EQ(sigint_message(), 168);
+    inputm = 0;
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The interpreter: the abbreviation rule, numbered lines, empty texts and separators,
+// the start-up LOAD text, the 80-character command lines and input mode.
+
+#include "command/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command/inputmode.h"
+#include "frontend/startup.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+namespace {
+
+std::vector<std::string> shown;
+void capture(const char* text) { shown.emplace_back(text); }
+
+using Lines = std::vector<std::string>;
+
+class InterpreterTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        wmain = wakt = new Workfile{};
+        ASSERT_TRUE(wfini1("MAIN    "));
+        wfini2();
+        la = 2;
+        cmdsep = ';';
+        shown.clear();
+        set_eazone_screen(capture);
+    }
+    void TearDown() override {
+        set_eazone_screen(nullptr);
+        inputm = 0;
+        recfree_chain(wmain->top);
+        delete wmain;
+        wmain = wakt = nullptr;
+    }
+    // Runs a command text; `text` receives it as the interpreter left it.
+    int run(const char* cmd, std::string* text = nullptr) {
+        std::vector<char> buf(cmd, cmd + std::strlen(cmd) + 1);
+        int r = ausfue(buf.data());
+        if (text) *text = buf.data();
+        return r;
+    }
+    // "key text" of every record after the top line.
+    static Lines records() {
+        Lines out;
+        for (Record* r = wakt->top->next; r; r = r->next)
+            out.push_back(std::string(r->key) + " " +
+                          std::string(r->data(), static_cast<size_t>(r->length)));
+        return out;
+    }
+};
+
+TEST(Abbreviation, FirstEntryInTableOrderThatBeginsWithTheWord) {
+    struct Case {
+        const char* word;
+        const char* entry;  // nullptr: no such command
+    };
+    const Case cases[] = {
+        {"B", "BOTTOM  "},     {"BA", "BACK    "},       {"BO", "BOTTOM  "},
+        {"BL", "BLnixAB "},    {"BLN", nullptr},         {"C", "CHANGE  "},
+        {"CA", "CASE    "},    {"CAL", "CALL    "},      {"CM", "CMDSEP  "},
+        {"CO", "COPY    "},    {"COD", "CODEPAGE"},      {"COM", "COMPRESS"},
+        {"CON", "CONCAT  "},   {"COU", "COUNT   "},      {"D", "DISPLAY "},
+        {"DE", "DELETE  "},    {"DELETE", "DELETE  "},   {"DELETEL", "DELETEL "},
+        {"DELETELX", nullptr}, {"DL", "DL      "},       {"DO", "DOWN    "},
+        {"E", "END     "},     {"EX", "EXEC    "},       {"EXP", "EXPAND  "},
+        {"F", "FIND    "},     {"FIL", "FILE    "},      {"G", nullptr},
+        {"H", "HELP    "},     {"HEX", "HEXA    "},      {"I", "INPUT   "},
+        {"IND", "INDENT  "},   {"K", "KEY     "},        {"KEYB", "KEYBOARD"},
+        {"L", "LOCATE  "},     {"LA", "LANGUAGE"},       {"LOA", "LOAD    "},
+        {"LW", "LWWIDTH "},    {"M", "MOVE    "},        {"MAN", "MANUAL  "},
+        {"N", "NEXT    "},     {"NL", "NLOCATE "},       {"NRL", "NRLOCATE"},
+        {"O", "OVERLAY "},     {"P", "PRINT   "},        {"PF", "PFK     "},
+        {"PO", "POINT   "},    {"PRO", "PROFILE "},      {"Q", "QUIT    "},
+        {"R", "REPLACE "},     {"REK", "REKEY   "},      {"RET", "RETURN  "},
+        {"RL", "RLOCATE "},    {"RNL", "RNLOCATE"},      {"S", "SAVEFILE"},
+        {"SC", "SCOPE   "},    {"SE", "SEQUENCE"},       {"SET", "SET     "},
+        {"SK", "SKEY    "},    {"SO", "SORx    "},       {"SOR", "SORx    "},
+        {"SORT", "SORT    "},  {"SORX", nullptr},        {"SS", "SSPLIT  "},
+        {"T", "TOP     "},     {"TABS", "TABSET  "},     {"TE", "TEST    "},
+        {"TR", "TRANSLAT"},    {"U", "UP      "},        {"V", "VERIFY  "},
+        {"W", "WRITABLE"},     {"WF", "WF      "},       {"WI", "WIDTH   "},
+        {"WO", "WORKFILE"},    {"WRA", "WRAP    "},      {"X", "X       "},
+        {"Y", "Y       "},     {"Z", "ZONE    "},        {"ZZ", nullptr},
+        {"A", "ADD     "},     {"WORKFILE", "WORKFILE"},
+    };
+    for (const Case& c : cases) {
+        int idx = lookup_command(c.word, std::strlen(c.word));
+        if (!c.entry) {
+            EXPECT_EQ(idx, -1) << c.word;
+            continue;
+        }
+        ASSERT_GE(idx, 0) << c.word;
+        EXPECT_EQ(std::string(beftab[idx].name, 8), c.entry) << c.word;
+    }
+}
+
+TEST(Abbreviation, TableHasTheDocumentedShape) {
+    EXPECT_EQ(std::string(beftab[0].name), "ADD     ");
+    EXPECT_EQ(std::string(beftab[24].name), "END     ");
+    EXPECT_EQ(std::string(beftab[66].name), "QUIT    ");
+    EXPECT_EQ(std::string(beftab[112].name), "ZONE    ");
+    int reserved = 0;
+    for (const CommandEntry& e : beftab) {
+        EXPECT_EQ(std::strlen(e.name), 8u) << e.name;
+        if (e.handler == cmd_notyet) ++reserved;
+    }
+    EXPECT_EQ(reserved, 52);
+}
+
+TEST_F(InterpreterTest, WordsThatNameNoCommand) {
+    for (const char* t : {"workfiles", "xyzzy", "g", "sorx", "deletelx"}) {
+        shown.clear();
+        EXPECT_EQ(run(t), 1) << t;
+        EXPECT_EQ(shown, Lines{"There is no such command"}) << t;
+    }
+}
+
+TEST_F(InterpreterTest, ReservedNamesAndIndent) {
+    for (const char* t : {"s", "se", "add", "bl", "savefile", "xlate"}) {
+        shown.clear();
+        EXPECT_EQ(run(t), 1) << t;
+        EXPECT_EQ(shown, Lines{"This command does not exist yet"}) << t;
+    }
+    shown.clear();
+    EXPECT_EQ(run("indent 3"), 1);
+    EXPECT_EQ(shown, Lines{"Command in error: INDENT 3"});
+}
+
+TEST_F(InterpreterTest, WordsAreCapitalisedInPlace) {
+    std::string text;
+    EXPECT_EQ(run("la ?", &text), 0);
+    EXPECT_EQ(text, "LA ?");
+    EXPECT_EQ(shown, Lines{"english"});
+    // The word ends at the first character that is not a letter.
+    shown.clear();
+    EXPECT_EQ(run("la?", &text), 0);
+    EXPECT_EQ(text, "LA?");
+    EXPECT_EQ(shown, Lines{"english"});
+    // Error messages quote the command from its start, word already in capitals.
+    shown.clear();
+    EXPECT_EQ(run("la x", &text), 1);
+    EXPECT_EQ(shown, Lines{"Command in error: LA X"});  // LANGUAGE capitalises its operand
+}
+
+TEST_F(InterpreterTest, EmptyTextsAndSeparators) {
+    struct Case {
+        const char* text;
+        int result;
+        Lines shown;
+    };
+    const Case cases[] = {
+        {"", 2, {"NORVA"}},
+        {"     ", 2, {"NORVA"}},
+        {";", 0, {}},
+        {";;la;", 0, {"english"}},
+        {"  la ; la ? ;", 0, {"english", "english"}},
+        {"la d;la ?", 0, {"deutsch"}},
+        {"?", 1, {"Command in error: ?"}},
+        {"*", 1, {"Command in error: *"}},
+        {"la ?;xyzzy;la ?", 1, {"english", "There is no such command"}},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        la = 2;
+        EXPECT_EQ(run(c.text), c.result) << c.text;
+        EXPECT_EQ(shown, c.shown) << c.text;
+    }
+}
+
+TEST_F(InterpreterTest, NumberedLinesEnterReplaceAndInsertInKeyOrder) {
+    EXPECT_EQ(run("100 hello; world"), 0);
+    EXPECT_EQ(run("50 first"), 0);
+    EXPECT_EQ(run("200 last   "), 0);
+    EXPECT_EQ(run("12abc"), 0);
+    EXPECT_EQ(run("13  two blanks"), 0);
+    EXPECT_EQ(records(), (Lines{"00000012 abc", "00000013  two blanks", "00000050 first",
+                                "00000100 hello; world", "00000200 last"}));
+    EXPECT_EQ(wakt->count, 5);
+    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(std::string(wakt->current->key), "00000013");
+    // Replacing a record with a longer text grows it and makes it current.
+    EXPECT_EQ(run("50 a much longer first line than before"), 0);
+    EXPECT_EQ(std::string(wakt->current->key), "00000050");
+    EXPECT_EQ(records()[2], "00000050 a much longer first line than before");
+    EXPECT_EQ(wakt->count, 5);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(InterpreterTest, NumberedLineTakesTheWholeRestOfTheText) {
+    EXPECT_EQ(run("100;top"), 0);
+    EXPECT_EQ(run("7 la ?"), 0);
+    EXPECT_EQ(records(), (Lines{"00000007 la ?", "00000100 ;top"}));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(InterpreterTest, NumberedLineWithUpperInputIsStoredInCapitals) {
+    wakt->upper_input = 1;
+    EXPECT_EQ(run("10 MiXed text"), 0);
+    EXPECT_EQ(run("10 again"), 0);
+    EXPECT_EQ(records(), (Lines{"00000010 AGAIN"}));
+}
+
+TEST_F(InterpreterTest, RecordNumberOfNineDigitsChangesNothing) {
+    EXPECT_EQ(run("123456789 x"), 1);
+    EXPECT_EQ(shown, Lines{"Command in error: 123456789 x"});
+    EXPECT_EQ(wakt->count, 0);
+    EXPECT_EQ(wakt->changed, 0);
+}
+
+TEST(LoadCommand, QuotesArgumentsWithBlanksOrTheSeparator) {
+    struct Case {
+        const char* arg;
+        char sep;
+        const char* cmd;
+    };
+    const Case cases[] = {
+        {"notes.txt", ';', "loa notes.txt"},
+        {"my file", ';', "loa 'my file'"},
+        {"it's", ';', "loa it's"},
+        {"a;b it's", ';', "loa 'a;b it''s'"},
+        {"a;b", ';', "loa 'a;b'"},
+        {"a;b", '#', "loa a;b"},
+        {"a#b", '#', "loa 'a#b'"},
+        {"a b'c'", ';', "loa 'a b''c'''"},
+        {"", ';', "loa "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(load_command(c.arg, c.sep), c.cmd) << c.arg;
+}
+
+// Feeds `input` as standard input for the duration of a test.
+class StdinFrom {
+   public:
+    explicit StdinFrom(const std::string& input) {
+        path_ = ::testing::TempDir() + "norva_stdin_" + std::to_string(++serial_);
+        std::FILE* f = std::fopen(path_.c_str(), "wb");
+        std::fwrite(input.data(), 1, input.size(), f);
+        std::fclose(f);
+        EXPECT_NE(std::freopen(path_.c_str(), "rb", stdin), nullptr);
+    }
+    ~StdinFrom() {
+        std::freopen("/dev/null", "rb", stdin);
+        std::remove(path_.c_str());
+    }
+
+   private:
+    std::string path_;
+    static inline int serial_ = 0;
+};
+
+TEST(CommandLine, LongLinesAreSplitAfter80Characters) {
+    std::string hundred(100, 'a');
+    for (int i = 0; i < 100; ++i) hundred[i] = static_cast<char>('a' + i % 26);
+    std::string eighty(80, 'e');
+    StdinFrom in(hundred + "\n" + eighty + "\n\nabc\nlast");
+    char buf[81];
+    EXPECT_EQ(read_command_line(buf), 80);
+    EXPECT_EQ(std::string(buf), hundred.substr(0, 80));
+    EXPECT_EQ(read_command_line(buf), 20);
+    EXPECT_EQ(std::string(buf), hundred.substr(80));
+    // A line of exactly 80 characters owns its line end: the empty line stays empty.
+    EXPECT_EQ(read_command_line(buf), 80);
+    EXPECT_EQ(read_command_line(buf), 0);
+    EXPECT_EQ(read_command_line(buf), 3);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(read_command_line(buf), 4);  // the last line needs no line end
+    EXPECT_STREQ(buf, "last");
+    EXPECT_EQ(read_command_line(buf), -1);
+    EXPECT_EQ(read_command_line(buf), -1);
+}
+
+TEST_F(InterpreterTest, InputModeAddsLinesAndNumbersThemAtTheEnd) {
+    run("100 a");
+    run("200 b");
+    wakt->current = wakt->top->next;  // after "a"
+    Record* b = wakt->last;
+    wakt->changed = 0;
+    input_begin();
+    EXPECT_EQ(inputm, 1);
+    ASSERT_TRUE(input_line("new one", 7));
+    ASSERT_TRUE(input_line("  two  ", 7));  // nothing trimmed
+    EXPECT_EQ(inputi, 2);
+    EXPECT_EQ(wakt->count, 4);
+    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(std::string(wakt->current->key), "        ");
+    inpend();
+    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(records(),
+              (Lines{"00000100 a", "00000120 new one", "00000140   two  ", "00000200 b"}));
+    EXPECT_EQ(b->prev, wakt->current);
+    EXPECT_EQ(std::string(wakt->current->key), "00000140");
+}
+
+TEST_F(InterpreterTest, InputModeAfterTheLastLineMovesLast) {
+    wakt->upper_input = 1;
+    input_begin();
+    ASSERT_TRUE(input_line("abc", 3));
+    inpend();
+    EXPECT_EQ(records(), (Lines{"00000100 ABC"}));
+    EXPECT_EQ(wakt->last, wakt->current);
+    EXPECT_EQ(wakt->last->prev, wakt->top);
+}
+
+TEST_F(InterpreterTest, InputModeWithoutLinesChangesNothing) {
+    input_begin();
+    inpend();
+    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(wakt->count, 0);
+    EXPECT_EQ(wakt->changed, 0);
+    EXPECT_EQ(wakt->last, wakt->top);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The record store: the shape of a new workfile and the pointer rules of inserting,
+// removing, clearing and growing records.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "store/record.h"
+#include "store/workfile.h"
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        wmain = wakt = new Workfile{};
+        ASSERT_TRUE(wfini1("MAIN    "));
+        wfini2();
+        dataend = zzaend = wfaend = 0;
+    }
+    void TearDown() override {
+        while (wmain->next) wfdelete(wmain->next);
+        recfree_chain(wmain->top);
+        delete wmain;
+        wmain = wakt = nullptr;
+    }
+    // Appends records with the given texts after the last record.
+    std::vector<Record*> append(const std::vector<std::string>& texts) {
+        std::vector<Record*> made;
+        for (const std::string& t : texts) {
+            Record* r = recnew(t.data(), static_cast<int32_t>(t.size()));
+            reclink_after(wakt, wakt->last, r, r, 1);
+            made.push_back(r);
+        }
+        return made;
+    }
+    // The texts in forward order, after checking that the backward walk and count agree.
+    static std::vector<std::string> texts(const Workfile* w) {
+        std::vector<std::string> fwd;
+        int n = 0;
+        const Record* prev = w->top;
+        for (const Record* r = w->top->next; r; prev = r, r = r->next) {
+            EXPECT_EQ(r->prev, prev);
+            EXPECT_LE(0, r->length);
+            EXPECT_LE(r->length, r->filled);
+            EXPECT_LE(r->filled, r->capacity);
+            fwd.emplace_back(r->data(), static_cast<size_t>(r->length));
+            ++n;
+        }
+        EXPECT_EQ(w->last, prev);
+        EXPECT_EQ(w->count, n);
+        int back = 0;
+        for (const Record* r = w->last; r != w->top; r = r->prev) ++back;
+        EXPECT_EQ(back, n);
+        return fwd;
+    }
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(StoreTest, NewWorkfileIsTopLineOnly) {
+    Workfile* w = wakt;
+    Record* t = w->top;
+    EXPECT_EQ(w->count, 0);
+    EXPECT_EQ(w->last, t);
+    EXPECT_EQ(w->current, t);
+    EXPECT_EQ(w->screen_first, t);
+    EXPECT_EQ(w->screen_last, t);
+    EXPECT_EQ(w->set_line, nullptr);
+    EXPECT_EQ(t->prev, nullptr);
+    EXPECT_EQ(t->next, nullptr);
+    EXPECT_STREQ(t->key, "MAIN    ");
+    EXPECT_STREQ(w->name, "MAIN    ");
+    EXPECT_EQ(t->capacity, 40);
+    EXPECT_EQ(t->filled, 20);
+    EXPECT_EQ(t->length, 20);
+    EXPECT_EQ(std::string(t->data(), 20), " NORVA 15I TOP LINE ");
+    EXPECT_EQ(w->key_width, 6);
+    EXPECT_EQ(w->wrap, 1);
+    EXPECT_EQ(w->zone_begin, 1);
+    EXPECT_EQ(w->zone_end, 0);
+    EXPECT_EQ(w->pwwidth, 73);
+    EXPECT_EQ(w->lwwidth, 73);
+    EXPECT_EQ(w->changed, 0);
+}
+
+TEST_F(StoreTest, InsertLinksChainAndRaisesFlags) {
+    append({"a", "d"});
+    Record* a = wakt->top->next;
+    Record* r1 = recnew("b", 1);
+    Record* r2 = recnew("c", 1);
+    r1->next = r2;
+    r2->prev = r1;
+    wakt->changed = 0;
+    dataend = zzaend = 0;
+    reclink_after(wakt, a, r1, r2, 2);
+    EXPECT_EQ(texts(wakt), (Texts{"a", "b", "c", "d"}));
+    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(dataend, 1);
+    EXPECT_EQ(zzaend, 1);
+    // After the last record the workfile's last moves on.
+    Record* e = recnew("e", 1);
+    reclink_after(wakt, wakt->last, e, e, 1);
+    EXPECT_EQ(wakt->last, e);
+    EXPECT_EQ(texts(wakt), (Texts{"a", "b", "c", "d", "e"}));
+}
+
+TEST_F(StoreTest, RemoveMovesCurrentToPredecessor) {
+    std::vector<Record*> r = append({"a", "b", "c", "d"});
+    wakt->current = r[2];
+    recremove(wakt, r[1], r[2], 2);
+    EXPECT_EQ(texts(wakt), (Texts{"a", "d"}));
+    EXPECT_EQ(wakt->current, r[0]);
+}
+
+TEST_F(StoreTest, RemoveAtEndMovesLast) {
+    std::vector<Record*> r = append({"a", "b", "c"});
+    recremove(wakt, r[1], r[2], 2);
+    EXPECT_EQ(wakt->last, r[0]);
+    EXPECT_EQ(texts(wakt), (Texts{"a"}));
+    // Removing every record leaves top, last and current on the top line.
+    recremove(wakt, r[0], r[0], 1);
+    EXPECT_EQ(wakt->last, wakt->top);
+    EXPECT_EQ(wakt->current, wakt->top);
+    EXPECT_EQ(wakt->top->next, nullptr);
+    EXPECT_EQ(wakt->count, 0);
+}
+
+TEST_F(StoreTest, RemovingTheSetLineKeepsItsPredecessor) {
+    struct Case {
+        const char* what;
+        int first, last;  // removed run, indexes into a..e
+        int set;          // index of the SET line
+        int expect_set;   // index of the expected SET line afterwards, -1 = top line
+        int expect_state;
+    };
+    const Case cases[] = {
+        {"set line inside the run", 1, 3, 2, 0, 2},
+        {"set line first of the run", 1, 2, 1, 0, 2},
+        {"run from the first record", 0, 1, 1, -1, 2},
+        {"set line outside the run", 1, 2, 4, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::vector<Record*> r = append({"a", "b", "c", "d", "e"});
+        wakt->set_line = r[c.set];
+        wakt->set_state = 1;
+        recremove(wakt, r[c.first], r[c.last], c.last - c.first + 1);
+        Record* want = c.expect_set < 0 ? wakt->top : r[c.expect_set];
+        EXPECT_EQ(wakt->set_line, want);
+        EXPECT_EQ(wakt->set_state, c.expect_state);
+    }
+}
+
+TEST_F(StoreTest, RemoveNeverLeavesScreenPointersOnFreedRecords) {
+    std::vector<Record*> r = append({"a", "b", "c", "d"});
+    wakt->screen_first = r[1];
+    wakt->screen_last = r[2];
+    recremove(wakt, r[1], r[2], 2);
+    EXPECT_EQ(wakt->screen_first, r[0]);
+    EXPECT_EQ(wakt->screen_last, r[0]);
+}
+
+TEST_F(StoreTest, UnlinkKeepsRecordsForMove) {
+    std::vector<Record*> r = append({"a", "b", "c"});
+    recunlink(wakt, r[1], r[1], 1);
+    EXPECT_EQ(texts(wakt), (Texts{"a", "c"}));
+    EXPECT_EQ(r[1]->next, nullptr);
+    EXPECT_EQ(r[1]->prev, nullptr);
+    reclink_after(wakt, r[2], r[1], r[1], 1);
+    EXPECT_EQ(texts(wakt), (Texts{"a", "c", "b"}));
+}
+
+TEST_F(StoreTest, VergroKeepsEveryPointerOnTheGrownRecord) {
+    enum Target { kCurrent, kSet, kScreenFirst, kScreenLast, kLast };
+    for (Target t : {kCurrent, kSet, kScreenFirst, kScreenLast, kLast}) {
+        SCOPED_TRACE(static_cast<int>(t));
+        TearDown();
+        SetUp();
+        std::vector<Record*> r = append({"a", "bb", "c"});
+        Record* g = (t == kLast) ? r[2] : r[1];
+        wakt->current = wakt->top;
+        wakt->set_line = nullptr;
+        if (t == kCurrent) wakt->current = g;
+        if (t == kSet) {
+            wakt->set_line = g;
+            wakt->set_state = 1;
+        }
+        if (t == kScreenFirst) wakt->screen_first = g;
+        if (t == kScreenLast) wakt->screen_last = g;
+        lauf = g;
+        // A large growth makes a move of the block likely; the rules hold either way.
+        ASSERT_TRUE(vergro(1 << 20));
+        Record* n = lauf;
+        EXPECT_EQ(lalt, g);
+        EXPECT_EQ(n->capacity, static_cast<int32_t>(g == r[2] ? 1 : 2) + (1 << 20));
+        std::memcpy(n->data() + n->filled, "xyz", 3);
+        n->filled = n->length = n->filled + 3;
+        Record* const* where[] = {&wakt->current, &wakt->set_line, &wakt->screen_first,
+                                  &wakt->screen_last, &wakt->last};
+        EXPECT_EQ(*where[t], n);
+        if (t == kLast) {
+            EXPECT_EQ(texts(wakt), (Texts{"a", "bb", "cxyz"}));
+        } else {
+            EXPECT_EQ(texts(wakt), (Texts{"a", "bbxyz", "c"}));
+        }
+    }
+}
+
+TEST_F(StoreTest, RecensureGrowsOnlyWhenNeeded) {
+    std::vector<Record*> r = append({"abc"});
+    EXPECT_EQ(recensure(wakt, r[0], 3), r[0]);
+    wakt->current = r[0];
+    Record* g = recensure(wakt, r[0], 100000);
+    ASSERT_NE(g, nullptr);
+    EXPECT_GE(g->capacity, 100000);
+    EXPECT_EQ(wakt->current, g);
+    EXPECT_EQ(wakt->top->next, g);
+    EXPECT_EQ(std::string(g->data(), 3), "abc");
+}
+
+TEST_F(StoreTest, ClearResetsEverySetting) {
+    append({"a", "b"});
+    Workfile* w = wakt;
+    w->key_width = 3;
+    w->zone_begin = 5;
+    w->zone_end = 9;
+    w->wrap = 0;
+    w->width = 80;
+    w->changed = 1;
+    w->file_name_set = 1;
+    std::strcpy(w->file_name, "notes.txt");
+    w->set_state = 1;
+    w->set_line = w->last;
+    ASSERT_TRUE(wfclear(w));
+    EXPECT_EQ(w->count, 0);
+    EXPECT_EQ(w->top->next, nullptr);
+    EXPECT_EQ(w->last, w->top);
+    EXPECT_EQ(w->current, w->top);
+    EXPECT_EQ(w->set_state, 0);
+    EXPECT_EQ(w->set_line, nullptr);
+    EXPECT_EQ(w->key_width, 6);
+    EXPECT_EQ(w->zone_begin, 1);
+    EXPECT_EQ(w->zone_end, 0);
+    EXPECT_EQ(w->wrap, 1);
+    EXPECT_EQ(w->width, 0);
+    EXPECT_EQ(w->changed, 0);
+    EXPECT_EQ(w->file_name_set, 0);
+    EXPECT_STREQ(w->file_name, "");
+    EXPECT_STREQ(w->top->key, "MAIN    ");
+    EXPECT_EQ(wfaend, 1);
+}
+
+TEST_F(StoreTest, ClearingAnotherWorkfileKeepsTheActiveOne) {
+    Workfile* x = wfcreate("X       ");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(wakt, x);
+    append({"in x"});
+    wakt = wmain;
+    ASSERT_TRUE(wfclear(x));
+    EXPECT_EQ(wakt, wmain);
+    EXPECT_EQ(x->count, 0);
+    EXPECT_STREQ(x->top->key, "X       ");
+}
+
+TEST_F(StoreTest, WorkfileListKeepsOrder) {
+    Workfile* a = wfcreate("A       ");
+    Workfile* b = wfcreate("B       ");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(wmain->next, a);
+    EXPECT_EQ(a->prev, wmain);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(b->prev, a);
+    EXPECT_EQ(wffind("B       "), b);
+    EXPECT_EQ(wffind("C       "), nullptr);
+    wfdelete(a);
+    EXPECT_EQ(wakt, wmain);
+    EXPECT_EQ(wmain->next, b);
+    EXPECT_EQ(b->prev, wmain);
+}
+
+}  // namespace
