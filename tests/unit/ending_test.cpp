@@ -15,6 +15,7 @@
 
 #include "command/inputmode.h"
 #include "command/interpreter.h"
+#include "main_fixture.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
@@ -142,65 +143,29 @@ TEST_F(SaveNameTest, CutToTheLongestPossibleFileName) {
     EXPECT_STREQ(small, "zoB.1999032");
 }
 
-std::vector<std::string> shown;
-void capture(const char* text) { shown.emplace_back(text); }
-
-// END/QUIT with the answer read from a file as standard input.
-class EndTest : public ::testing::Test {
+// END/QUIT with the answer fed as standard input.
+class EndTest : public MainFixture {
    protected:
     void SetUp() override {
-        wmain = wakt = new Workfile{};
-        ASSERT_TRUE(wfini1("MAIN    "));
-        wfini2();
-        la = 2;
+        MainFixture::SetUp();
         quitsignalisiert = 0;
-        shown.clear();
-        set_eazone_screen(capture);
     }
-    void TearDown() override {
-        set_eazone_screen(nullptr);
-        std::freopen("/dev/null", "rb", stdin);
-        std::remove(path_.c_str());
-        while (wmain->next) wfdelete(wmain->next);
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
-    }
-    void answer(const std::string& input) {
-        path_ = ::testing::TempDir() + "norva_end_answer";
-        std::FILE* f = std::fopen(path_.c_str(), "wb");
-        std::fwrite(input.data(), 1, input.size(), f);
-        std::fclose(f);
-        ASSERT_NE(std::freopen(path_.c_str(), "rb", stdin), nullptr);
-    }
-    int run(const char* cmd) {
-        std::vector<char> buf(cmd, cmd + std::strlen(cmd) + 1);
-        return ausfue(buf.data());
-    }
-    std::string rest() {
-        std::string s;
-        for (int ch; (ch = std::getchar()) != EOF;) s += static_cast<char>(ch);
-        return s;
-    }
-    std::string path_;
 };
 
-using Lines = std::vector<std::string>;
-
 TEST_F(EndTest, NothingChangedEndsAtOnce) {
-    answer("n\n");
+    feed_stdin("n\n");
     EXPECT_EQ(run("end;la ?"), 5);
     EXPECT_EQ(run("q"), 5);
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(rest(), "n\n");  // no answer was read
+    EXPECT_EQ(rest_of_stdin(), "n\n");  // no answer was read
 }
 
 TEST_F(EndTest, AnswerNoContinuesWithoutTheRestOfTheLine) {
     run("100 x");
-    answer("no thanks\nla ?\n");
+    feed_stdin("no thanks\nla ?\n");
     EXPECT_EQ(run("quit ignored operands;la ?"), 0);
     EXPECT_EQ(shown, (Lines{"Changes not saved", "Enter J or Y to stop:", "NORVA"}));
-    EXPECT_EQ(rest(), "la ?\n");  // the rest of the answer line is gone
+    EXPECT_EQ(rest_of_stdin(), "la ?\n");  // the rest of the answer line is gone
     EXPECT_EQ(wakt->count, 1);
     EXPECT_EQ(wakt->changed, 1);
 }
@@ -208,16 +173,16 @@ TEST_F(EndTest, AnswerNoContinuesWithoutTheRestOfTheLine) {
 TEST_F(EndTest, YesAnswersEnd) {
     for (const char* yes : {"y\n", "Y\n", "j\n", "J\n", "yes\n"}) {
         run("100 x");
-        answer(yes);
+        feed_stdin(yes);
         shown.clear();
         EXPECT_EQ(run("e"), 5) << yes;
-        EXPECT_EQ(rest(), "") << yes;
+        EXPECT_EQ(rest_of_stdin(), "") << yes;
     }
 }
 
 TEST_F(EndTest, EndOfInputDuringTheQuestionIsNo) {
     run("100 x");
-    answer("");
+    feed_stdin("");
     EXPECT_EQ(run("end"), 0);
     EXPECT_EQ(shown, (Lines{"Changes not saved", "Enter J or Y to stop:", "NORVA"}));
 }
@@ -228,14 +193,14 @@ TEST_F(EndTest, ListsTheChangedWorkfilesInOrder) {
     Workfile* x = wfcreate("X       ");
     ASSERT_NE(x, nullptr);
     x->changed = 1;
-    answer("n\n");
+    feed_stdin("n\n");
     EXPECT_EQ(run("end"), 0);
     EXPECT_EQ(shown[0], "Workfiles not saved: MAIN    X       ");
 }
 
 TEST_F(EndTest, SeveralWorkfilesNoneChangedEndsAtOnce) {
     ASSERT_NE(wfcreate("NOTES   "), nullptr);
-    answer("n\n");
+    feed_stdin("n\n");
     EXPECT_EQ(run("end"), 5);
     EXPECT_TRUE(shown.empty());
 }
@@ -248,7 +213,7 @@ TEST_F(EndTest, LongListIsCutAtTheBufferWithWholeNames) {
         ASSERT_NE(w, nullptr);
         w->changed = 1;
     }
-    answer("n\n");
+    feed_stdin("n\n");
     EXPECT_EQ(run("end"), 0);
     const std::string& m = shown[0];
     EXPECT_LT(m.size(), kMsgSize);
@@ -262,7 +227,7 @@ TEST_F(EndTest, LongListIsCutAtTheBufferWithWholeNames) {
 TEST_F(EndTest, PendingQuitRequestIsCleared) {
     quitsignalisiert = 1;
     run("100 x");
-    answer("n\n");
+    feed_stdin("n\n");
     EXPECT_EQ(run("q"), 0);
     EXPECT_EQ(quitsignalisiert, 0);
 }
@@ -270,7 +235,7 @@ TEST_F(EndTest, PendingQuitRequestIsCleared) {
 TEST_F(EndTest, GermanWording) {
     run("100 x");
     la = 0;
-    answer("n\n");
+    feed_stdin("n\n");
     EXPECT_EQ(run("end"), 0);
     EXPECT_EQ(shown,
               (Lines{"Aenderungen nicht gesichert", "Gib J oder Y ein, um aufzuhoeren:", "NORVA"}));

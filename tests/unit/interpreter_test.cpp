@@ -12,40 +12,17 @@
 
 #include "command/inputmode.h"
 #include "frontend/startup.h"
+#include "main_fixture.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
 namespace {
 
-std::vector<std::string> shown;
-void capture(const char* text) { shown.emplace_back(text); }
-
-using Lines = std::vector<std::string>;
-
-class InterpreterTest : public ::testing::Test {
+class InterpreterTest : public MainFixture {
    protected:
-    void SetUp() override {
-        wmain = wakt = new Workfile{};
-        ASSERT_TRUE(wfini1("MAIN    "));
-        wfini2();
-        la = 2;
-        cmdsep = ';';
-        shown.clear();
-        set_eazone_screen(capture);
-    }
     void TearDown() override {
-        set_eazone_screen(nullptr);
         inputm = 0;
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
-    }
-    // Runs a command text; `text` receives it as the interpreter left it.
-    int run(const char* cmd, std::string* text = nullptr) {
-        std::vector<char> buf(cmd, cmd + std::strlen(cmd) + 1);
-        int r = ausfue(buf.data());
-        if (text) *text = buf.data();
-        return r;
+        MainFixture::TearDown();
     }
     // "key text" of every record after the top line.
     static Lines records() {
@@ -235,31 +212,11 @@ TEST(LoadCommand, QuotesArgumentsWithBlanksOrTheSeparator) {
     for (const Case& c : cases) EXPECT_EQ(load_command(c.arg, c.sep), c.cmd) << c.arg;
 }
 
-// Feeds `input` as standard input for the duration of a test.
-class StdinFrom {
-   public:
-    explicit StdinFrom(const std::string& input) {
-        path_ = ::testing::TempDir() + "norva_stdin_" + std::to_string(++serial_);
-        std::FILE* f = std::fopen(path_.c_str(), "wb");
-        std::fwrite(input.data(), 1, input.size(), f);
-        std::fclose(f);
-        EXPECT_NE(std::freopen(path_.c_str(), "rb", stdin), nullptr);
-    }
-    ~StdinFrom() {
-        std::freopen("/dev/null", "rb", stdin);
-        std::remove(path_.c_str());
-    }
-
-   private:
-    std::string path_;
-    static inline int serial_ = 0;
-};
-
 TEST(CommandLine, LongLinesAreSplitAfter80Characters) {
     std::string hundred(100, 'a');
     for (int i = 0; i < 100; ++i) hundred[i] = static_cast<char>('a' + i % 26);
     std::string eighty(80, 'e');
-    StdinFrom in(hundred + "\n" + eighty + "\n\nabc\nlast");
+    feed_stdin(hundred + "\n" + eighty + "\n\nabc\nlast");
     char buf[81];
     EXPECT_EQ(read_command_line(buf), 80);
     EXPECT_EQ(std::string(buf), hundred.substr(0, 80));
@@ -274,6 +231,7 @@ TEST(CommandLine, LongLinesAreSplitAfter80Characters) {
     EXPECT_STREQ(buf, "last");
     EXPECT_EQ(read_command_line(buf), -1);
     EXPECT_EQ(read_command_line(buf), -1);
+    reset_stdin();
 }
 
 TEST_F(InterpreterTest, InputModeAddsLinesAndNumbersThemAtTheEnd) {

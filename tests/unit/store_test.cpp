@@ -7,25 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "main_fixture.h"
 #include "store/record.h"
 #include "store/workfile.h"
 
 namespace {
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public MainFixture {
    protected:
-    void SetUp() override {
-        wmain = wakt = new Workfile{};
-        ASSERT_TRUE(wfini1("MAIN    "));
-        wfini2();
-        dataend = zzaend = wfaend = 0;
-    }
-    void TearDown() override {
-        while (wmain->next) wfdelete(wmain->next);
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
-    }
     // Appends records with the given texts after the last record.
     std::vector<Record*> append(const std::vector<std::string>& texts) {
         std::vector<Record*> made;
@@ -58,7 +47,7 @@ class StoreTest : public ::testing::Test {
     }
 };
 
-using Texts = std::vector<std::string>;
+using Texts = Lines;
 
 TEST_F(StoreTest, NewWorkfileIsTopLineOnly) {
     Workfile* w = wakt;

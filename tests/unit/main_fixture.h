@@ -1,0 +1,67 @@
+// Shared test fixture: a fresh workfile MAIN, messages captured instead of printed, a
+// command runner, and a text fed as standard input (for questions and command lines).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+using Lines = std::vector<std::string>;
+
+// Makes `input` the program's standard input (until the next call or reset_stdin).
+inline void feed_stdin(const std::string& input) {
+    std::string path = ::testing::TempDir() + "norva_test_stdin";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(input.data(), 1, input.size(), f);
+    std::fclose(f);
+    ASSERT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
+    std::remove(path.c_str());  // the open stream keeps the data
+}
+inline void reset_stdin() { std::freopen("/dev/null", "rb", stdin); }
+
+// What is left of standard input.
+inline std::string rest_of_stdin() {
+    std::string s;
+    for (int ch; (ch = std::getchar()) != EOF;) s += static_cast<char>(ch);
+    return s;
+}
+
+class MainFixture : public ::testing::Test {
+   protected:
+    static inline Lines shown;
+    static void capture(const char* text) { shown.emplace_back(text); }
+
+    void SetUp() override {
+        wmain = wakt = new Workfile{};
+        ASSERT_TRUE(wfini1("MAIN    "));
+        wfini2();
+        la = 2;
+        cmdsep = ';';
+        dataend = zzaend = wfaend = 0;
+        shown.clear();
+        set_eazone_screen(capture);
+    }
+    void TearDown() override {
+        set_eazone_screen(nullptr);
+        reset_stdin();
+        while (wmain->next) wfdelete(wmain->next);
+        recfree_chain(wmain->top);
+        delete wmain;
+        wmain = wakt = nullptr;
+    }
+    // Runs a command text; `text` receives it as the interpreter left it.
+    static int run(const char* cmd, std::string* text = nullptr) {
+        std::vector<char> buf(cmd, cmd + std::strlen(cmd) + 1);
+        int r = ausfue(buf.data());
+        if (text) *text = buf.data();
+        return r;
+    }
+};
