@@ -286,6 +286,35 @@ TEST_F(EndTest, EmergencySaveWritesEveryChangedWorkfileWithOneStamp) {
     rmdir(dir.c_str());
 }
 
+// Deep enough to overflow any stack; the compiler cannot see that it never returns.
+int overflow(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth != -1) overflow(depth + 1);
+    return frame[0];
+}
+
+TEST_F(EndTest, StackOverflowStillSavesTheWork) {
+    run("100 survives");
+    std::string dir = ::testing::TempDir() + "norva_overflow_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    EXPECT_EXIT(
+        {
+            if (chdir(dir.c_str()) != 0) _exit(3);
+            install_handlers();
+            overflow(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string dump = slurp(dir + "/zoB.dmp");
+    EXPECT_EQ(dump.rfind("Segmentation fault\nDAT-DSNAME zoB.", 0), 0u) << dump;
+    size_t at = dump.find("zoB.");
+    std::string name = dump.substr(at, dump.find('\n', at) - at);
+    EXPECT_EQ(slurp(dir + "/" + name), "survives\n");
+    std::remove((dir + "/" + name).c_str());
+    std::remove((dir + "/zoB.dmp").c_str());
+    rmdir(dir.c_str());
+}
+
 TEST(CtrlC, MessageFollowsInputMode) {
     inputm = 0;
     EXPECT_EQ(sigint_message(), 127);
