@@ -3,47 +3,24 @@
 
 #include "command/procedures.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
 #include "command/variables.h"
-#include "services/messages.h"
-#include "store/workfile.h"
+#include "main_fixture.h"
 
 namespace {
 
-std::vector<std::string> shown;
-void capture(const char* text) { shown.emplace_back(text); }
-
 // MAIN alone, the variable table and the procedures as at start, messages captured.
-class ProcTest : public ::testing::Test {
+class ProcTest : public MainFixture {
    protected:
     void SetUp() override {
-        wmain = wakt = new Workfile{};
-        wfini1("MAIN    ");
-        wfini2();
+        MainFixture::SetUp();
         var_reset();
         proc_reset();
-        shown.clear();
-        set_eazone_screen(capture);
     }
-    void TearDown() override {
-        set_eazone_screen(nullptr);
-        while (wmain->next) wfdelete(wmain->next);
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
-    }
-    // Runs one command text and returns the interpreter's result.
-    static int run(const std::string& text) {
-        std::vector<char> buf(text.begin(), text.end());
-        buf.push_back('\0');
-        return ausfue(buf.data());
-    }
+    static int run(const std::string& text) { return MainFixture::run(text.c_str()); }
     // Runs the texts in order, then returns what the last one showed.
     static std::vector<std::string> after(const std::vector<std::string>& texts) {
         for (const auto& t : texts) {
@@ -210,7 +187,7 @@ TEST_F(ProcTest, ExecChecksEveryLineBeforeRunningAny) {
     EXPECT_EQ(run("exec"), 1);
     EXPECT_EQ(shown, std::vector<std::string>{"2. EXEC line longer than window width"});
     EXPECT_EQ(wmain->next->next, nullptr);  // only EXEC was created
-    la = 0;  // the German text also names the window width
+    la = 0;                                 // the German text also names the window width
     EXPECT_EQ(after({"exec"}),
               std::vector<std::string>{"2. Exec-Zeile laenger als Fensterbreite 80"});
     la = 2;
