@@ -1,7 +1,351 @@
 #include "files/file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "command/interpreter.h"
+#include "command/procedures.h"
+#include "command/scan.h"
+#include "files/paths.h"
+#include "services/ask.h"
+#include "services/ending.h"
+#include "services/messages.h"
+#include "store/workfile.h"
 
-int cmd_file(Cmd& c) { return cmd_notyet(c); }
+namespace {
 
-int resume_file() { return 0; }
+constexpr size_t kWriteBlock = size_t{1} << 18;
+constexpr size_t kSeparatorNameMax = 256;
+
+int filechk = 0;  // dsnprf's result for dsnamefile, kept while the question may be resumed
+
+// One target file, written as a temporary file in the same directory and renamed over the
+// target only when everything was written: a failure leaves the old file as it was.
+class Output {
+   public:
+    ~Output() { abandon(); }
+
+    // Opens the temporary file for `name`; shows "Data set not opened" on failure.
+    bool open(const std::string& name) {
+        target_ = final_target(name);
+        struct stat st;
+        bool exists = stat(target_.c_str(), &st) == 0;
+        if (target_.empty() || target_.back() == '/' || (exists && !S_ISREG(st.st_mode))) {
+            show(6);
+            return false;
+        }
+        size_t slash = target_.rfind('/');
+        temp_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) +
+                ".norva-XXXXXX";
+        fd_ = mkstemp(temp_.data());
+        if (fd_ < 0) {
+            show(6);
+            return false;
+        }
+        if (exists) {
+            fchmod(fd_, st.st_mode & 07777);
+            if (st.st_uid != geteuid() || st.st_gid != getegid())
+                (void)!fchown(fd_, st.st_uid, st.st_gid);  // keeps the owner where allowed
+        } else {
+            mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd_, 0666 & ~mask);
+        }
+        used_ = 0;
+        err_ = 0;
+        return true;
+    }
+
+    void put(const char* p, size_t n) {
+        if (err_) return;
+        if (used_ + n > kWriteBlock) {
+            flush();
+            if (n > kWriteBlock) {
+                write_all(p, n);
+                return;
+            }
+        }
+        std::memcpy(buf_ + used_, p, n);
+        used_ += n;
+    }
+    void put(char ch) {
+        if (used_ == kWriteBlock) flush();
+        buf_[used_++] = ch;
+    }
+
+    // Writes the rest, closes and renames; shows the cause and "Data not saved" on failure.
+    bool commit() {
+        flush();
+        if (close(fd_) != 0 && !err_) err_ = errno;
+        fd_ = -1;
+        if (!err_ && rename(temp_.c_str(), target_.c_str()) != 0) {
+            showf(215, errno);
+            unlink(temp_.c_str());
+            temp_.clear();
+            show(10);
+            return false;
+        }
+        if (err_) {
+            show_write_error(err_);
+            abandon();
+            show(10);
+            return false;
+        }
+        temp_.clear();
+        return true;
+    }
+
+    // Removes the temporary file.
+    void abandon() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+        if (!temp_.empty()) unlink(temp_.c_str());
+        temp_.clear();
+    }
+
+   private:
+    // A symbolic link stays: the file it points to is the one replaced.
+    static std::string final_target(std::string p) {
+        for (int hops = 0; hops < 40; ++hops) {
+            struct stat st;
+            if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+            std::vector<char> buf(static_cast<size_t>(st.st_size) + 256);
+            ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
+            if (n <= 0) break;
+            std::string link(buf.data(), static_cast<size_t>(n));
+            size_t slash = p.rfind('/');
+            if (link[0] != '/' && slash != std::string::npos) link = p.substr(0, slash + 1) + link;
+            p = link;
+        }
+        return p;
+    }
+
+    static void show_write_error(int err) {
+        if (err == ENOSPC || err == EDQUOT)
+            show(212);
+        else if (err == EFBIG)
+            show(213);
+        else
+            showf(214, err);
+    }
+
+    void write_all(const char* p, size_t n) {
+        while (n > 0 && !err_) {
+            ssize_t got = write(fd_, p, n);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                err_ = got < 0 ? errno : EIO;
+                return;
+            }
+            p += got;
+            n -= static_cast<size_t>(got);
+        }
+    }
+    void flush() {
+        write_all(buf_, used_);
+        used_ = 0;
+    }
+
+    static char buf_[kWriteBlock];
+    std::string target_, temp_;
+    int fd_ = -1;
+    size_t used_ = 0;
+    int err_ = 0;
+};
+char Output::buf_[kWriteBlock];
+
+void put_record(Output& out, const Record* r, int width) {
+    out.put(r->data(), static_cast<size_t>(r->length));
+    if (width == 0) out.put('\n');
+}
+
+bool write_single(const Workfile* w) {
+    Output out;
+    if (!out.open(dsnamefile)) return false;
+    for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, w->width);
+    return out.commit();
+}
+
+// How separator records look: "$$$name$$$", or a prefix and a suffix around the name.
+struct SeparatorForm {
+    std::string prefix = "$$$";
+    std::string suffix = "$$$";
+    bool trim = false;  // empty suffix: the name runs to the end, trailing blanks dropped
+};
+
+const char* find(const char* p, const char* e, const std::string& s) {
+    if (s.empty()) return p;
+    for (; static_cast<size_t>(e - p) >= s.size(); ++p) {
+        p = static_cast<const char*>(std::memchr(p, s[0], static_cast<size_t>(e - p)));
+        if (!p || static_cast<size_t>(e - p) < s.size()) return nullptr;
+        if (std::memcmp(p, s.data(), s.size()) == 0) return p;
+    }
+    return nullptr;
+}
+
+// True when r is a separator record; name/len then give the file name in it.
+bool separator_name(const SeparatorForm& f, const Record* r, const char*& name, size_t& len) {
+    const char* d = r->data();
+    const char* e = d + r->filled;
+    size_t pl = f.prefix.size();
+    if (static_cast<size_t>(r->filled) < pl || std::memcmp(d, f.prefix.data(), pl) != 0)
+        return false;
+    name = d + pl;
+    if (f.trim) {
+        while (e > name && e[-1] == ' ') --e;
+        len = static_cast<size_t>(e - name);
+        return true;
+    }
+    const char* s = find(name, e, f.suffix);
+    if (!s) return false;
+    len = static_cast<size_t>(s - name);
+    return true;
+}
+
+// Every record must belong to a file and every name must fit before anything is written.
+bool check_separators(const Workfile* w, const SeparatorForm& f) {
+    bool first = true;
+    for (const Record* r = w->top->next; r; r = r->next, first = false) {
+        const char* name;
+        size_t len;
+        if (!separator_name(f, r, name, len)) {
+            if (!first) continue;
+            show(161);
+            return false;
+        }
+        if (len > kSeparatorNameMax) {
+            show(162);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool write_several(Workfile* w) {
+    SeparatorForm f;
+    int form = mulopt ? mulopt : w->multiple;
+    if (form == 2) {
+        std::string sep = w->separator;
+        size_t at = sep.find("DDD");
+        if (at == std::string::npos) {
+            show(160);
+            return false;
+        }
+        f.prefix = sep.substr(0, at);
+        f.suffix = sep.substr(at + 3);
+        f.trim = f.suffix.empty();
+    }
+    if (!check_separators(w, f)) return false;
+    std::string dir = std::string(dsnamefile) + "/";
+    Output out;
+    bool open = false;
+    for (Record* r = w->top->next; r; r = r->next) {
+        const char* name;
+        size_t len;
+        if (!separator_name(f, r, name, len)) {
+            put_record(out, r, w->width);
+            continue;
+        }
+        if (f.trim) r->length = static_cast<int32_t>(name - r->data() + len);
+        if (open && !out.commit()) return false;
+        open = out.open(dir + std::string(name, len));
+        if (!open) return false;
+    }
+    return !open || out.commit();
+}
+
+// The confirmation, then the writing (steps that a resumed question repeats).
+int confirm_and_write() {
+    Workfile* w = wakt;
+    if (!exec2) {
+        int line = filechk == kNew ? 1 : filechk == kExisting ? 2 : 158;
+        int screen = filechk == kNew ? 3 : filechk == kExisting ? 4 : 159;
+        int yes = ask_yes_no(line, screen);
+        if (quitsignalisiert) {
+            eazone("q");
+            char none[] = "";
+            Cmd quit{none, none, none, 1, 24};
+            return cmd_end(quit);
+        }
+        if (yes != 1) {
+            show(10);
+            return 1;
+        }
+    }
+    bool ok = filechk == kUsableDir ? write_several(w) : write_single(w);
+    if (!ok) return 1;
+    show(11);
+    w->changed = 0;
+    return 0;
+}
+
+// MULTIPLE [/string/] after a name; the string needs more than 3 characters and "DDD".
+int scan_multiple(Cmd& c, int kind) {
+    mulopt = 0;
+    if (c.end || *c.pos == cmdsep) return 0;
+    static const char* const kWords[] = {"MULTIPLE"};
+    if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
+    mulopt = 1;
+    if (c.end) return 0;
+    if (getket(c.pos, c.end)) return 1;
+    if (cmd_endcheck(c)) return 1;
+    int n = kettel;
+    if (n > 256) {
+        show(154);
+    } else if (n <= 3) {
+        show(155);
+    } else if (!find(kette, kette + n, "DDD")) {
+        show(160);
+    } else {
+        std::memcpy(wakt->separator, kette, static_cast<size_t>(n));
+        wakt->separator[n] = '\0';
+        mulopt = 2;
+        return 0;
+    }
+    mulopt = 0;
+    return 1;
+}
+
+}  // namespace
+
+int cmd_file(Cmd& c) {
+    Workfile* w = wakt;
+    if (c.end || *c.pos == cmdsep) {
+        if (!w->file_name_set) {
+            show(5);
+            return 1;
+        }
+        std::memcpy(dsnamefile, w->file_name, sizeof dsnamefile);
+        mulopt = 0;
+    } else {
+        int kind = dsnerz(c.pos, c.end, dsnamefile);
+        if (kind == kNameReported) return 1;
+        if (kind == kNameMalformed) return cmd_error(c);
+        if (scan_multiple(c, kind)) return 1;
+    }
+    filechk = dsnprf(0, dsnamefile);
+    if (filechk == kRefused) return 1;
+    if (w->multiple)
+        show(filechk == kUsableDir ? 157 : 156);
+    else if (mulopt)
+        show(157);
+    int r = confirm_and_write();
+    if (r == 0) {  // a successful FILE ends the command line
+        c.pos += std::strlen(c.pos);
+        c.end = 1;
+    }
+    return r;
+}
+
+int resume_file() {
+    if (filechk == kRefused) return 1;
+    return confirm_and_write();
+}

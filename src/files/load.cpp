@@ -1,6 +1,443 @@
 #include "files/load.h"
 
-#include "command/interpreter.h"
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-int cmd_load(Cmd& c) { return cmd_notyet(c); }
-int cmd_width(Cmd& c) { return cmd_notyet(c); }
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "command/scan.h"
+#include "files/paths.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/workfile.h"
+
+namespace {
+
+constexpr size_t kReadBlock = size_t{1} << 18;
+constexpr size_t kSeparatorMax = 259;
+constexpr int32_t kRecordMax = INT32_MAX - 64;
+
+enum Format { kVariable, kFixed, kVarms };
+enum Outcome { kDone, kRefusedLoad, kNoMemory };
+
+// The records of one LOAD, kept in a chain of their own until the LOAD has succeeded, so
+// that a refusal or a shortage of memory leaves the workfile as it was.
+struct Chain {
+    Record* first = nullptr;
+    Record* last = nullptr;
+    int32_t n = 0;
+};
+
+struct Reader {
+    Format format;
+    int32_t width;  // the workfile's WIDTH: 0 variable, n fixed
+    Chain chain;
+};
+
+bool add_record(Reader& rd, const char* text, size_t len) {
+    if (len > static_cast<size_t>(kRecordMax)) return false;
+    Record* r = recnew(text, static_cast<int32_t>(len));
+    if (!r) return false;
+    if (rd.width == 0) {
+        int32_t l = r->filled;
+        while (l > 0 && text[l - 1] == ' ') --l;
+        r->length = l;
+    }
+    Chain& c = rd.chain;
+    if (c.last) {
+        c.last->next = r;
+        r->prev = c.last;
+    } else {
+        c.first = r;
+    }
+    c.last = r;
+    ++c.n;
+    return true;
+}
+
+// Lines ending with a line feed; the line feed is not part of the record.
+bool feed_variable(Reader& rd, std::string& part, const char* p, const char* e) {
+    while (p < e) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+        if (!nl) {
+            part.append(p, e);
+            return true;
+        }
+        bool ok;
+        if (part.empty()) {
+            ok = add_record(rd, p, static_cast<size_t>(nl - p));
+        } else {
+            part.append(p, nl);
+            ok = add_record(rd, part.data(), part.size());
+            part.clear();
+        }
+        if (!ok) return false;
+        p = nl + 1;
+    }
+    return true;
+}
+
+// Records of exactly `width` bytes; line feeds are data.
+bool feed_fixed(Reader& rd, std::string& part, const char* p, const char* e) {
+    size_t w = static_cast<size_t>(rd.width);
+    while (p < e) {
+        size_t avail = static_cast<size_t>(e - p);
+        if (part.empty() && avail >= w) {
+            if (!add_record(rd, p, w)) return false;
+            p += w;
+            continue;
+        }
+        size_t take = std::min(w - part.size(), avail);
+        part.append(p, take);
+        p += take;
+        if (part.size() == w) {
+            if (!add_record(rd, part.data(), part.size())) return false;
+            part.clear();
+        }
+    }
+    return true;
+}
+
+// VARMS: a two-byte little-endian length, then that many data bytes.
+struct VarmsState {
+    int length_bytes = 0;  // bytes of the length read so far
+    size_t want = 0;       // data bytes of the record being read
+    bool in_data = false;
+};
+
+bool feed_varms(Reader& rd, VarmsState& vs, std::string& part, const char* p, const char* e) {
+    while (p < e) {
+        if (!vs.in_data) {
+            unsigned char b = static_cast<unsigned char>(*p++);
+            if (vs.length_bytes++ == 0) {
+                vs.want = b;
+                continue;
+            }
+            vs.want |= static_cast<size_t>(b) << 8;
+            vs.length_bytes = 0;
+            if (vs.want == 0) {
+                if (!add_record(rd, "", 0)) return false;
+                continue;
+            }
+            vs.in_data = true;
+            part.clear();
+            continue;
+        }
+        size_t take = std::min(vs.want - part.size(), static_cast<size_t>(e - p));
+        part.append(p, take);
+        p += take;
+        if (part.size() == vs.want) {
+            if (!add_record(rd, part.data(), part.size())) return false;
+            part.clear();
+            vs.in_data = false;
+        }
+    }
+    return true;
+}
+
+// Reads one file into the chain. A read error is reported and ends the file.
+Outcome read_file(Reader& rd, const char* name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        show(6);
+        return kRefusedLoad;
+    }
+    Outcome out = kDone;
+    try {
+        std::vector<char> buf(kReadBlock);
+        std::string part;  // a record that runs across blocks
+        VarmsState vs;
+        bool ok = true;
+        for (;;) {
+            ssize_t got = read(fd, buf.data(), buf.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) show(7);
+            if (got <= 0) break;
+            const char* p = buf.data();
+            const char* e = p + got;
+            if (rd.format == kVariable)
+                ok = feed_variable(rd, part, p, e);
+            else if (rd.format == kFixed)
+                ok = feed_fixed(rd, part, p, e);
+            else
+                ok = feed_varms(rd, vs, part, p, e);
+            if (!ok) break;
+        }
+        // At the end a record being built is complete; an incomplete VARMS record is not.
+        if (ok && !part.empty() && rd.format != kVarms)
+            ok = add_record(rd, part.data(), part.size());
+        if (!ok) out = kNoMemory;
+    } catch (const std::bad_alloc&) {
+        out = kNoMemory;
+    }
+    close(fd);
+    return out;
+}
+
+// The separator record for a file of a MULTIPLE load; false when there is none to insert.
+bool separator_for(const Workfile* w, int opt, const char* name, std::string& sep) {
+    if (opt != 2) {
+        sep = std::string("$$$") + name + "$$$";
+        return true;
+    }
+    if (w->separator[0] == '\0') return false;
+    sep = w->separator;
+    size_t at = sep.find("DDD");
+    if (at != std::string::npos) sep.replace(at, 3, name);
+    return true;
+}
+
+struct DirCounts {
+    int files = 0;
+    int skipped = 0;
+};
+
+// One entry of a MULTIPLE load.
+Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& dir, const char* name,
+                   DirCounts& counts) {
+    std::string path = dir + name;
+    if (path.size() > static_cast<size_t>(kNameMax)) {
+        showf(211, name);
+        return kDone;
+    }
+    int kind = statfu(path.c_str());
+    if (kind == kNoObject) {
+        show_stat_error(errno, "lm stat");
+        return kRefusedLoad;
+    }
+    if (kind != kRegular) {
+        ++counts.skipped;
+        return kDone;
+    }
+    ++counts.files;
+    if (access(path.c_str(), R_OK) != 0) {
+        int err = errno;
+        if (err == EACCES) {
+            show(115);
+        } else {
+            std::snprintf(fehler, sizeof fehler, "access 4 errno = %d", err);
+            eazone(fehler);
+        }
+        return kRefusedLoad;
+    }
+    std::string sep;
+    if (separator_for(w, opt, name, sep)) {
+        if (sep.size() > kSeparatorMax) {
+            --counts.files;
+            showf(210, name);
+            return kDone;
+        }
+        if (!add_record(rd, sep.data(), sep.size())) return kNoMemory;
+        rd.chain.last->length = rd.chain.last->filled;
+    }
+    return read_file(rd, path.c_str());
+}
+
+// "1 files loaded" becomes "1 file loaded" (and alike in German) by moving the tail.
+void show_count(int n, int entry) {
+    std::snprintf(meldung, sizeof meldung, tx(entry), n);
+    if (n == 1) {
+        size_t len = std::strlen(meldung);
+        bool german = la != 2;
+        if (entry == 163) {
+            size_t p1 = german ? 7 : 6, p2 = german ? 9 : 7;
+            if (len > p2) std::memmove(meldung + p1, meldung + p2, len - p2 + 1);
+        } else if (german) {
+            if (len > 20) std::memmove(meldung + 18, meldung + 20, len - 20 + 1);
+        } else if (len > 13) {
+            std::snprintf(meldung + 13, sizeof meldung - 13, "y skipped");
+        }
+    }
+    eazone(meldung);
+}
+
+Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
+    DIR* d = opendir(dsnameload);
+    if (!d) {
+        show(152);
+        return kRefusedLoad;
+    }
+    std::string dir = std::string(dsnameload) + "/";
+    DirCounts counts;
+    Outcome out = kDone;
+    try {
+        while (out == kDone) {
+            errno = 0;
+            const dirent* e = readdir(d);
+            if (!e) break;
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            out = load_entry(rd, w, opt, dir, e->d_name, counts);
+        }
+    } catch (const std::bad_alloc&) {
+        out = kNoMemory;
+    }
+    closedir(d);
+    if (out != kDone) return out;
+    if (counts.files > 0) show_count(counts.files, 163);
+    if (counts.skipped > 0) show_count(counts.skipped, 164);
+    return kDone;
+}
+
+// Appended records are numbered base + 100k, base being the current line's number rounded
+// up to a multiple of 100. Where that would pass eight digits, numein's appending rule
+// (smaller steps, or renumbering the workfile) takes over.
+void number_appended(Workfile* w, Record* a, int32_t n) {
+    int64_t base = keyval(a->key);
+    base = (base + 99) / 100 * 100;
+    if (base + int64_t{100} * n > kMaxKey) {
+        if (int m = numein(w, a, nullptr, n)) show(m);
+        return;
+    }
+    int64_t k = base;
+    for (Record* r = a->next; r; r = r->next) setkey(r, static_cast<int32_t>(k += 100));
+}
+
+// The key field grows for workfiles of more than 9,999 and 99,999 records.
+void widen_key_field(Workfile* w) {
+    if (w->count <= 9999) return;
+    w->drawn_key_width = w->key_width;
+    if (w->count > 99999)
+        w->key_width = 8;
+    else if (w->key_width < 7)
+        w->key_width = 7;
+    w->pwwidth = screen_cols - w->key_width - 1;
+    w->lwwidth += w->drawn_key_width - w->key_width;
+}
+
+// The top line shows the file name: " NORVA 15I TOP LINE " followed by it.
+void show_file_name(Workfile* w) {
+    Record* t = w->top;
+    size_t n = std::strlen(w->file_name);
+    std::memcpy(t->data() + 20, w->file_name, n);
+    t->filled = t->length = 20 + static_cast<int32_t>(n);
+    wfaend = dataend = 1;
+}
+
+void remember_name(Workfile* w, int opt) {
+    std::memcpy(w->file_name, dsnameload, sizeof w->file_name);
+    w->file_name_set = 1;
+    if (opt) w->multiple = opt;
+}
+
+// Operands: the name, then MULTIPLE [/string/] for a plain or quoted name.
+int scan_load_operands(Cmd& c, int& kind, int& opt, bool& varms) {
+    kind = dsnerz(c.pos, c.end, dsnameload);
+    if (kind == kNameReported) return 1;
+    if (kind == kNameMalformed) return cmd_error(c);
+    varms = false;
+    if (kind == kNameDD && !ddresolve(dsnameload, dsnameload, varms)) return 1;
+    opt = 0;
+    if (c.end || *c.pos == cmdsep) return 0;
+    static const char* const kWords[] = {"MULTIPLE"};
+    if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
+    opt = 1;
+    if (c.end) return 0;
+    if (getket(c.pos, c.end)) return 1;
+    if (cmd_endcheck(c)) return 1;
+    opt = 2;
+    return 0;
+}
+
+void link_records(Workfile* w, Chain& ch) {
+    Record* a = w->current;
+    Record* s = a->next;
+    reclink_after(w, a, ch.first, ch.last, ch.n);
+    if (!s)
+        number_appended(w, a, ch.n);
+    else if (int m = numein(w, a, s, ch.n))
+        show(m);
+}
+
+}  // namespace
+
+int cmd_load(Cmd& c) {
+    Workfile* w = wakt;
+    if (c.end || *c.pos == cmdsep) {
+        show(5);
+        return 1;
+    }
+    int kind, opt;
+    bool varms;
+    if (int r = scan_load_operands(c, kind, opt, varms)) return r;
+    if (opt == 2) {
+        std::memcpy(w->separator, kette, static_cast<size_t>(kettel));
+        w->separator[kettel] = '\0';
+    }
+    mulopt = opt;
+    int chk = dsnprf(1, dsnameload);
+    if (chk == kRefused) return 1;
+    bool was_empty = w->count == 0;
+    bool naming = was_empty && !w->file_name_set;
+    const char* shown = naming ? dsnameload : w->file_name;
+    if (was_empty && !recensure(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown)))) {
+        show(184);
+        return 1;
+    }
+    if (chk == kNew) {  // "File not found": remember the name for a later FILE
+        if (naming) remember_name(w, 0);
+        if (was_empty) show_file_name(w);
+        return 1;
+    }
+    Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
+    Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, dsnameload);
+    if (out != kDone) {
+        recfree_chain(rd.chain.first);
+        if (out == kNoMemory) show(184);
+        return 1;
+    }
+    int keep_changed = w->changed;
+    if (rd.chain.n > 0) link_records(w, rd.chain);
+    w->changed = was_empty ? keep_changed : 1;
+    if (naming) remember_name(w, opt);
+    if (was_empty) show_file_name(w);
+    widen_key_field(w);
+    dataend = zzaend = 1;
+    return 0;
+}
+
+int cmd_width(Cmd& c) {
+    Workfile* w = wakt;
+    if (c.end || *c.pos == cmdsep) {
+        w->width = 80;
+        return 0;
+    }
+    char ch = *c.pos;
+    int32_t value = -1;  // -1 "?", 0 "V", else the width
+    if (is_digit(ch)) {
+        int r = getzhl(c.pos, c.end);
+        if (r == kTooLarge) {
+            show(110);
+            return 1;
+        }
+        if (r != kScanOk) return cmd_error(c);
+        if (zahl < 1 || zahl > 99999) {
+            show(9);
+            return 1;
+        }
+        value = zahl;
+    } else if (ch == '?' || ch == 'V' || ch == 'v') {
+        value = ch == '?' ? -1 : 0;
+        c.pos = skip_blanks(c.pos + 1, c.end);
+    } else {
+        return cmd_error(c);
+    }
+    if (cmd_endcheck(c)) return 1;
+    if (value >= 0) {
+        w->width = value;
+        return 0;
+    }
+    if (w->width == 0) {
+        eazone("V(ariable)");
+    } else {
+        std::snprintf(meldung, sizeof meldung, "%d", w->width);
+        eazone(meldung);
+    }
+    return 0;
+}

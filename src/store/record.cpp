@@ -1,8 +1,18 @@
 #include "store/record.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(p, n) ((void)(p), (void)(n))
+#define ASAN_UNPOISON_MEMORY_REGION(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "store/workfile.h"
 
@@ -12,9 +22,72 @@ int wfaend = 0;
 Record* lauf = nullptr;
 Record* lalt = nullptr;
 
+// Records are carved from chunks of 2 MiB, aligned to their size, so that a record costs its
+// fields and data and nothing more: a file of ten million lines must not pay a malloc header
+// per line. A chunk counts its live records and goes back to the system when the last one is
+// freed. Large records, and records that vergro grows, get a block of their own. Chunks ask
+// for huge pages: loading a big file then takes one page fault per chunk, not 512.
+namespace {
+
+constexpr uintptr_t kChunkSize = uintptr_t{1} << 21;
+constexpr size_t kOwnBlock = kChunkSize / 4;  // records larger than this are malloc'ed alone
+
+struct Chunk {
+    size_t used;  // bytes carved so far, this header included
+    size_t live;  // records carved and not yet freed
+};
+constexpr size_t kHeader = (sizeof(Chunk) + 15) & ~size_t{15};
+
+std::unordered_set<uintptr_t> chunks;  // base addresses of the live chunks
+Chunk* bump = nullptr;                 // the chunk new records are carved from
+long fail_countdown = 0;
+
+size_t record_bytes(int32_t capacity) {
+    return (sizeof(Record) + static_cast<size_t>(capacity) + 7) & ~size_t{7};
+}
+
+Chunk* chunk_of(const Record* r) {
+    uintptr_t base = reinterpret_cast<uintptr_t>(r) & ~(kChunkSize - 1);
+    return chunks.count(base) ? reinterpret_cast<Chunk*>(base) : nullptr;
+}
+
+void release_chunk(Chunk* c) {
+    chunks.erase(reinterpret_cast<uintptr_t>(c));
+    std::free(c);
+}
+
+void* carve(size_t bytes) {
+    if (!bump || bump->used + bytes > kChunkSize) {
+        void* p = std::aligned_alloc(kChunkSize, kChunkSize);
+        if (!p) return nullptr;
+        madvise(p, kChunkSize, MADV_HUGEPAGE);
+        try {
+            chunks.insert(reinterpret_cast<uintptr_t>(p));
+        } catch (const std::bad_alloc&) {
+            std::free(p);
+            return nullptr;
+        }
+        bump = static_cast<Chunk*>(p);
+        bump->used = kHeader;
+        bump->live = 0;
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + kHeader, kChunkSize - kHeader);
+    }
+    char* r = reinterpret_cast<char*>(bump) + bump->used;
+    ASAN_UNPOISON_MEMORY_REGION(r, bytes);
+    bump->used += bytes;
+    ++bump->live;
+    return r;
+}
+
+}  // namespace
+
+void rec_fail_after(long n) { fail_countdown = n; }
+
 Record* recnew(const char* text, int32_t len, int32_t capacity) {
+    if (fail_countdown > 0 && --fail_countdown == 0) return nullptr;
     if (capacity < len) capacity = len;
-    void* p = std::malloc(sizeof(Record) + static_cast<size_t>(capacity));
+    size_t bytes = record_bytes(capacity);
+    void* p = bytes > kOwnBlock ? std::malloc(bytes) : carve(bytes);
     if (!p) return nullptr;
     Record* r = new (p) Record;
     r->next = r->prev = nullptr;
@@ -26,32 +99,59 @@ Record* recnew(const char* text, int32_t len, int32_t capacity) {
     return r;
 }
 
-void recfree(Record* r) { std::free(r); }
+void recfree(Record* r) {
+    if (!r) return;
+    Chunk* c = chunk_of(r);
+    if (!c) {
+        std::free(r);
+        return;
+    }
+    ASAN_POISON_MEMORY_REGION(r, record_bytes(r->capacity));
+    if (--c->live > 0) return;
+    if (c == bump) {
+        c->used = kHeader;  // empty again: carve from its start
+        return;
+    }
+    release_chunk(c);
+}
 
-static void relink_moved(Workfile* w, Record* old, Record* r) {
+// Points every reference to the record that lived at `old` to its new address r.
+static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
+    auto was = [old](const Record* p) { return reinterpret_cast<uintptr_t>(p) == old; };
     if (r->prev) r->prev->next = r;
     if (r->next)
         r->next->prev = r;
-    else if (w && w->last == old)
+    else if (w && was(w->last))
         w->last = r;
     if (!w) return;
-    if (w->current == old) w->current = r;
-    if (w->set_line == old) w->set_line = r;
-    if (w->screen_first == old) w->screen_first = r;
-    if (w->screen_last == old) w->screen_last = r;
-    if (w->prev_current == old) w->prev_current = r;
+    if (was(w->top)) w->top = r;
+    if (was(w->current)) w->current = r;
+    if (was(w->set_line)) w->set_line = r;
+    if (was(w->screen_first)) w->screen_first = r;
+    if (was(w->screen_last)) w->screen_last = r;
+    if (was(w->prev_current)) w->prev_current = r;
 }
 
+// A grown record leaves its chunk for a block of its own, which later growth can realloc.
 bool vergro(Workfile* w, int32_t n) {
     lalt = lauf;
     Record* old = lauf;
+    uintptr_t oldaddr = reinterpret_cast<uintptr_t>(old);
+    bool in_chunk = chunk_of(old) != nullptr;
     size_t size = sizeof(Record) + static_cast<size_t>(old->capacity) + static_cast<size_t>(n);
-    void* p = std::realloc(old, size);
-    if (!p) return false;
-    Record* r = static_cast<Record*>(p);
+    Record* r;
+    if (in_chunk) {
+        r = static_cast<Record*>(std::malloc(size));
+        if (!r) return false;
+        std::memcpy(static_cast<void*>(r), old, sizeof(Record) + static_cast<size_t>(old->filled));
+    } else {
+        r = static_cast<Record*>(std::realloc(old, size));
+        if (!r) return false;
+    }
     r->capacity += n;
     lauf = r;
-    if (r != old) relink_moved(w, old, r);
+    if (reinterpret_cast<uintptr_t>(r) != oldaddr) relink_moved(w, oldaddr, r);
+    if (in_chunk) recfree(old);
     return true;
 }
 

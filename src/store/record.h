@@ -32,6 +32,8 @@ extern Record* lalt;
 Record* recnew(const char* text, int32_t len, int32_t capacity);
 inline Record* recnew(const char* text, int32_t len) { return recnew(text, len, len); }
 void recfree(Record* r);
+// For tests of memory shortage: the n-th following recnew returns null (0 = never).
+void rec_fail_after(long n);
 
 // Grows the record in `lauf` by n data bytes, keeping its contents and re-linking it in
 // workfile `w` (neighbours, last, current, SET line, screen pointers). Returns false, with

@@ -1,0 +1,164 @@
+// Record allocation from chunks, and LOAD when memory runs out: the workfile must be
+// exactly as it was before the LOAD.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "services/messages.h"
+#include "store/record.h"
+#include "store/workfile.h"
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+class LoadTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        wmain = wakt = new Workfile{};
+        ASSERT_TRUE(wfini1("MAIN    "));
+        wfini2();
+        la = 2;
+        char tmpl[] = "/tmp/norva-load-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        rec_fail_after(0);
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        recfree_chain(wmain->top);
+        delete wmain;
+        wmain = wakt = nullptr;
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+    // Runs a command line; returns what it showed.
+    std::string run(const std::string& line) {
+        std::vector<char> text(line.begin(), line.end());
+        text.push_back('\0');
+        CaptureStdout();
+        ausfue(text.data());
+        return GetCapturedStdout();
+    }
+    // Every record as "key text", after checking the links both ways.
+    static std::vector<std::string> dump(const Workfile* w) {
+        std::vector<std::string> out;
+        const Record* prev = w->top;
+        for (const Record* r = w->top->next; r; prev = r, r = r->next) {
+            EXPECT_EQ(r->prev, prev);
+            out.push_back(std::string(r->key) + " " + std::string(r->data(), r->length));
+        }
+        EXPECT_EQ(w->last, prev);
+        EXPECT_EQ(w->count, static_cast<int>(out.size()));
+        return out;
+    }
+    std::string dir;
+};
+
+TEST_F(LoadTest, ShortageOfMemoryLeavesTheWorkfileAsItWas) {
+    write("five.txt", "1\n2\n3\n4\n5\n");
+    mkdir((dir + "/d").c_str(), 0755);
+    write("d/a", "x\ny\n");
+    write("d/b", "z\n");
+    run("100 first");
+    run("200 second");
+    run("100");  // the current line has a successor: the LOAD inserts between
+    wakt->changed = 0;
+    const std::vector<std::string> before = dump(wakt);
+    const Record* current = wakt->current;
+    const struct {
+        std::string command;
+        long fail_at;
+    } cases[] = {
+        {"load " + dir + "/five.txt", 1},
+        {"load " + dir + "/five.txt", 4},
+        {"load " + dir + "/d m", 2},
+        {"load " + dir + "/d m", 5},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.command + " failing at " + std::to_string(k.fail_at));
+        rec_fail_after(k.fail_at);
+        EXPECT_EQ(run(k.command), "No storage available\n");
+        EXPECT_EQ(dump(wakt), before);
+        EXPECT_EQ(wakt->current, current);
+        EXPECT_EQ(wakt->changed, 0);
+        EXPECT_EQ(wakt->file_name_set, 0);
+        EXPECT_EQ(wakt->top->length, 20);
+    }
+    rec_fail_after(0);
+    EXPECT_EQ(run("load " + dir + "/five.txt"), "");
+    EXPECT_EQ(wakt->count, 7);
+    EXPECT_EQ(wakt->changed, 1);
+}
+
+TEST_F(LoadTest, EmptyWorkfileStaysUnnamedWhenMemoryRunsOut) {
+    write("f.txt", "a\nb\n");
+    rec_fail_after(2);
+    EXPECT_EQ(run("load " + dir + "/f.txt"), "No storage available\n");
+    EXPECT_TRUE(dump(wakt).empty());
+    EXPECT_EQ(wakt->file_name_set, 0);
+    EXPECT_EQ(wakt->multiple, 0);
+}
+
+// Records come from shared chunks; growing one moves it to a block of its own and every
+// pointer to it follows. Freeing records in any order must be safe (AddressSanitizer
+// watches the freed parts of a chunk).
+TEST_F(LoadTest, GrowingAndFreeingChunkRecords) {
+    std::vector<Record*> recs;
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = "record " + std::to_string(i);
+        Record* r = recnew(t.data(), static_cast<int32_t>(t.size()));
+        ASSERT_NE(r, nullptr);
+        reclink_after(wakt, wakt->last, r, r, 1);
+        recs.push_back(r);
+    }
+    wakt->current = recs[5];
+    wakt->set_line = recs[5];
+    wakt->screen_first = recs[5];
+    lauf = recs[5];
+    ASSERT_TRUE(vergro(100));
+    Record* grown = lauf;
+    EXPECT_EQ(wakt->current, grown);
+    EXPECT_EQ(wakt->set_line, grown);
+    EXPECT_EQ(wakt->screen_first, grown);
+    EXPECT_EQ(recs[4]->next, grown);
+    EXPECT_EQ(recs[6]->prev, grown);
+    EXPECT_EQ(grown->capacity, recs[7]->capacity + 100);
+    EXPECT_EQ(std::string(grown->data(), grown->length), "record 5");
+    lauf = wakt->last;
+    ASSERT_TRUE(vergro(10));
+    EXPECT_EQ(wakt->last, lauf);
+    lauf = wakt->top;
+    ASSERT_TRUE(vergro(300));
+    EXPECT_EQ(wakt->top, lauf);
+    EXPECT_EQ(wakt->top->next->prev, wakt->top);
+    // Free every other record, then the rest; new records must still be sound.
+    wakt->current = wakt->top;
+    for (Record* r = wakt->top->next; r;) {
+        Record* keep = r->next;
+        recremove(wakt, r, r, 1);
+        r = keep ? keep->next : nullptr;
+    }
+    EXPECT_EQ(wakt->count, 10000);
+    recremove(wakt, wakt->top->next, wakt->last, wakt->count);
+    EXPECT_EQ(wakt->last, wakt->top);
+    Record* big = recnew(nullptr, 0, 1 << 20);
+    ASSERT_NE(big, nullptr);
+    std::memset(big->data(), 'x', 1 << 20);
+    recfree(big);
+    Record* r = recnew("again", 5);
+    ASSERT_NE(r, nullptr);
+    recfree(r);
+}
+
+}  // namespace
