@@ -295,8 +295,15 @@ void number_appended(Workfile* w, Record* a, int32_t n) {
         if (int m = numein(w, a, nullptr, n)) show(m);
         return;
     }
-    int64_t k = base;
-    for (Record* r = a->next; r; r = r->next) setkey(r, static_cast<int32_t>(k += 100));
+    // Counting in the key's own digits: a file of millions of lines is numbered in one pass.
+    Record* r = a->next;
+    setkey(r, static_cast<int32_t>(base + 100));
+    for (const char* k = r->key; (r = r->next); k = r->key) {
+        std::memcpy(r->key, k, sizeof r->key);
+        int i = 5;
+        while (r->key[i] == '9') r->key[i--] = '0';
+        ++r->key[i];
+    }
 }
 
 // The key field grows for workfiles of more than 9,999 and 99,999 records.

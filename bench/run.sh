@@ -1,0 +1,103 @@
+#!/bin/bash
+# Runs the bulk jobs of norva and standard tools doing the same job on the same file, in
+# the same run, alternating, and prints the median time and peak memory of each and the
+# ratio of norva's time to the tool's.
+#
+#   bench/run.sh [-r REPEATS] [-s "SIZES"] [JOB ...]
+#
+#   JOB      job names (default: every job); see `job_*` below
+#   REPEATS  runs of each command (default 3); the median is shown
+#   SIZES    data files by line count (default "1m 10m"; bench/gendata.sh makes them)
+#   NORVA    the binary (default build/norva)
+#
+# Adding a job: write a function job_NAME that sets
+#   NORVA_IN   the line-mode input for `norva $DATA` (the program argument loads the file)
+#   REFS       an array of "label|command": shell commands doing the same job on $DATA,
+#              writing to $OUT where the job writes a file
+#   SAME       (optional) the label of the reference whose $OUT must equal norva's
+# DATA, OUT and LINES are set before the function is called.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+NORVA=${NORVA:-$root/build/norva}
+repeats=3
+sizes="1m 10m"
+
+# LOAD the file (program argument), FILE it to a new file, END.
+job_file() {
+    NORVA_IN=$'file '"$OUT"$'\ny\nend'
+    REFS=("cp|cp $DATA $OUT"
+          "cat|cat $DATA > $OUT"
+          "sed|LC_ALL=C sed '/ \$/s/ *\$//' $DATA > $OUT"
+          "vim|vim -es -u NONE -i NONE -n -c 'w! $OUT' -c 'q!' $DATA")
+    SAME=sed
+}
+
+all_jobs() { declare -F | awk '$3 ~ /^job_/ { sub(/^job_/, "", $3); print $3 }'; }
+
+while getopts "r:s:" o; do
+    case $o in
+        r) repeats=$OPTARG ;;
+        s) sizes=$OPTARG ;;
+        *) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+jobs=${*:-$(all_jobs)}
+
+[ -x "$NORVA" ] || { echo "run.sh: no binary $NORVA (build first or set NORVA)" >&2; exit 1; }
+for s in $sizes; do
+    case $s in *m) n=$((${s%m} * 1000000)) ;; *k) n=$((${s%k} * 1000)) ;; *) n=$s ;; esac
+    [ -s "$here/data/lines-$s.txt" ] || "$here/gendata.sh" "$n"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/norva-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Runs one command; appends "seconds kbytes" to the file $2.
+measure() {
+    rm -f "$OUT"
+    /usr/bin/time -f "%e %M" -o "$work/time" sh -c "$1" > /dev/null 2> "$work/err" ||
+        { echo "run.sh: failed: $1" >&2; cat "$work/err" >&2; exit 1; }
+    tail -n 1 "$work/time" >> "$2"
+}
+
+median() { sort -n -k"$2" "$1" | awk -v k="$2" '{ v[NR] = $k } END { print v[int((NR + 1) / 2)] }'; }
+
+printf "%-8s %-5s %-6s %9s %10s %11s\n" job lines tool seconds "peak MiB" "norva/tool"
+for job in $jobs; do
+    declare -F "job_$job" > /dev/null || { echo "run.sh: no job $job" >&2; exit 2; }
+    for s in $sizes; do
+        DATA=$here/data/lines-$s.txt
+        OUT=$work/out
+        LINES=$s
+        SAME=
+        "job_$job"
+        printf '%s\n' "$NORVA_IN" > "$work/in"
+        : > "$work/t.norva"
+        for ref in "${REFS[@]}"; do : > "$work/t.${ref%%|*}"; done
+        for ((i = 0; i < repeats; i++)); do
+            measure "$NORVA $DATA < $work/in" "$work/t.norva"
+            [ -e "$OUT" ] && mv "$OUT" "$work/out.norva"
+            for ref in "${REFS[@]}"; do
+                measure "${ref#*|}" "$work/t.${ref%%|*}"
+                [ -e "$OUT" ] && mv "$OUT" "$work/out.${ref%%|*}"
+            done
+        done
+        nt=$(median "$work/t.norva" 1)
+        printf "%-8s %-5s %-6s %9.2f %10.1f\n" "$job" "$s" norva "$nt" \
+            "$(echo "$(median "$work/t.norva" 2) / 1024" | bc -l)"
+        for ref in "${REFS[@]}"; do
+            l=${ref%%|*}
+            t=$(median "$work/t.$l" 1)
+            printf "%-8s %-5s %-6s %9.2f %10.1f %11.2f\n" "$job" "$s" "$l" "$t" \
+                "$(echo "$(median "$work/t.$l" 2) / 1024" | bc -l)" \
+                "$(echo "if ($t > 0) $nt / $t else 0" | bc -l)"
+        done
+        if [ -n "$SAME" ] && ! cmp -s "$work/out.norva" "$work/out.$SAME"; then
+            echo "run.sh: $job $s: norva's output differs from $SAME's" >&2
+            exit 1
+        fi
+        rm -f "$work"/out.*
+    done
+done
