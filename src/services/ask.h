@@ -3,8 +3,14 @@
 // shows the "press" prompt and reads one key through the front end's handler.
 #pragma once
 
-// Returns 1 for J, j, Y or y, 0 for any other answer, -1 when the input has ended.
+// Answers other than yes and no.
+constexpr int kAskEnded = -1;        // the input has ended
+constexpr int kAskResized = -2;      // the window changed its size (screen mode)
+constexpr int kAskInterrupted = -3;  // a quit request (Ctrl-C) arrived while waiting
+
+// Returns 1 for J, j, Y or y, 0 for any other answer, or one of the codes above.
 int ask_yes_no(int line_prompt, int screen_prompt);
-// Reads one character of line-mode input and discards the rest of its line; -1 at the end.
+// Reads one character of line-mode input and discards the rest of its line; returns the
+// character, kAskEnded or kAskInterrupted.
 int read_answer_char();
 void set_ask_screen(int (*handler)(int screen_prompt));

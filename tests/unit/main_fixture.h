@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +19,8 @@ using Lines = std::vector<std::string>;
 
 // Makes `input` the program's standard input (until the next call or reset_stdin).
 inline void feed_stdin(const std::string& input) {
-    std::string path = ::testing::TempDir() + "norva_test_stdin";
+    // One name per process: ctest runs the tests of this binary in parallel processes.
+    std::string path = ::testing::TempDir() + "norva_test_stdin." + std::to_string(getpid());
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(input.data(), 1, input.size(), f);
