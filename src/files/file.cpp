@@ -287,16 +287,8 @@ int confirm_and_write() {
     return 0;
 }
 
-// MULTIPLE [/string/] after a name; the string needs more than 3 characters and "DDD".
-int scan_multiple(Cmd& c, int kind) {
-    mulopt = 0;
-    if (c.end || *c.pos == cmdsep) return 0;
-    static const char* const kWords[] = {"MULTIPLE"};
-    if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
-    mulopt = 1;
-    if (c.end) return 0;
-    if (getket(c.pos, c.end)) return 1;
-    if (cmd_endcheck(c)) return 1;
+// The separator string of FILE needs more than 3 characters and "DDD".
+bool check_string() {
     int n = kettel;
     if (n > 256) {
         show(154);
@@ -307,17 +299,16 @@ int scan_multiple(Cmd& c, int kind) {
     } else {
         std::memcpy(wakt->separator, kette, static_cast<size_t>(n));
         wakt->separator[n] = '\0';
-        mulopt = 2;
-        return 0;
+        return true;
     }
-    mulopt = 0;
-    return 1;
+    return false;
 }
 
 }  // namespace
 
 int cmd_file(Cmd& c) {
     Workfile* w = wakt;
+    filechk = kRefused;  // nothing to resume until the target has been checked
     if (c.end || *c.pos == cmdsep) {
         if (!w->file_name_set) {
             show(5);
@@ -329,7 +320,8 @@ int cmd_file(Cmd& c) {
         int kind = dsnerz(c.pos, c.end, dsnamefile);
         if (kind == kNameReported) return 1;
         if (kind == kNameMalformed) return cmd_error(c);
-        if (scan_multiple(c, kind)) return 1;
+        if (scan_multiple(c, kind, mulopt)) return 1;
+        if (mulopt == 2 && !check_string()) return 1;
     }
     filechk = dsnprf(0, dsnamefile);
     if (filechk == kRefused) return 1;

@@ -340,16 +340,7 @@ int scan_load_operands(Cmd& c, int& kind, int& opt, bool& varms) {
     if (kind == kNameMalformed) return cmd_error(c);
     varms = false;
     if (kind == kNameDD && !ddresolve(dsnameload, dsnameload, varms)) return 1;
-    opt = 0;
-    if (c.end || *c.pos == cmdsep) return 0;
-    static const char* const kWords[] = {"MULTIPLE"};
-    if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
-    opt = 1;
-    if (c.end) return 0;
-    if (getket(c.pos, c.end)) return 1;
-    if (cmd_endcheck(c)) return 1;
-    opt = 2;
-    return 0;
+    return scan_multiple(c, kind, opt);
 }
 
 void link_records(Workfile* w, Chain& ch) {

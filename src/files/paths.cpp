@@ -209,6 +209,18 @@ int dsnerz(char*& pos, int& end, char* out) {
     return scan_plain(pos, end, out);
 }
 
+int scan_multiple(Cmd& c, int kind, int& opt) {
+    opt = 0;
+    if (c.end || *c.pos == cmdsep) return 0;
+    static const char* const kWords[] = {"MULTIPLE"};
+    if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
+    opt = 1;
+    if (c.end) return 0;
+    if (getket(c.pos, c.end) || cmd_endcheck(c)) return 1;
+    opt = 2;
+    return 0;
+}
+
 bool ddresolve(const char* operand, char* out, bool& varms) {
     size_t n = std::strlen(operand);
     std::snprintf(ddname, sizeof ddname, "DD_%.*s", static_cast<int>(n - 2), operand + 1);

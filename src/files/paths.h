@@ -18,6 +18,12 @@ enum NameScan { kNamePlain = 0, kNameReported = 1, kNameMalformed = 2, kNameDD =
 // operand or the separator and sets end when only blanks follow.
 int dsnerz(char*& pos, int& end, char* out);
 
+// MULTIPLE [/string/] after a name operand of kind `kind` (a DD name takes none): opt is
+// 0 without it, 1 for MULTIPLE alone, 2 with a string, left in kette. Returns 1 after a
+// refusal (message shown), else 0.
+struct Cmd;
+int scan_multiple(Cmd& c, int kind, int& opt);
+
 // Resolves the DD name in `operand` ("(NAME)") through the variable DD_NAME: on success
 // out holds the file name of the value and varms tells whether it asks for the VARMS
 // format. Returns false after showing why not.

@@ -10,23 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
-#include "services/messages.h"
+#include "main_fixture.h"
 #include "store/record.h"
-#include "store/workfile.h"
 
 namespace {
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
-class LoadTest : public ::testing::Test {
+class LoadTest : public MainFixture {
    protected:
     void SetUp() override {
-        wmain = wakt = new Workfile{};
-        ASSERT_TRUE(wfini1("MAIN    "));
-        wfini2();
-        la = 2;
+        MainFixture::SetUp();
         char tmpl[] = "/tmp/norva-load-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
@@ -35,20 +27,18 @@ class LoadTest : public ::testing::Test {
         rec_fail_after(0);
         std::string cmd = "rm -rf '" + dir + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        MainFixture::TearDown();
     }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
     }
-    // Runs a command line; returns what it showed.
-    std::string run(const std::string& line) {
-        std::vector<char> text(line.begin(), line.end());
-        text.push_back('\0');
-        CaptureStdout();
-        ausfue(text.data());
-        return GetCapturedStdout();
+    // Runs a command line; returns what it showed, one message a line.
+    static std::string show_of(const std::string& line) {
+        shown.clear();
+        run(line.c_str());
+        std::string out;
+        for (const std::string& m : shown) out += m + "\n";
+        return out;
     }
     // Every record as "key text", after checking the links both ways.
     static std::vector<std::string> dump(const Workfile* w) {
@@ -88,7 +78,7 @@ TEST_F(LoadTest, ShortageOfMemoryLeavesTheWorkfileAsItWas) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.command + " failing at " + std::to_string(k.fail_at));
         rec_fail_after(k.fail_at);
-        EXPECT_EQ(run(k.command), "No storage available\n");
+        EXPECT_EQ(show_of(k.command), "No storage available\n");
         EXPECT_EQ(dump(wakt), before);
         EXPECT_EQ(wakt->current, current);
         EXPECT_EQ(wakt->changed, 0);
@@ -96,7 +86,7 @@ TEST_F(LoadTest, ShortageOfMemoryLeavesTheWorkfileAsItWas) {
         EXPECT_EQ(wakt->top->length, 20);
     }
     rec_fail_after(0);
-    EXPECT_EQ(run("load " + dir + "/five.txt"), "");
+    EXPECT_EQ(show_of("load " + dir + "/five.txt"), "");
     EXPECT_EQ(wakt->count, 7);
     EXPECT_EQ(wakt->changed, 1);
 }
@@ -104,7 +94,7 @@ TEST_F(LoadTest, ShortageOfMemoryLeavesTheWorkfileAsItWas) {
 TEST_F(LoadTest, EmptyWorkfileStaysUnnamedWhenMemoryRunsOut) {
     write("f.txt", "a\nb\n");
     rec_fail_after(2);
-    EXPECT_EQ(run("load " + dir + "/f.txt"), "No storage available\n");
+    EXPECT_EQ(show_of("load " + dir + "/f.txt"), "No storage available\n");
     EXPECT_TRUE(dump(wakt).empty());
     EXPECT_EQ(wakt->file_name_set, 0);
     EXPECT_EQ(wakt->multiple, 0);

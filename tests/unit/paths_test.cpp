@@ -13,21 +13,14 @@
 #include <fstream>
 #include <string>
 
-#include "services/messages.h"
-#include "store/workfile.h"
+#include "main_fixture.h"
 
 namespace {
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
-class PathsTest : public ::testing::Test {
+class PathsTest : public MainFixture {
    protected:
     void SetUp() override {
-        wmain = wakt = new Workfile{};
-        ASSERT_TRUE(wfini1("MAIN    "));
-        wfini2();
-        la = 2;
+        MainFixture::SetUp();
         mulopt = 0;
         char tmpl[] = "/tmp/norva-paths-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -36,9 +29,14 @@ class PathsTest : public ::testing::Test {
     void TearDown() override {
         std::string cmd = "rm -rf '" + dir + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        MainFixture::TearDown();
+    }
+    // The messages shown since the last call, one per line.
+    static std::string taken() {
+        std::string out;
+        for (const std::string& m : shown) out += m + "\n";
+        shown.clear();
+        return out;
     }
     std::string make_file(const std::string& name) {
         std::string p = dir + "/" + name;
@@ -46,14 +44,14 @@ class PathsTest : public ::testing::Test {
         return p;
     }
     // dsnprf on a copy of the name; the messages it showed, one per line.
-    int check(int mode, const std::string& name, std::string* shown = nullptr,
+    int check(int mode, const std::string& name, std::string* messages = nullptr,
               std::string* rewritten = nullptr) {
         char buf[kNameMax + 1];
         std::snprintf(buf, sizeof buf, "%s", name.c_str());
-        CaptureStdout();
+        shown.clear();
         int r = dsnprf(mode, buf);
-        std::string out = GetCapturedStdout();
-        if (shown) *shown = out;
+        std::string out = taken();
+        if (messages) *messages = out;
         if (rewritten) *rewritten = buf;
         return r;
     }
@@ -108,9 +106,9 @@ TEST_F(PathsTest, DsnerzForms) {
         char* pos = text.data();
         int end = 0;
         char out[kNameMax + 1] = "";
-        CaptureStdout();
+        shown.clear();
         int r = dsnerz(pos, end, out);
-        EXPECT_EQ(GetCapturedStdout(), k.message);
+        EXPECT_EQ(taken(), k.message);
         EXPECT_EQ(r, k.result);
         if (r == 0 || r == 3) {
             EXPECT_STREQ(out, k.name);
@@ -149,9 +147,9 @@ TEST_F(PathsTest, DDNamesThroughTheEnvironment) {
             unsetenv("DD_INPUT1");
         char out[kNameMax + 1] = "";
         bool varms = !k.varms;
-        CaptureStdout();
+        shown.clear();
         bool ok = ddresolve("(INPUT1)", out, varms);
-        EXPECT_EQ(GetCapturedStdout(), k.message);
+        EXPECT_EQ(taken(), k.message);
         EXPECT_STREQ(ddname, "DD_INPUT1");
         ASSERT_EQ(ok, k.ok);
         if (ok) {
@@ -168,19 +166,19 @@ TEST_F(PathsTest, HomeDirectories) {
     std::string home = me->pw_dir;
     const passwd* root = getpwnam("root");
     ASSERT_NE(root, nullptr);
-    std::string shown, name;
-    EXPECT_EQ(check(1, "~/no-such-file-for-norva", &shown, &name), kNew);
+    std::string msg, name;
+    EXPECT_EQ(check(1, "~/no-such-file-for-norva", &msg, &name), kNew);
     EXPECT_EQ(name, home + "/no-such-file-for-norva");
-    EXPECT_EQ(shown, "File not found\n");
-    check(1, "~", &shown, &name);
+    EXPECT_EQ(msg, "File not found\n");
+    check(1, "~", &msg, &name);
     EXPECT_EQ(name, home);
-    check(1, "~root/x/y", &shown, &name);
+    check(1, "~root/x/y", &msg, &name);
     EXPECT_EQ(name, std::string(root->pw_dir) + "/x/y");
-    EXPECT_EQ(check(1, "~nosuchuserfornorva/x", &shown), kRefused);
-    EXPECT_EQ(shown, "No Home-directory found for nosuchuserfornorva\n");
+    EXPECT_EQ(check(1, "~nosuchuserfornorva/x", &msg), kRefused);
+    EXPECT_EQ(msg, "No Home-directory found for nosuchuserfornorva\n");
     std::string longer = "~/" + std::string(kNameMax - 2, 'a');
-    EXPECT_EQ(check(0, longer, &shown, &name), kRefused);
-    EXPECT_EQ(shown, "Path name too long\n");
+    EXPECT_EQ(check(0, longer, &msg, &name), kRefused);
+    EXPECT_EQ(msg, "Path name too long\n");
     EXPECT_EQ(name, longer);  // a refused name is left as it was
 }
 
@@ -217,9 +215,9 @@ TEST_F(PathsTest, DsnprfClassifies) {
     for (const CheckCase& k : cases) {
         SCOPED_TRACE(k.name);
         mulopt = k.multiple;
-        std::string shown;
-        EXPECT_EQ(check(k.mode, dir + "/" + k.name, &shown), k.result);
-        EXPECT_EQ(shown, k.message);
+        std::string msg;
+        EXPECT_EQ(check(k.mode, dir + "/" + k.name, &msg), k.result);
+        EXPECT_EQ(msg, k.message);
     }
     // Writing into a directory is allowed for a workfile that LOAD MULTIPLE filled.
     mulopt = 0;
@@ -245,9 +243,9 @@ TEST_F(PathsTest, PfadnaFindsTheDirectory) {
         EXPECT_EQ(std::string(pathname), k.dir);
     }
     std::string deep = std::string(1023 - here.size(), 'x') + "/new";
-    CaptureStdout();
+    shown.clear();
     EXPECT_TRUE(pfadna(deep.c_str()));
-    EXPECT_EQ(GetCapturedStdout(), "Path name too long\n");
+    EXPECT_EQ(taken(), "Path name too long\n");
     EXPECT_EQ(std::string(pathname), here);
 }
 
