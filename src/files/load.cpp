@@ -271,7 +271,10 @@ Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
         while (out == kDone) {
             errno = 0;
             const dirent* e = readdir(d);
-            if (!e) break;
+            if (!e) {
+                if (errno) show(7);  // like a read error in a file: what was read stays
+                break;
+            }
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
             out = load_entry(rd, w, opt, dir, e->d_name, counts);
         }
