@@ -1,5 +1,278 @@
 #include "edit/change.h"
 
-#include "command/interpreter.h"
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
 
-int cmd_change(Cmd& c) { return cmd_notyet(c); }
+#include "command/interpreter.h"
+#include "command/linecmds.h"
+#include "command/scan.h"
+#include "edit/locate.h"
+#include "edit/match.h"
+#include "frontend/startup.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+int32_t length_after(int32_t length, int32_t c, int32_t old, int32_t neu, int32_t filled) {
+    int64_t l;
+    if (c + static_cast<int64_t>(old) <= length)
+        l = static_cast<int64_t>(length) + neu - old;  // wholly shown: the text moves with it
+    else if (c < length)
+        l = static_cast<int64_t>(c) + neu;  // reaches into the trailing blanks
+    else
+        l = neu > 0 ? static_cast<int64_t>(c) + neu : length;  // wholly in the trailing blanks
+    if (l > filled) l = filled;
+    return static_cast<int32_t>(l < 0 ? 0 : l);
+}
+
+namespace {
+
+// The text a changed record holds from its first replacement on; kept between records so
+// that the walk does not allocate per record.
+std::vector<char> scratch;
+
+void append(const char* p, size_t n) { scratch.insert(scratch.end(), p, p + n); }
+
+// Writes the scratch text over record r from offset `from`; it then holds `filled` bytes.
+int32_t store(Workfile* w, Record*& r, int32_t from, int64_t filled, int32_t length, int32_t made) {
+    if (filled > INT32_MAX) return -1;
+    Record* g = recensure(w, r, static_cast<int32_t>(filled));
+    if (!g) return -1;
+    r = g;
+    if (!scratch.empty()) std::memcpy(r->data() + from, scratch.data(), scratch.size());
+    r->filled = static_cast<int32_t>(filled);
+    r->length = length;
+    return made;
+}
+
+// The search range ends at ssp2 while the record is longer than that, else at its end;
+// each search starts right after the text the previous replacement put in. The changed
+// text is built beside the record (`out` bytes before the unsearched rest), so a record is
+// written once, whatever the number of replacements.
+int32_t change_text(const ChangeOps& ops, Workfile* w, Record*& r) {
+    const char* data = r->data();
+    int32_t filled = r->filled;
+    int32_t length = r->length;
+    int32_t begin = ops.ssp1 - 1;
+    scratch.clear();
+    if (ops.chl1 == 0) {
+        append(ops.aendk, static_cast<size_t>(ops.chl2));
+        append(data + begin, static_cast<size_t>(filled - begin));
+        int64_t nf = static_cast<int64_t>(filled) + ops.chl2;
+        if (nf > INT32_MAX) return -1;
+        return store(w, r, begin, nf,
+                     length_after(length, begin, 0, ops.chl2, static_cast<int32_t>(nf)), 1);
+    }
+    int32_t first = -1;    // offset of the first replacement
+    int64_t out = begin;   // bytes of the changed text before the unsearched rest
+    int32_t rest = begin;  // offset in the old data of the unsearched rest
+    int32_t made = 0;
+    int64_t now = filled;  // the record's filled bytes as changed so far
+    for (;;) {
+        int64_t range_end = (ops.ssp2 != 0 && now > ops.ssp2) ? ops.ssp2 : now;
+        int64_t avail = range_end - out;
+        if (avail < ops.chl1) break;
+        int32_t j = match_at(data + rest, static_cast<int32_t>(avail), 1, 0, ops.suchk, ops.chl1,
+                             ops.chcas != 0);
+        if (j < 0) break;
+        int64_t c = out + j;
+        if (first < 0)
+            first = static_cast<int32_t>(c);
+        else
+            append(data + rest, static_cast<size_t>(j));
+        append(ops.aendk, static_cast<size_t>(ops.chl2));
+        now += ops.chl2 - ops.chl1;
+        if (now > INT32_MAX) return -1;
+        length = length_after(length, static_cast<int32_t>(c), ops.chl1, ops.chl2,
+                              static_cast<int32_t>(now));
+        out = c + ops.chl2;
+        rest += j + ops.chl1;
+        ++made;
+        if (!ops.chall) break;
+    }
+    if (made == 0) return 0;
+    append(data + rest, static_cast<size_t>(filled - rest));
+    return store(w, r, first, now, length, made);
+}
+
+}  // namespace
+
+int32_t change_record(const ChangeOps& ops, Workfile* w, Record*& r) {
+    if (r->filled < ops.ssp1) return 0;
+    try {
+        return change_text(ops, w, r);
+    } catch (const std::bad_alloc&) {
+        return -1;  // the record is written only after the text is complete: it is untouched
+    }
+}
+
+namespace {
+
+bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
+
+// Copies the text from p up to the delimiter d into buf; without a further d, the rest of
+// the text less its trailing blanks. Returns the position behind the closing delimiter,
+// or null when there was none; -1 in len when the string is too long.
+char* read_string(char* p, char d, char* buf, int32_t& len) {
+    char* close = std::strchr(p, d);
+    size_t n = close ? static_cast<size_t>(close - p) : std::strlen(p);
+    if (!close)
+        while (n > 0 && p[n - 1] == ' ') --n;
+    if (n > 255) {
+        len = -1;
+        return nullptr;
+    }
+    std::memcpy(buf, p, n);
+    buf[n] = '\0';
+    len = static_cast<int32_t>(n);
+    if (wakt->upper_input) upcase(buf, n);
+    return close ? close + 1 : nullptr;
+}
+
+// Reads d string1 d string2 d; 1 after a message.
+int read_strings(Cmd& c, ChangeOps& ops) {
+    char d = *c.pos;
+    char* p = read_string(c.pos + 1, d, ops.suchk, ops.chl1);
+    if (p) p = read_string(p, d, ops.aendk, ops.chl2);
+    if (ops.chl1 < 0 || ops.chl2 < 0) {
+        show(154);
+        return 1;
+    }
+    if (p) {
+        c.pos = skip_blanks(p, c.end);
+    } else {
+        c.pos += std::strlen(c.pos);
+        c.end = 1;
+    }
+    return 0;
+}
+
+// Reads [n] [A] [D] [H] [I] [R] [V]; 1 after a message.
+int read_options(Cmd& c, ChangeOps& ops) {
+    if (!at_command_end(c) && is_digit(*c.pos)) {
+        int code = getzhl(c.pos, c.end);
+        if (code != kScanOk) return scan_error(code, c.start);
+        if (zahl == 0) {
+            show(98);
+            return 1;
+        }
+        ops.chanz = zahl;
+    }
+    while (!at_command_end(c)) {
+        switch (upper(*c.pos)) {
+            case 'A':
+                ops.chall = 1;
+                break;
+            case 'D':
+                ops.chdis = 1;
+                break;
+            case 'H':
+                ops.keth = 3;
+                if (ops.chcas) {
+                    ops.chcas = 0;
+                    show(187);
+                }
+                break;
+            case 'I':
+                if (ops.keth)
+                    show(187);
+                else
+                    ops.chcas = 1;
+                break;
+            case 'R':
+            case 'V':
+                break;
+            default:
+                return cmd_error(c);
+        }
+        c.pos = skip_blanks(c.pos + 1, c.end);
+    }
+    return 0;
+}
+
+// Reads every operand of CHANGE into ops; 1 after a message.
+int read_change(Cmd& c, ChangeOps& ops) {
+    if (at_command_end(c)) {
+        showf(106, c.start);
+        return 1;
+    }
+    int code = getciv(c.pos, c.end);
+    if (code == kScanOk) {
+        ops.ssp1 = spaa;
+        ops.ssp2 = spae;
+    } else if (code == kNoColumns) {
+        ops.ssp1 = wakt->zone_begin;
+        ops.ssp2 = wakt->zone_end;
+    } else {
+        return scan_error(code, c.start);
+    }
+    if (at_command_end(c)) {
+        showf(106, c.start);
+        return 1;
+    }
+    ops.chl1 = ops.chl2 = 0;
+    if (read_strings(c, ops) || read_options(c, ops)) return 1;
+    if (ops.keth) {
+        if (hexasc(ops.suchk, ops.chl1) || hexasc(ops.aendk, ops.chl2)) return 1;
+        ops.chl1 /= 2;
+        ops.chl2 /= 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int cmd_change(Cmd& c) {
+    Workfile* w = wakt;
+    ChangeOps ops{};
+    ops.chanz = 1;
+    ops.chcas = w->case_insensitive;
+    if (read_change(c, ops)) return 1;
+    if (scope == 0) ops.chdis = 1;  // line mode has no screen: every changed line is shown
+    Record* r = w->current;
+    Record* taken = nullptr;
+    int failed = 0;
+    for (int32_t i = 1; i <= ops.chanz; ++i) {
+        if (!r) {
+            eazone("EOF");
+            break;
+        }
+        if (r == w->top) {
+            if (ops.chanz == 1) {
+                show(100);
+                return 1;
+            }
+            taken = r;
+            r = r->next;
+            continue;
+        }
+        taken = r;
+        if (r->filled >= ops.ssp1) {
+            int32_t made = change_record(ops, w, r);
+            taken = r;
+            if (made < 0) {
+                failed = 1;
+                break;
+            }
+            ops.chmal += made;
+            if (made > 0 && ops.chdis) show_record(w, r);
+        }
+        r = r->next;
+    }
+    if (ops.chmal == 0 && !failed) {
+        show_not_found(ops.suchk, ops.chl1);
+        return 1;
+    }
+    if (ops.chmal > 0) {
+        w->current = taken;
+        w->changed = 1;
+        dataend = 1;
+        showf(26, ops.chmal);
+    }
+    if (failed) {
+        show(184);
+        return 1;
+    }
+    return 0;
+}

@@ -1,11 +1,254 @@
 #include "edit/locate.h"
 
-#include "command/interpreter.h"
+#include <cstdio>
+#include <cstring>
 
-int cmd_locate(Cmd& c) { return cmd_notyet(c); }
-int cmd_rlocate(Cmd& c) { return cmd_notyet(c); }
-int cmd_nlocate(Cmd& c) { return cmd_notyet(c); }
-int cmd_nrlocate(Cmd& c) { return cmd_notyet(c); }
-int cmd_zone(Cmd& c) { return cmd_notyet(c); }
-int cmd_case(Cmd& c) { return cmd_notyet(c); }
-int cmd_wrap(Cmd& c) { return cmd_notyet(c); }
+#include "command/interpreter.h"
+#include "command/scan.h"
+#include "edit/match.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+char locz[256];
+int loca = 1;
+int loce = 0;
+int locc = 0;
+int locz_given = 0;
+
+// The failure messages show at most this many bytes of the string.
+constexpr int kShownBytes = 51;
+
+void show_not_found(const char* s, int len) {
+    int n = len < kShownBytes ? len : kShownBytes;
+    std::snprintf(fehler, sizeof fehler, "%s %.*s", tx(64), n, s);
+    eazone(fehler);
+}
+
+namespace {
+
+bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
+
+// Converts the stored target from hexadecimal pairs to bytes. The conversion works on a
+// copy, so that a refused target stays as it was typed rather than half converted.
+int hex_target() {
+    char buf[256];
+    size_t n = std::strlen(locz);
+    std::memcpy(buf, locz, n + 1);
+    if (hexasc(buf, static_cast<int>(n))) return 1;
+    std::memcpy(locz, buf, n / 2 + 1);
+    return 0;
+}
+
+// Reads [col1 [col2]] [d string d [H] [I]]. Each piece is stored as soon as it is read.
+int read_target(Cmd& c) {
+    if (at_command_end(c)) return 0;
+    int code = getciv(c.pos, c.end);
+    if (code == kScanOk) {
+        loca = spaa;
+        loce = spae;
+    } else if (code == kNoColumns) {
+        loca = wakt->zone_begin;
+        loce = wakt->zone_end;
+    } else {
+        return scan_error(code, c.start);
+    }
+    if (at_command_end(c)) return 0;
+    if (getket(c.pos, c.end)) return 1;
+    std::memcpy(locz, kette, static_cast<size_t>(kettel) + 1);
+    locz_given = 1;
+    locc = wakt->case_insensitive;
+    while (!at_command_end(c)) {
+        char ch = upper(*c.pos);
+        if (ch == 'I') {
+            locc = 1;
+        } else if (ch == 'H') {
+            if (hex_target()) return cmd_error(c);
+        } else {
+            return cmd_error(c);
+        }
+        c.pos = skip_blanks(c.pos + 1, c.end);
+    }
+    return 0;
+}
+
+// What one search looks for: records with (or, negated, without) the target.
+struct Search {
+    int32_t len;
+    bool without;
+    bool hit(const Record* r) const {
+        bool has = len == 0 || match_record(r, loca, loce, locz, len, locc != 0) >= 0;
+        return has != without;
+    }
+};
+
+int fail(const Search& s) {
+    if (s.without) {
+        char shown[kShownBytes + 1];
+        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locz);
+        showf(72, shown);
+    } else {
+        show_not_found(locz, s.len);
+    }
+    return 1;
+}
+
+int found(Workfile* w, Record* r) {
+    w->current = r;
+    dataend = 1;
+    return 0;
+}
+
+int search_forward(Workfile* w, const Search& s) {
+    Record* cur = w->current;
+    for (Record* r = cur->next; r; r = r->next)
+        if (s.hit(r)) return found(w, r);
+    if (!w->wrap) {
+        eazone("EOF");
+        return fail(s);
+    }
+    show(65);
+    if (cur != w->top) {
+        for (Record* r = w->top->next;; r = r->next) {
+            if (s.hit(r)) return found(w, r);
+            if (r == cur) break;
+        }
+    }
+    return fail(s);
+}
+
+int search_backward(Workfile* w, const Search& s) {
+    Record* cur = w->current;
+    for (Record* r = cur->prev; r && r != w->top; r = r->prev)
+        if (s.hit(r)) return found(w, r);
+    if (!w->wrap) {
+        eazone("TOP");
+        return fail(s);
+    }
+    show(73);
+    for (Record* r = w->last; r != w->top; r = r->prev) {
+        if (s.hit(r)) return found(w, r);
+        if (r == cur) break;
+    }
+    return fail(s);
+}
+
+int locate(Cmd& c, bool forward, bool without) {
+    if (read_target(c)) return 1;
+    if (!locz_given) {
+        show(5);
+        return 1;
+    }
+    Search s{static_cast<int32_t>(std::strlen(locz)), without};
+    return forward ? search_forward(wakt, s) : search_backward(wakt, s);
+}
+
+}  // namespace
+
+int cmd_locate(Cmd& c) { return locate(c, true, false); }
+int cmd_rlocate(Cmd& c) { return locate(c, false, false); }
+int cmd_nlocate(Cmd& c) { return locate(c, true, true); }
+int cmd_nrlocate(Cmd& c) { return locate(c, false, true); }
+
+int cmd_zone(Cmd& c) {
+    Workfile* w = wakt;
+    if (at_command_end(c)) {
+        w->zone_begin = 1;
+        w->zone_end = 0;
+        return 0;
+    }
+    if (*c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+        if (w->zone_end == 0)
+            std::snprintf(meldung, sizeof meldung, "%d ...", w->zone_begin);
+        else
+            std::snprintf(meldung, sizeof meldung, "%d %d", w->zone_begin, w->zone_end);
+        eazone(meldung);
+        return 0;
+    }
+    int code = getciv(c.pos, c.end);
+    if (code == kNoColumns) return cmd_error(c);
+    if (code != kScanOk) return scan_error(code, c.start);
+    if (cmd_endcheck(c)) return 1;
+    w->zone_begin = spaa;
+    w->zone_end = spae;
+    return 0;
+}
+
+namespace {
+
+void show_case(const Workfile* w) {
+    show(w->upper_input ? 28 : 27);
+    show(w->case_insensitive ? 188 : 107);
+}
+
+}  // namespace
+
+// CASE takes one letter, or a translation letter (U, M, L) followed by a search letter
+// (I, S); every other combination is refused, so that no order of letters has a hidden
+// meaning.
+int cmd_case(Cmd& c) {
+    Workfile* w = wakt;
+    if (!at_command_end(c) && *c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+        show_case(w);
+        return 0;
+    }
+    int upper_input = -1;
+    int insensitive = -1;
+    int letters = 0;
+    while (!at_command_end(c)) {
+        char ch = upper(*c.pos);
+        bool translation = ch == 'U' || ch == 'M' || ch == 'L';
+        bool searching = ch == 'I' || ch == 'S';
+        if (letters == 2 || (!translation && !searching)) return cmd_error(c);
+        if (letters == 1 && (upper_input < 0 || !searching)) return cmd_error(c);
+        if (translation)
+            upper_input = ch == 'U' ? 1 : 0;
+        else
+            insensitive = ch == 'I' ? 1 : 0;
+        ++letters;
+        c.pos = skip_blanks(c.pos + 1, c.end);
+    }
+    if (letters == 0) upper_input = insensitive = 0;
+    if (upper_input >= 0) w->upper_input = upper_input;
+    if (insensitive >= 0) w->case_insensitive = insensitive;
+    wfaend = 1;  // the status line shows the upper-case indicator
+    return 0;
+}
+
+int cmd_wrap(Cmd& c) {
+    Workfile* w = wakt;
+    if (at_command_end(c)) {
+        w->wrap = 1;
+        return 0;
+    }
+    if (*c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+        eazone(w->wrap ? "ON" : "OFF");
+        return 0;
+    }
+    char* word = c.pos;
+    char* p = word;
+    while (is_letter(*p)) ++p;
+    size_t n = static_cast<size_t>(p - word);
+    if (n == 0 || n > 3) return cmd_error(c);
+    upcase(word, n);
+    int value;
+    if (n == 1 && word[0] == 'O') {
+        show(146);
+        return 1;
+    } else if (std::strncmp(word, "ON", n) == 0 && n <= 2) {
+        value = 1;
+    } else if (std::strncmp(word, "OFF", n) == 0) {
+        value = 0;
+    } else {
+        return cmd_error(c);
+    }
+    c.pos = skip_blanks(p, c.end);
+    if (cmd_endcheck(c)) return 1;
+    w->wrap = value;
+    return 0;
+}

@@ -3,6 +3,18 @@
 
 struct Cmd;
 
+// The search target of the LOCATE family: one for the whole program, kept from one
+// command to the next, so that a bare LOCATE repeats the previous search.
+extern char locz[256];  // the target; it ends at its first zero byte
+extern int loca;        // first column searched
+extern int loce;        // last column searched; 0 = to the end of each record
+extern int locc;        // 1 = letters compared without regard to case
+extern int locz_given;  // 1 once a target has been given
+
+// Shows "Character string not found:", a blank and at most the first 51 bytes of the
+// len bytes at s (CHANGE and SSPLIT report a missing string the same way).
+void show_not_found(const char* s, int len);
+
 int cmd_locate(Cmd& c);
 int cmd_rlocate(Cmd& c);
 int cmd_nlocate(Cmd& c);

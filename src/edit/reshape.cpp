@@ -1,8 +1,365 @@
 #include "edit/reshape.h"
 
-#include "command/interpreter.h"
+#include <cstdint>
+#include <cstring>
 
-int cmd_ssplit(Cmd& c) { return cmd_notyet(c); }
-int cmd_concat(Cmd& c) { return cmd_notyet(c); }
-int cmd_replace(Cmd& c) { return cmd_notyet(c); }
-int cmd_translat(Cmd& c) { return cmd_notyet(c); }
+#include "command/interpreter.h"
+#include "command/scan.h"
+#include "edit/change.h"
+#include "edit/locate.h"
+#include "edit/match.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/workfile.h"
+
+int translate = 1;
+
+namespace {
+
+bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
+
+// The number of bytes of the first n at data without the trailing blanks.
+int32_t trimmed(const char* data, int32_t n) {
+    while (n > 0 && data[n - 1] == ' ') --n;
+    return n;
+}
+
+// Reads [col1 [col2]] into a and e, or takes the zone; 1 after a message.
+int read_columns(Cmd& c, int32_t& a, int32_t& e) {
+    int code = getciv(c.pos, c.end);
+    if (code == kScanOk) {
+        a = spaa;
+        e = spae;
+    } else if (code == kNoColumns) {
+        a = wakt->zone_begin;
+        e = wakt->zone_end;
+    } else {
+        return scan_error(code, c.start);
+    }
+    return 0;
+}
+
+// Reads a count of 1 to 99999 written in digits; 1 after a message.
+int read_count(Cmd& c, int32_t& n) {
+    int code = getzhl(c.pos, c.end);
+    if (code != kScanOk) return scan_error(code, c.start);
+    if (zahl < 1 || zahl > 99999) {
+        show(9);
+        return 1;
+    }
+    n = zahl;
+    return 0;
+}
+
+}  // namespace
+
+// SSPLIT [col1 [col2]] [d string d [E | H | I]]
+int cmd_ssplit(Cmd& c) {
+    Workfile* w = wakt;
+    int32_t ssp1 = 1, ssp2 = 0;
+    if (read_columns(c, ssp1, ssp2)) return 1;
+    char suchkssp[256];
+    int32_t len = 0;
+    int sspcas = w->case_insensitive;
+    bool behind = false;
+    if (!at_command_end(c)) {
+        if (getket(c.pos, c.end)) return 1;
+        std::memcpy(suchkssp, kette, static_cast<size_t>(kettel) + 1);
+        len = kettel;
+        if (!at_command_end(c)) {
+            char ch = upper(*c.pos);
+            if (ch == 'E') {
+                behind = true;
+            } else if (ch == 'I') {
+                sspcas = 1;
+            } else if (ch == 'H') {
+                if (hexasc(suchkssp, len)) return cmd_error(c);
+                len /= 2;
+            } else {
+                return cmd_error(c);
+            }
+            c.pos = skip_blanks(c.pos + 1, c.end);
+            if (cmd_endcheck(c)) return 1;
+        }
+    }
+    Record* cur = w->current;
+    if (cur == w->top) {
+        show(100);
+        return 1;
+    }
+    int32_t split = ssp1 - 1;
+    if (len > 0) {
+        int32_t off = match_record(cur, ssp1, ssp2, suchkssp, len, sspcas != 0);
+        if (off < 0) {
+            show_not_found(suchkssp, len);
+            return 1;
+        }
+        split = behind ? off + len : off;
+    }
+    int32_t moved = split < cur->filled ? cur->filled - split : 0;
+    Record* n = recnew(moved > 0 ? cur->data() + split : "", moved);
+    if (!n) {
+        show(184);
+        return 1;
+    }
+    reclink_after(w, cur, n, n, 1);
+    if (int m = numein(w, cur, n->next, 1)) show(m);
+    cur->filled -= moved;
+    cur->length = cur->filled;
+    w->current = n;
+    return 0;
+}
+
+// CONCAT [d string d | n]
+int cmd_concat(Cmd& c) {
+    Workfile* w = wakt;
+    char conket[256];
+    int32_t sl = 0;
+    int32_t column = 0;
+    if (!at_command_end(c)) {
+        if (is_digit(*c.pos)) {
+            if (read_count(c, column)) return 1;
+        } else {
+            if (getket(c.pos, c.end)) return 1;
+            std::memcpy(conket, kette, static_cast<size_t>(kettel));
+            sl = kettel;
+        }
+        if (cmd_endcheck(c)) return 1;
+    }
+    Record* cur = w->current;
+    if (cur == w->top) {
+        show(142);
+        return 1;
+    }
+    Record* next = cur->next;
+    if (!next) {
+        show(70);
+        return 1;
+    }
+    int32_t k = column > 0 ? column - 1 : trimmed(cur->data(), cur->length);
+    int32_t contribution = trimmed(next->data(), next->length);
+    int32_t need = k + sl + contribution;
+    Record* g = recensure(w, cur, need);
+    if (!g) {
+        show(184);
+        return 1;
+    }
+    char* d = g->data();
+    if (g->filled < k) std::memset(d + g->filled, ' ', static_cast<size_t>(k - g->filled));
+    std::memcpy(d + k, conket, static_cast<size_t>(sl));
+    std::memcpy(d + k + sl, next->data(), static_cast<size_t>(contribution));
+    g->filled = g->length = need;
+    recremove(w, next, next, 1);  // a SET line on it moves to the joined line
+    w->current = g;
+    return 0;
+}
+
+namespace {
+
+struct ReplaceOps {
+    char replk[256];  // the string
+    int32_t lreplk;   // its length
+    int32_t repl1;    // begin column
+    int32_t repl2;    // end column; 0 = none
+    int32_t repli;    // number of lines
+};
+
+// Columns repl1..repl2 of a record longer than repl2 give way to the string.
+bool replace_range(Workfile* w, Record*& r, const ReplaceOps& o) {
+    int32_t off = o.repl1 - 1;
+    int32_t lrepld = o.repl2 - o.repl1 + 1;
+    int64_t grown = static_cast<int64_t>(r->filled) + o.lreplk - lrepld;
+    if (grown > INT32_MAX) return false;
+    int32_t nf = static_cast<int32_t>(grown);
+    Record* g = recensure(w, r, nf);
+    if (!g) return false;
+    r = g;
+    char* d = r->data();
+    std::memmove(d + off + o.lreplk, d + o.repl2, static_cast<size_t>(r->filled - o.repl2));
+    std::memcpy(d + off, o.replk, static_cast<size_t>(o.lreplk));
+    r->length = length_after(r->length, off, lrepld, o.lreplk, nf);
+    r->filled = nf;
+    return true;
+}
+
+// The string overwrites columns repl1 onwards.
+bool replace_over(Workfile* w, Record*& r, const ReplaceOps& o) {
+    int32_t off = o.repl1 - 1;
+    if (static_cast<int64_t>(off) + o.lreplk > INT32_MAX) return false;
+    int32_t e = off + o.lreplk;
+    Record* g = recensure(w, r, e);
+    if (!g) return false;
+    r = g;
+    char* d = r->data();
+    if (r->filled < off) std::memset(d + r->filled, ' ', static_cast<size_t>(off - r->filled));
+    std::memcpy(d + off, o.replk, static_cast<size_t>(o.lreplk));
+    bool set = false;
+    if (o.repl2 != 0 || r->filled < e) {
+        r->filled = e;
+        set = true;
+    }
+    if (set || e > r->length) r->length = trimmed(d, r->filled);
+    return true;
+}
+
+}  // namespace
+
+// REPLACE col1 [col2] d string d [n]
+int cmd_replace(Cmd& c) {
+    Workfile* w = wakt;
+    if (at_command_end(c)) {
+        showf(106, c.start);
+        return 1;
+    }
+    ReplaceOps o{};
+    int code = getciv(c.pos, c.end);
+    if (code == kNoColumns) return cmd_error(c);
+    if (code != kScanOk) return scan_error(code, c.start);
+    o.repl1 = spaa;
+    o.repl2 = spae;
+    if (at_command_end(c)) {
+        show(5);
+        return 1;
+    }
+    if (getket(c.pos, c.end)) return 1;
+    std::memcpy(o.replk, kette, static_cast<size_t>(kettel));
+    o.lreplk = kettel;
+    o.repli = 1;
+    if (!at_command_end(c) && is_digit(*c.pos)) {
+        code = getzhl(c.pos, c.end);
+        if (code != kScanOk) return scan_error(code, c.start);
+        if (zahl == 0) {
+            show(98);
+            return 1;
+        }
+        o.repli = zahl;
+    }
+    if (cmd_endcheck(c)) return 1;
+    Record* r = w->current;
+    Record* taken = nullptr;
+    for (int32_t i = 1; i <= o.repli; ++i) {
+        if (!r) {
+            eazone("EOF");
+            break;
+        }
+        if (r == w->top) {
+            if (o.repli == 1) {
+                show(100);
+                return 1;
+            }
+        } else {
+            bool ok = (o.repl2 != 0 && r->filled > o.repl2) ? replace_range(w, r, o)
+                                                            : replace_over(w, r, o);
+            if (!ok) {
+                if (taken) w->current = taken;
+                show(184);
+                return 1;
+            }
+            w->changed = 1;
+            dataend = 1;
+        }
+        taken = r;
+        r = r->next;
+    }
+    w->current = taken;
+    return 0;
+}
+
+namespace {
+
+// Translates columns a..e (e 0 = to the end) of the shown length of r; true when a byte
+// changed.
+bool translate_record(Record* r, int32_t a, int32_t e, int direction) {
+    int32_t end = (e == 0 || r->length < e) ? r->length : e;
+    bool changed = false;
+    char* d = r->data();
+    for (int32_t i = a - 1; i < end; ++i) {
+        char ch = direction == 1 ? upper(d[i]) : lower(d[i]);
+        if (ch != d[i]) {
+            d[i] = ch;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// Reads [(col1 [col2])]; 1 after a message.
+int read_translat_columns(Cmd& c, int32_t& a, int32_t& e) {
+    if (at_command_end(c) || *c.pos != '(') {
+        a = wakt->zone_begin;
+        e = wakt->zone_end;
+    } else {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        int code = getciv(c.pos, c.end);
+        if (code == kNoColumns) return cmd_error(c);
+        if (code != kScanOk) return scan_error(code, c.start);
+        a = spaa;
+        e = spae;
+    }
+    if (!at_command_end(c) && *c.pos == ')') c.pos = skip_blanks(c.pos + 1, c.end);
+    return 0;
+}
+
+}  // namespace
+
+// TRANSLAT [(col1 [col2])] [U | L | ?] [n | ALL]
+int cmd_translat(Cmd& c) {
+    Workfile* w = wakt;
+    int32_t a = 1, e = 0;
+    if (read_translat_columns(c, a, e)) return 1;
+    int direction = 0;
+    bool ask = false;
+    if (!at_command_end(c)) {
+        char ch = upper(*c.pos);
+        if (ch == 'U' || ch == 'L' || ch == '?') {
+            direction = ch == 'U' ? 1 : ch == 'L' ? 2 : 0;
+            ask = ch == '?';
+            c.pos = skip_blanks(c.pos + 1, c.end);
+        }
+    }
+    int32_t n = 1;
+    bool all = false;
+    if (!at_command_end(c)) {
+        if (is_digit(*c.pos)) {
+            if (read_count(c, n)) return 1;
+        } else {
+            static const char* const words[] = {"ALL"};
+            if (match_option(c, words, 1) != 0) return cmd_error(c);
+            all = true;
+        }
+    }
+    if (cmd_endcheck(c)) return 1;
+    if (ask) {
+        showf(179, tx(translate == 1 ? 180 : 181));
+        return 0;
+    }
+    if (direction) translate = direction;
+    bool changed = false;
+    if (all) {
+        for (Record* r = w->top->next; r; r = r->next)
+            changed = translate_record(r, a, e, translate) || changed;
+    } else {
+        Record* r = w->current;
+        Record* taken = nullptr;
+        for (int32_t i = 1; i <= n; ++i) {
+            if (!r) {
+                eazone("EOF");
+                break;
+            }
+            if (r == w->top) {
+                if (n == 1) {
+                    show(100);
+                    return 1;
+                }
+            } else {
+                changed = translate_record(r, a, e, translate) || changed;
+            }
+            taken = r;
+            r = r->next;
+        }
+        w->current = taken;
+    }
+    if (changed) w->changed = 1;
+    dataend = 1;
+    return 0;
+}

@@ -3,6 +3,10 @@
 
 struct Cmd;
 
+// The direction of TRANSLAT, kept from one command to the next for the whole program:
+// 1 = to upper case, 2 = to lower case.
+extern int translate;
+
 int cmd_ssplit(Cmd& c);
 int cmd_concat(Cmd& c);
 int cmd_replace(Cmd& c);

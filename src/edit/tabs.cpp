@@ -1,7 +1,271 @@
 #include "edit/tabs.h"
 
-#include "command/interpreter.h"
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
-int cmd_compress(Cmd& c) { return cmd_notyet(c); }
-int cmd_expand(Cmd& c) { return cmd_notyet(c); }
-int cmd_tabset(Cmd& c) { return cmd_notyet(c); }
+#include "command/interpreter.h"
+#include "command/scan.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+int compressanz = 4;
+int tabsanf = 1;
+int tabsdif = 8;
+
+namespace {
+
+bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
+
+// Reads digits 1 to 99999; 1 after a message.
+int read_count(Cmd& c, int32_t& n) {
+    int code = getzhl(c.pos, c.end);
+    if (code != kScanOk) return scan_error(code, c.start);
+    if (zahl < 1 || zahl > 99999) {
+        show(9);
+        return 1;
+    }
+    n = zahl;
+    return 0;
+}
+
+// Reads [n | ALL] and the end of the command; 1 after a message.
+int read_lines(Cmd& c, bool& all, int32_t& n) {
+    all = false;
+    n = 1;
+    if (!at_command_end(c)) {
+        if (is_digit(*c.pos)) {
+            if (read_count(c, n)) return 1;
+        } else {
+            static const char* const words[] = {"ALL"};
+            if (match_option(c, words, 1) != 0) return cmd_error(c);
+            all = true;
+        }
+    }
+    return cmd_endcheck(c);
+}
+
+// What a command did, for its report.
+struct Tally {
+    int64_t tabs = 0;
+    int64_t records = 0;
+    int64_t blanks = 0;
+};
+
+int shown(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int>(v); }
+
+void report(const Tally& t, int one, int many) {
+    if (t.records == 1)
+        showf(one, shown(t.tabs), shown(t.blanks));
+    else
+        showf(many, shown(t.tabs), shown(t.records), shown(t.blanks));
+}
+
+// Replaces the blanks before the stops 9, 17, ... (those that a byte of the record reaches)
+// by tabs. Each decision depends only on the 8 columns before its stop, which no other
+// stop touches, so one pass from the left gives what stops taken from the right would.
+bool compress_record(Record* r, Tally& t) {
+    char* d = r->data();
+    int32_t length = r->length;
+    int32_t out = 0;   // bytes kept so far
+    int32_t done = 0;  // bytes of the old data already moved
+    int64_t tabs = 0;
+    for (int64_t stop = 8; stop < length; stop += 8) {  // offset of a stop column
+        int32_t s = static_cast<int32_t>(stop);
+        int32_t b = 0;
+        while (b < 8 && d[s - 1 - b] == ' ') ++b;
+        if (b == 0 || (b < 8 && b < compressanz)) continue;
+        int32_t keep = s - b - done;
+        std::memmove(d + out, d + done, static_cast<size_t>(keep));
+        out += keep;
+        d[out++] = '\t';
+        done = s;
+        ++tabs;
+        t.blanks += b - 1;
+    }
+    if (tabs == 0) return false;
+    std::memmove(d + out, d + done, static_cast<size_t>(r->filled - done));
+    int32_t removed = done - out;
+    r->filled -= removed;
+    r->length -= removed;
+    t.tabs += tabs;
+    ++t.records;
+    return true;
+}
+
+// The blanks that a tab at column col (1-based) stands for: itself and those up to the
+// column before the next stop.
+int64_t tab_width(int64_t col) {
+    int64_t target = 8 * ((col - 1) / 8 + 1) + tabsanf;
+    return target - col - 1 > 0 ? target - col : 1;
+}
+
+// Writes the shown text from `src` to `dst` (which is at most as far on) with every tab
+// replaced by blanks; `col` is the column of dst's first byte.
+void expand_into(char* dst, const char* src, const char* end, int64_t col) {
+    while (src < end) {
+        const char* tab =
+            static_cast<const char*>(std::memchr(src, '\t', static_cast<size_t>(end - src)));
+        size_t plain = static_cast<size_t>((tab ? tab : end) - src);
+        std::memmove(dst, src, plain);
+        dst += plain;
+        col += static_cast<int64_t>(plain);
+        src += plain;
+        if (!tab) return;
+        int64_t width = tab_width(col);
+        ++src;  // read before the blanks may overwrite it
+        std::memset(dst, ' ', static_cast<size_t>(width));
+        dst += width;
+        col += width;
+    }
+}
+
+// Replaces each tab within the shown length by blanks up to the next stop. The growth is
+// counted first, so that the record grows once; then the text from the first tab is moved
+// to the end of the grown space and expanded forwards into place. Returns 1 when blanks
+// were inserted, 0 when not, -1 without storage (the record then untouched).
+int expand_record(Workfile* w, Record*& r, Tally& t) {
+    const char* d = r->data();
+    const char* end = d + r->length;
+    const char* tab =
+        static_cast<const char*>(std::memchr(d, '\t', static_cast<size_t>(r->length)));
+    if (!tab) return 0;
+    int32_t from = static_cast<int32_t>(tab - d);
+    int64_t col = from + 1, tabs = 0, added = 0;
+    for (const char* p = tab; p < end; ++p, ++col) {
+        if (*p != '\t') continue;
+        int64_t width = tab_width(col);
+        added += width - 1;
+        col += width - 1;
+        ++tabs;
+    }
+    if (r->filled + added > INT32_MAX) return -1;
+    int32_t grow = static_cast<int32_t>(added);
+    Record* g = recensure(w, r, r->filled + grow);
+    if (!g) return -1;
+    r = g;
+    char* data = r->data();
+    std::memmove(data + from + grow, data + from, static_cast<size_t>(r->filled - from));
+    expand_into(data + from, data + from + grow, data + r->length + grow, from + 1);
+    r->filled += grow;
+    r->length += grow;
+    t.tabs += tabs;
+    t.blanks += added;
+    ++t.records;
+    return grow > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+// COMPRESS [? | #n | n | ALL]
+int cmd_compress(Cmd& c) {
+    Workfile* w = wakt;
+    if (!at_command_end(c) && *c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+        std::snprintf(meldung, sizeof meldung, "compress #%d", compressanz);
+        eazone(meldung);
+        return 0;
+    }
+    if (!at_command_end(c) && *c.pos == '#') {
+        ++c.pos;
+        if (!is_digit(*c.pos)) return cmd_error(c);
+        int32_t n = 0;
+        if (read_count(c, n) || cmd_endcheck(c)) return 1;
+        compressanz = n;
+        return 0;
+    }
+    bool all = false;
+    int32_t n = 1;
+    if (read_lines(c, all, n)) return 1;
+    Tally t;
+    bool eof = false;
+    Record* r = all ? w->top->next : w->current;
+    for (int32_t i = 1; all ? r != nullptr : i <= n; ++i) {
+        if (!r) {
+            eof = true;
+            break;
+        }
+        if (r == w->top) {
+            if (n == 1) {
+                show(100);
+                return 1;
+            }
+        } else if (compress_record(r, t)) {
+            w->current = r;
+        }
+        r = r->next;
+    }
+    if (eof) eazone("EOF");
+    if (eof || all) w->current = w->last;
+    if (t.tabs > 0) {
+        w->changed = 1;
+        dataend = 1;
+        report(t, 35, 36);
+    }
+    return 0;
+}
+
+// EXPAND [n | ALL]
+int cmd_expand(Cmd& c) {
+    Workfile* w = wakt;
+    bool all = false;
+    int32_t n = 1;
+    if (read_lines(c, all, n)) return 1;
+    Tally t;
+    bool eof = false;
+    Record* r = all ? w->top->next : w->current;
+    for (int32_t i = 1; all ? r != nullptr : i <= n; ++i) {
+        if (!r) {
+            eof = true;
+            break;
+        }
+        if (r == w->top) {
+            if (n == 1) {
+                show(100);
+                return 1;
+            }
+        } else {
+            int grew = expand_record(w, r, t);
+            if (grew < 0) {
+                show(184);
+                if (t.tabs > 0) w->changed = dataend = 1;
+                return 1;
+            }
+            if (grew > 0 && !all) w->current = r;
+        }
+        r = r->next;
+    }
+    if (t.tabs == 0) {
+        show(176);
+        return 0;
+    }
+    w->changed = 1;
+    dataend = 1;
+    if (eof) {
+        eazone("EOF");
+        w->current = w->last;
+    }
+    report(t, 41, 42);
+    return 0;
+}
+
+// TABSET [? | n]
+int cmd_tabset(Cmd& c) {
+    if (at_command_end(c)) {
+        tabsanf = 1;
+        tabsdif = 8;
+        return 0;
+    }
+    if (*c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+        show(89);
+        return 0;
+    }
+    if (!is_digit(*c.pos)) return cmd_error(c);
+    int32_t n = 0;
+    if (read_count(c, n)) return 1;
+    tabsanf = n;  // stored before the rest of the command is checked
+    return cmd_endcheck(c);
+}
