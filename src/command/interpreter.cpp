@@ -172,11 +172,13 @@ static int numbered_line(Cmd& c) {
 }
 
 int ausfue(char* text) {
-    if (text[0] == '\1') {
+    // The two resume codes count only while their question is pending: a typed control
+    // character must never write a file without asking.
+    if (text[0] == '\1' && frage1) {
         frage1 = 0;
         return resume_file();
     }
-    if (text[0] == '\2') {
+    if (text[0] == '\2' && frage2) {
         frage2 = 0;
         Cmd c{text, text, text + 1, 1, 24};
         return cmd_end(c);
