@@ -54,9 +54,11 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/norva-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Runs one command; appends "seconds kbytes" to the file $2.
+# Runs one command; appends "seconds kbytes" to the file $2. Every command starts with
+# no dirty pages left by the one before it, so none pays for another's writing.
 measure() {
     rm -f "$OUT"
+    sync
     /usr/bin/time -f "%e %M" -o "$work/time" sh -c "$1" > /dev/null 2> "$work/err" ||
         { echo "run.sh: failed: $1" >&2; cat "$work/err" >&2; exit 1; }
     tail -n 1 "$work/time" >> "$2"
