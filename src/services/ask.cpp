@@ -30,14 +30,15 @@ int read_answer_char() {
     return ch;
 }
 
+int ask_key(int line_prompt, int screen_prompt) {
+    if (screen_ask) return screen_ask(screen_prompt);
+    show(line_prompt);
+    int ch = read_answer_char();
+    return ch < 0 ? ch : static_cast<unsigned char>(ch);
+}
+
 int ask_yes_no(int line_prompt, int screen_prompt) {
-    int ch;
-    if (screen_ask) {
-        ch = screen_ask(screen_prompt);
-    } else {
-        show(line_prompt);
-        ch = read_answer_char();
-    }
+    int ch = ask_key(line_prompt, screen_prompt);
     if (ch < 0) return ch;
-    return (ch == 'J' || ch == 'j' || ch == 'Y' || ch == 'y') ? 1 : 0;
+    return is_yes(ch) ? 1 : 0;
 }

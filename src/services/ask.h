@@ -8,6 +8,10 @@ constexpr int kAskEnded = -1;        // the input has ended
 constexpr int kAskResized = -2;      // the window changed its size (screen mode)
 constexpr int kAskInterrupted = -3;  // a quit request (Ctrl-C) arrived while waiting
 
+// Asks and returns the key answered (a byte value), or one of the codes above.
+int ask_key(int line_prompt, int screen_prompt);
+// True for the answers that mean yes: J, j, Y or y.
+inline bool is_yes(int key) { return key == 'J' || key == 'j' || key == 'Y' || key == 'y'; }
 // Returns 1 for J, j, Y or y, 0 for any other answer, or one of the codes above.
 int ask_yes_no(int line_prompt, int screen_prompt);
 // Reads one character of line-mode input and discards the rest of its line; returns the
