@@ -193,14 +193,15 @@ int ausfue(char* text) {
             if (r != 0) return r;
             return 0;
         }
-        // Leading blanks are looked at only as far as a screen row reaches.
+        // Only the characters up to the end of a screen row are looked at: when they
+        // are all blanks, the text holds no further command.
         long limit = static_cast<long>(screen_cols) - static_cast<long>(p - text);
         long seen = 0;
-        while (*p == ' ' && seen < limit) {
+        while (seen < limit && *p == ' ') {
             ++p;
             ++seen;
         }
-        if (*p == '\0' || *p == ' ') {
+        if (seen >= limit || *p == '\0') {
             if (zeileleer) {
                 eazone("NORVA");
                 return 2;

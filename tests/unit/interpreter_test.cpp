@@ -152,6 +152,31 @@ TEST_F(InterpreterTest, EmptyTextsAndSeparators) {
     }
 }
 
+// A command is looked for only within the screen width, counted from the start of the
+// text: a screen row ends there, whatever follows in a longer text.
+TEST_F(InterpreterTest, BlanksAreSkippedOnlyUpToTheScreenWidth) {
+    struct Case {
+        std::string text;
+        int result;
+        Lines shown;
+    };
+    const std::string ask = "la ?";
+    const Case cases[] = {
+        {std::string(79, ' ') + ask, 0, {"english"}},
+        {std::string(80, ' ') + ask, 2, {"NORVA"}},
+        {"la e;" + std::string(74, ' ') + ask, 0, {"english"}},
+        // The blanks after a separator move the command start to column 81: nothing
+        // more is looked at.
+        {"la e;" + std::string(75, ' ') + ask, 0, {}},
+    };
+    ASSERT_EQ(screen_cols, 80);
+    for (const Case& c : cases) {
+        shown.clear();
+        EXPECT_EQ(run(c.text.c_str()), c.result) << c.text.size();
+        EXPECT_EQ(shown, c.shown) << c.text.size();
+    }
+}
+
 TEST_F(InterpreterTest, NumberedLinesEnterReplaceAndInsertInKeyOrder) {
     EXPECT_EQ(run("100 hello; world"), 0);
     EXPECT_EQ(run("50 first"), 0);
