@@ -68,6 +68,30 @@ void show_no_record(int which) { showf(103, tx(which == 3 ? 32 : 33)); }
 
 void show_top_not(int what) { showf(185, tx(what)); }
 
+// The catalogue has only the plural; for the count 1 the formatted text is shortened in
+// place: "1 files loaded" loses the "s", "1 Dateien geladen" the "en".
+const char* format_files_loaded(int n) {
+    std::snprintf(meldung, sizeof meldung, tx(163), n);
+    size_t len = std::strlen(meldung);
+    size_t from = la == 2 ? 7 : 9;
+    size_t to = la == 2 ? 6 : 7;
+    if (n == 1 && len > from) std::memmove(meldung + to, meldung + from, len - from + 1);
+    return meldung;
+}
+
+// "1 subdirectories skipped" becomes "1 subdirectory skipped"; the German
+// "Unterverzeichnisse" loses its "se".
+const char* format_subdirs_skipped(int n) {
+    std::snprintf(meldung, sizeof meldung, tx(164), n);
+    size_t len = std::strlen(meldung);
+    if (n != 1) return meldung;
+    if (la == 2 && len > 13)
+        std::snprintf(meldung + 13, sizeof meldung - 13, "y skipped");
+    else if (la != 2 && len > 20)
+        std::memmove(meldung + 18, meldung + 20, len - 20 + 1);
+    return meldung;
+}
+
 int cmd_language(Cmd& c) {
     char* p = c.pos;
     if (c.end || *p == cmdsep || *p == '?') {

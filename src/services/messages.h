@@ -40,6 +40,10 @@ void profeh(int site, int value);
 // Composed messages.
 void show_no_record(int which);   // t103 with t32 (previous, which=3) or t33 (next, which=4)
 void show_top_not(int what);      // t185 with t14, t15 or t139
+// LOAD's reports "%d files loaded" (t163) and "%d subdirectories skipped" (t164),
+// formatted into meldung with the singular wording for the count 1; return meldung.
+const char* format_files_loaded(int n);
+const char* format_subdirs_skipped(int n);
 
 // LANGUAGE [? | DEUTSCH | UDEUTSCH | ENGLISH]
 int cmd_language(Cmd& c);

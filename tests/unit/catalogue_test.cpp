@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/catalogue.h"
+#include "services/messages.h"
 
 namespace {
 
@@ -159,6 +160,35 @@ TEST(Catalogue, ExactTexts) {
         ASSERT_NE(katalog[c.entry][c.la], nullptr) << "t" << c.entry;
         EXPECT_STREQ(katalog[c.entry][c.la], c.text) << "t" << c.entry << " la " << c.la;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The two LOAD reports with their singular wording for the count 1, in every language.
+TEST(Catalogue, LoadReportsUseTheSingularForOne) {
+    struct Case {
+        int la;
+        int count;
+        const char* files;
+        const char* subdirs;
+    };
+    const Case cases[] = {
+        {kEnglish, 1, "1 file loaded", "1 subdirectory skipped"},
+        {kDeutsch, 1, "1 Datei geladen", "1 Unterverzeichnis uebergangen"},
+        {kUdeutsch, 1, "1 Datei geladen", "1 Unterverzeichnis \xfc" "bergangen"},
+        {kEnglish, 2, "2 files loaded", "2 subdirectories skipped"},
+        {kDeutsch, 0, "0 Dateien geladen", "0 Unterverzeichnisse uebergangen"},
+        {kUdeutsch, 11, "11 Dateien geladen", "11 Unterverzeichnisse \xfc" "bergangen"},
+        {kEnglish, 21, "21 files loaded", "21 subdirectories skipped"},
+    };
+    for (const Case& c : cases) {
+        la = c.la;
+        EXPECT_STREQ(format_files_loaded(c.count), c.files) << c.la << " " << c.count;
+        EXPECT_STREQ(format_subdirs_skipped(c.count), c.subdirs) << c.la << " " << c.count;
+    }
+    la = kEnglish;
 }
 
 }  // namespace
