@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "command/inputmode.h"
 #include "command/interpreter.h"
 #include "command/scan.h"
 #include "services/messages.h"
@@ -150,7 +151,8 @@ void proc_reset() {
 int cmd_x(Cmd& c) { return procedure(c, xproc); }
 int cmd_y(Cmd& c) { return procedure(c, yproc); }
 
-// EXEC: runs every line of the workfile EXEC; a failing line does not stop it.
+// EXEC: runs every line of the workfile EXEC; a failing line does not stop it, a line
+// that starts input mode does.
 int cmd_exec(Cmd& c) {
     if (!c.end) return cmd_error(c);
     if (exec2) {
@@ -181,6 +183,9 @@ int cmd_exec(Cmd& c) {
             result = 5;
             break;
         }
+        // Input mode holds the insertion point until the user ends it: no later line may
+        // move the current line or free records under it.
+        if (inputm) break;
         line += n + 1;
     }
     exec2 = 0;
