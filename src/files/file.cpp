@@ -191,13 +191,24 @@ const char* find(const char* p, const char* e, const std::string& s) {
     return nullptr;
 }
 
-// True when r is a separator record; name/len then give the file name in it.
-bool separator_name(const SeparatorForm& f, const Record* r, const char*& name, size_t& len) {
-    const char* d = r->data();
-    const char* e = d + r->filled;
+// The form of MULTIPLE option `form`; false when a pattern has no "DDD".
+bool make_form(int form, const char* separator, SeparatorForm& f) {
+    if (form != 2) return true;
+    std::string sep = separator;
+    size_t at = sep.find("DDD");
+    if (at == std::string::npos) return false;
+    f.prefix = sep.substr(0, at);
+    f.suffix = sep.substr(at + 3);
+    f.trim = f.suffix.empty();
+    return true;
+}
+
+// True when the n bytes at d are a separator record; name/len then give the file name.
+bool separator_name(const SeparatorForm& f, const char* d, size_t n, const char*& name,
+                    size_t& len) {
+    const char* e = d + n;
     size_t pl = f.prefix.size();
-    if (static_cast<size_t>(r->filled) < pl || std::memcmp(d, f.prefix.data(), pl) != 0)
-        return false;
+    if (n < pl || std::memcmp(d, f.prefix.data(), pl) != 0) return false;
     name = d + pl;
     if (f.trim) {
         while (e > name && e[-1] == ' ') --e;
@@ -208,6 +219,10 @@ bool separator_name(const SeparatorForm& f, const Record* r, const char*& name, 
     if (!s) return false;
     len = static_cast<size_t>(s - name);
     return true;
+}
+
+bool separator_name(const SeparatorForm& f, const Record* r, const char*& name, size_t& len) {
+    return separator_name(f, r->data(), static_cast<size_t>(r->filled), name, len);
 }
 
 // Every record must belong to a file and every name must fit before anything is written.
@@ -231,17 +246,9 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
 
 bool write_several(Workfile* w) {
     SeparatorForm f;
-    int form = mulopt ? mulopt : w->multiple;
-    if (form == 2) {
-        std::string sep = w->separator;
-        size_t at = sep.find("DDD");
-        if (at == std::string::npos) {
-            show(160);
-            return false;
-        }
-        f.prefix = sep.substr(0, at);
-        f.suffix = sep.substr(at + 3);
-        f.trim = f.suffix.empty();
+    if (!make_form(mulopt ? mulopt : w->multiple, w->separator, f)) {
+        show(160);
+        return false;
     }
     if (!check_separators(w, f)) return false;
     std::string dir = std::string(dsnamefile) + "/";
@@ -305,6 +312,15 @@ bool check_string() {
 }
 
 }  // namespace
+
+bool separator_file_name(int form, const char* sep, const char* text, size_t n, std::string& name) {
+    SeparatorForm f;
+    const char* at;
+    size_t len;
+    if (!make_form(form, sep, f) || !separator_name(f, text, n, at, len)) return false;
+    name.assign(at, len);
+    return true;
+}
 
 int cmd_file(Cmd& c) {
     Workfile* w = wakt;

@@ -1,9 +1,17 @@
 // FILE.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 struct Cmd;
 
 int cmd_file(Cmd& c);
 
 // Resumes the FILE question after the window changed its size (text code 1).
 int resume_file();
+
+// The file name that FILE takes from the separator record `text` (n bytes) when it splits
+// a workfile in the form of MULTIPLE option `form`: 1 "$$$name$$$", 2 the pattern `sep`
+// around "DDD". False when the text is no separator record of that form.
+bool separator_file_name(int form, const char* sep, const char* text, size_t n, std::string& name);

@@ -13,6 +13,7 @@
 
 #include "command/interpreter.h"
 #include "command/scan.h"
+#include "files/file.h"
 #include "files/paths.h"
 #include "services/messages.h"
 #include "store/numbers.h"
@@ -194,6 +195,16 @@ bool separator_for(const Workfile* w, int opt, const char* name, std::string& se
     return true;
 }
 
+// FILE splits the workfile at this separator record again: it must give back the very
+// name, or the file's lines would be written into another file (a name "x$" makes the
+// record "$$$x$$$$", which FILE reads as the name "x"). A pattern without "DDD" cannot
+// be split at all, so there is nothing to compare.
+bool splits_back(const Workfile* w, int opt, const std::string& sep, const char* name) {
+    if (opt == 2 && !std::strstr(w->separator, "DDD")) return true;
+    std::string back;
+    return separator_file_name(opt, w->separator, sep.data(), sep.size(), back) && back == name;
+}
+
 struct DirCounts {
     int files = 0;
     int skipped = 0;
@@ -232,6 +243,11 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
         if (sep.size() > kSeparatorMax) {
             --counts.files;
             showf(210, name);
+            return kDone;
+        }
+        if (!splits_back(w, opt, sep, name)) {
+            --counts.files;
+            showf(216, name);
             return kDone;
         }
         if (!add_record(rd, sep.data(), sep.size())) return kNoMemory;
