@@ -183,9 +183,13 @@ int cmd_exec(Cmd& c) {
             result = 5;
             break;
         }
-        // Input mode holds the insertion point until the user ends it: no later line may
-        // move the current line or free records under it.
-        if (inputm) break;
+        // Input mode holds the insertion point until the user ends it: no later line, and
+        // nothing behind EXEC, may move the current line or free records under it. EXEC
+        // then ends like INPUT itself, with result 1 ("Input" has been shown).
+        if (inputm) {
+            result = 1;
+            break;
+        }
         line += n + 1;
     }
     exec2 = 0;
