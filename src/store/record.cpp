@@ -136,6 +136,7 @@ static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
 bool vergro(Workfile* w, int32_t n) {
     lalt = lauf;
     Record* old = lauf;
+    if (n < 0 || n > INT32_MAX - old->capacity) return false;  // capacity is 32 bits
     uintptr_t oldaddr = reinterpret_cast<uintptr_t>(old);
     bool in_chunk = chunk_of(old) != nullptr;
     size_t size = sizeof(Record) + static_cast<size_t>(old->capacity) + static_cast<size_t>(n);

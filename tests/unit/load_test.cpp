@@ -151,4 +151,21 @@ TEST_F(LoadTest, GrowingAndFreeingChunkRecords) {
     recfree(r);
 }
 
+// A growth that the 32-bit capacity cannot hold is refused like a shortage of memory: the
+// record stays as it was, linked where it was.
+TEST_F(LoadTest, GrowthBeyondTheLargestCapacityIsRefused) {
+    Record* r = recnew("abc", 3);
+    ASSERT_NE(r, nullptr);
+    reclink_after(wakt, wakt->top, r, r, 1);
+    for (int32_t n : {INT32_MAX, INT32_MAX - 2, -1}) {
+        SCOPED_TRACE(n);
+        lauf = r;
+        EXPECT_FALSE(vergro(n));
+        EXPECT_EQ(lauf, r);
+        EXPECT_EQ(wakt->top->next, r);
+        EXPECT_EQ(r->capacity, 3);
+        EXPECT_EQ(std::string(r->data(), r->filled), "abc");
+    }
+}
+
 }  // namespace
