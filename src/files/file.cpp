@@ -240,6 +240,10 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
             show(162);
             return false;
         }
+        if (std::memchr(name, '\0', len)) {  // no file has that name: it would cut it short
+            show(6);
+            return false;
+        }
     }
     return true;
 }
