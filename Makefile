@@ -1,4 +1,5 @@
-# The two commands of the README:
+# The README's two commands, "sh tools/setup.sh run [FILE=name]" and "sh tools/setup.sh
+# test", install what is missing (make too) and then run these targets:
 #   make run [FILE=name]   set up, build and start the editor
 #   make test              set up, build and run every test
 # SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer in build-san/.
