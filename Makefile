@@ -17,7 +17,7 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/norva $(FILE)
+	./$(BUILD)/norva $(if $(FILE),"$(FILE)")
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
