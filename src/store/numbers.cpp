@@ -122,20 +122,29 @@ int numein(Workfile* w, Record* a, Record* s, int32_t n) {
     return renumber_all(w, a, n);
 }
 
-int parrek(Workfile*, Record* f, int32_t n) {
+// Would parrek from f, with m the first new number, have to give some record a number
+// above kMaxKey? Walks exactly the records that parrek would renumber.
+static bool parrek_passes_max(Record* f, int32_t n, int64_t m) {
+    Record* r = f;
+    for (int32_t i = 0; i < n && r; ++i, r = r->next, m += incr)
+        if (m > kMaxKey) return true;
+    for (; r && keyval(r->key) < m; r = r->next, m += incr)
+        if (m > kMaxKey) return true;
+    return false;
+}
+
+int parrek(Workfile* w, Record* f, int32_t n) {
     int64_t a = f->prev ? keyval(f->prev->key) : 0;
     int64_t m = (a / incr + 1) * incr;
-    bool capped = false;
+    // Numbers near the top of the range: capping them would give several records the
+    // same key, so the whole workfile is renumbered instead.
+    if (parrek_passes_max(f, n, m)) return renumber_all(w, f->prev, n);
+    bool capped = false;  // never set: the check above keeps every number in range
     Record* r = number_run(f, n, m, incr, capped);
     m += static_cast<int64_t>(n) * incr;
     // The records behind the new ones move up until one already lies at or above m.
-    for (; r; r = r->next, m += incr) {
-        int64_t limit = m > kMaxKey ? kMaxKey : m;
-        if (keyval(r->key) >= limit) break;
-        if (m > kMaxKey) capped = true;
-        setkey(r, static_cast<int32_t>(limit));
-    }
-    return capped ? 183 : 83;
+    for (; r && keyval(r->key) < m; r = r->next, m += incr) setkey(r, static_cast<int32_t>(m));
+    return 83;
 }
 
 int crenum(Workfile* w, int kind, const char* num, Record** found, char* keyout) {

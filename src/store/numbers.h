@@ -32,7 +32,9 @@ void setkey(Record* r, int32_t n);
 // Numbers the n records after a (s follows them, null at the end of the workfile).
 // Returns 0, 83 ("Renumbered") or 183 (more than 100 million records).
 int numein(Workfile* w, Record* a, Record* s, int32_t n);
-// Local renumbering from f, the first of n new records; returns 83.
+// Local renumbering from f, the first of n new records; returns 83. When the numbers
+// would pass 99999999 the whole workfile is renumbered instead (183 only beyond 99999999
+// records).
 int parrek(Workfile* w, Record* f, int32_t n);
 
 // Outcome of crenum.

@@ -101,6 +101,18 @@ TEST_F(NumbersTest, NumeinTable) {
         {"append to empty", {}, 0, 3, 0, {100, 200, 300}},
         {"append near the end", {99999950}, 1, 1, 0, {99999950, 99999960}},
         {"append after the last number renumbers all", {50, 99999999}, 2, 1, 83, {20, 40, 60}},
+        {"renumbering that would pass the last number renumbers all",
+         {99999998, 99999999},
+         1,
+         1,
+         83,
+         {20, 40, 60}},
+        {"renumbering that reaches the last number renumbers all",
+         {99999900, 99999901, 99999902, 99999903, 99999904, 99999905},
+         1,
+         1,
+         83,
+         {20, 40, 60, 80, 100, 120, 140}},
     };
     for (const auto& k : cases) {
         recfree_chain(wakt->top->next);
@@ -113,11 +125,18 @@ TEST_F(NumbersTest, NumeinTable) {
     }
 }
 
+// A local renumbering that would have to pass 99999999 renumbers the whole workfile
+// instead: the keys stay eight digits, unique and increasing, so every record can still
+// be named by its number.
 TEST_F(NumbersTest, ParrekNeverPassesEightDigits) {
-    build({99999998, 99999999});
-    EXPECT_EQ(insert(1, 1), 183);
-    EXPECT_EQ(keys(), (Keys{99999998, 99999999, 99999999}));
-    for (int32_t k : keys()) EXPECT_LE(k, kMaxKey);
+    Keys high;
+    for (int32_t i = 0; i < 200; ++i) high.push_back(99998000 + 5 * i);
+    build(high);
+    EXPECT_EQ(insert(1, 40), 83);
+    Keys got = keys();
+    ASSERT_EQ(got.size(), high.size() + 40);
+    for (size_t i = 1; i < got.size(); ++i) EXPECT_LT(got[i - 1], got[i]) << i;
+    EXPECT_LE(got.back(), kMaxKey);
     for (Record* r = wakt->top->next; r; r = r->next) EXPECT_EQ(std::strlen(r->key), 8u);
 }
 
