@@ -292,6 +292,8 @@ const char* fault_text(int sig) {
             return "Illegal instruction";
         case SIGHUP:
             return "Hangup";
+        case SIGPIPE:
+            return "Broken pipe";
         default:
             return "Terminated";
     }
@@ -324,7 +326,8 @@ void set_handler(int sig, void (*fn)(int), int flags) {
     sa.sa_handler = fn;
     sa.sa_flags = flags;
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGHUP, SIGTERM}) sigaddset(&sa.sa_mask, s);
+    for (int s : {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGHUP, SIGTERM, SIGPIPE})
+        sigaddset(&sa.sa_mask, s);
     sigaction(sig, &sa, nullptr);
 }
 
@@ -354,6 +357,9 @@ void install_handlers() {
     install_fault_handlers();
     set_handler(SIGHUP, sigseg, SA_ONSTACK);
     set_handler(SIGTERM, sigseg, SA_ONSTACK);
+    // Nobody reads the output any more: like a hang-up, the questions can no longer be
+    // seen. (A handler, not SIG_IGN, so that external commands start with the default.)
+    set_handler(SIGPIPE, sigseg, SA_ONSTACK);
 }
 
 void emergency_save(const char* reason) {

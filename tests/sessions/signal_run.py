@@ -11,6 +11,8 @@ Steps, in order:
   wait:N:TEXT     wait until N output lines equal TEXT
   signal:NAME     send the signal (INT, SEGV, TERM, HUP, ...) to the program
   close           close the program's standard input
+  hangout         nobody reads the program's output any more (it goes through a pipe
+                  to a relay process that is killed here)
 
 Save-file timestamps (zoB.<yyyymmdd-hhmmss>.) are checked against the local time of the
 run (TZ as in the environment) and replaced by "TS", in the output and in the names of
@@ -71,8 +73,16 @@ def wait_for(path, count, text, proc):
 
 def run(steps):
     begin = time.time()
+    relay = None
     with open("out.txt", "wb") as out:
-        proc = subprocess.Popen([os.environ["NORVA"]], stdin=subprocess.PIPE, stdout=out)
+        if "hangout" in steps:
+            r, w = os.pipe()
+            relay = subprocess.Popen(["cat"], stdin=r, stdout=out)
+            proc = subprocess.Popen([os.environ["NORVA"]], stdin=subprocess.PIPE, stdout=w)
+            os.close(r)
+            os.close(w)
+        else:
+            proc = subprocess.Popen([os.environ["NORVA"]], stdin=subprocess.PIPE, stdout=out)
     for step in steps:
         kind, _, arg = step.partition(":")
         if kind == "send":
@@ -85,6 +95,9 @@ def run(steps):
             proc.send_signal(getattr(signal, "SIG" + arg))
         elif kind == "close":
             proc.stdin.close()
+        elif kind == "hangout":
+            relay.kill()
+            relay.wait()
         else:
             raise SystemExit(f"signal_run: unknown step {step}")
     try:
