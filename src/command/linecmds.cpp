@@ -59,6 +59,58 @@ bool inside_before(Record* x, Record* f, Record* l) {
     return false;
 }
 
+// Shows message n and returns 1; with c, t104 and t106 quote the command.
+int refuse(int n) {
+    show(n);
+    return 1;
+}
+int refuse(const Cmd& c, int n) {
+    showf(n, c.start);
+    return 1;
+}
+
+// The records num1 [num2] of DL, MOVE and COUNT, resolved in the active workfile.
+struct Pair {
+    Record* r1;
+    Record* r2;  // r1 without num2, or the current line with second_is_current
+    bool two;    // num2 was given
+};
+
+// Reads and resolves a Pair. A missing num1 shows at_end when the text ends there and
+// at_sep when the separator stands in its place; returns 1 after any message.
+int read_pair(Cmd& c, int at_end, int at_sep, bool second_is_current, Pair& p) {
+    if (c.end) return refuse(c, at_end);
+    Operand o1, o2;
+    int m = read_number(c, o1);
+    if (m == 0) return refuse(c, at_sep);
+    if (m != 3) return cmd_error(c);
+    p.two = more_operands(c);
+    if (p.two && read_number(c, o2) != 3) return cmd_error(c);
+    if (!p.two && second_is_current) star(o2);
+    if (resolve(wakt, o1, p.r1)) return 1;
+    p.r2 = p.r1;
+    if ((p.two || second_is_current) && resolve(wakt, o2, p.r2)) return 1;
+    return 0;
+}
+
+// Checks the run r1..r2 of DL, COPY and MOVE and counts it into k: num2 before num1 is
+// "First number larger than second"; a target line cur (null: none to check) from num1
+// up to, not including, num2 lies inside the run and shows `inside`. Returns 1 after a
+// message.
+int check_run(Record* r1, Record* r2, bool two, Record* cur, int inside, int32_t& k) {
+    if (two) {
+        int32_t v1 = keyval(r1->key);
+        int32_t v2 = keyval(r2->key);
+        if (v2 < v1) return refuse(102);
+        if (cur && keyval(cur->key) >= v1 && keyval(cur->key) < v2) return refuse(inside);
+    }
+    k = run_length(r1, r2);
+    if (k == 0) return refuse(102);
+    // Linking a run after one of its own records would tear the list apart.
+    if (cur && inside_before(cur, r1, r2)) return refuse(inside);
+    return 0;
+}
+
 // The count of DELETE and DISPLAY: none (1), digits, or ALL as A, AL or ALL.
 int read_count_or_all(Cmd& c, int32_t& n, bool& all) {
     n = 1;
@@ -156,37 +208,16 @@ int cmd_delete(Cmd& c) {
 }
 
 int cmd_deletel(Cmd& c) {
-    if (c.end) return cmd_error(c);
-    Operand o1, o2;
-    int p = read_number(c, o1);
-    if (p == 0) {
-        showf(106, c.start);
-        return 1;
-    }
-    if (p != 3) return cmd_error(c);
-    bool two = more_operands(c);
-    if (two && read_number(c, o2) != 3) return cmd_error(c);
+    Pair p;
+    if (read_pair(c, 104, 106, false, p)) return 1;
     Workfile* w = wakt;
-    Record* r1;
-    Record* r2;
-    if (resolve(w, o1, r1)) return 1;
-    r2 = r1;
-    if (two && resolve(w, o2, r2)) return 1;
-    if (r1 == w->top) {
+    if (p.r1 == w->top) {
         show_top_not(14);
         return 1;
     }
-    if (keyval(r2->key) < keyval(r1->key)) {
-        show(102);
-        return 1;
-    }
-    if (cmd_endcheck(c)) return 1;
-    int32_t k = run_length(r1, r2);
-    if (k == 0) {
-        show(102);
-        return 1;
-    }
-    recremove(w, r1, r2, k);
+    int32_t k;
+    if (check_run(p.r1, p.r2, p.two, nullptr, 0, k) || cmd_endcheck(c)) return 1;
+    recremove(w, p.r1, p.r2, k);
     return 0;
 }
 
@@ -227,29 +258,9 @@ int cmd_copy(Cmd& c) {
         r2 = r1;
         if (two && resolve(src, o2, r2)) return 1;
     }
-    if (two) {
-        int32_t v1 = keyval(r1->key);
-        int32_t v2 = keyval(r2->key);
-        if (v2 < v1) {
-            show(102);
-            return 1;
-        }
-        int32_t cur = keyval(w->current->key);
-        if (src == w && cur >= v1 && cur < v2) {
-            show(34);
-            return 1;
-        }
-    }
-    if (cmd_endcheck(c)) return 1;
-    int32_t k = run_length(r1, r2);
-    if (k == 0) {
-        show(102);
-        return 1;
-    }
-    if (src == w && inside_before(w->current, r1, r2)) {
-        show(34);
-        return 1;
-    }
+    int32_t k;
+    Record* target = src == w ? w->current : nullptr;
+    if (check_run(r1, r2, two, target, 34, k) || cmd_endcheck(c)) return 1;
     Record* last = nullptr;
     Record* first;
     if (two) {
@@ -268,61 +279,25 @@ int cmd_copy(Cmd& c) {
 }
 
 int cmd_move(Cmd& c) {
-    if (c.end) {
-        show(5);
-        return 1;
-    }
-    Operand o1, o2;
-    int p = read_number(c, o1);
-    if (p == 0) {
-        show(5);
-        return 1;
-    }
-    if (p != 3) return cmd_error(c);
-    bool two = more_operands(c);
-    if (two && read_number(c, o2) != 3) return cmd_error(c);
+    Pair p;
+    if (read_pair(c, 5, 5, false, p)) return 1;
     Workfile* w = wakt;
-    Record* r1;
-    Record* r2;
-    if (resolve(w, o1, r1)) return 1;
-    r2 = r1;
-    if (two && resolve(w, o2, r2)) return 1;
+    Record* r1 = p.r1;
+    Record* r2 = p.r2;
     if (r1 == w->top) {
         show_top_not(15);
         return 1;
     }
     Record* cur = w->current;
-    if (two) {
-        int32_t v1 = keyval(r1->key);
-        int32_t v2 = keyval(r2->key);
-        if (v2 < v1) {
-            show(102);
-            return 1;
-        }
-        int32_t vc = keyval(cur->key);
-        if (vc >= v1 && vc < v2) {
-            show(16);
-            return 1;
-        }
-    }
-    if (cmd_endcheck(c)) return 1;
-    int32_t k = run_length(r1, r2);
-    if (k == 0) {
-        show(102);
-        return 1;
-    }
-    // Linking a run after one of its own records would tear the list apart.
-    if (inside_before(cur, r1, r2)) {
-        show(16);
-        return 1;
-    }
+    int32_t k;
+    if (check_run(r1, r2, p.two, cur, 16, k) || cmd_endcheck(c)) return 1;
     w->changed = 1;
     dataend = 1;
     if (r2 == cur) return 0;
     Record* keep_set = w->set_line;
     int keep_state = w->set_state;
     recunlink(w, r1, r2, k);  // a single moved SET line passes to its predecessor
-    if (two) {
+    if (p.two) {
         w->set_line = keep_set;
         w->set_state = keep_state;
     }
@@ -332,24 +307,10 @@ int cmd_move(Cmd& c) {
 }
 
 int cmd_count(Cmd& c) {
-    if (c.end) return cmd_error(c);
-    Operand o1, o2;
-    int p = read_number(c, o1);
-    if (p == 0) {
-        showf(106, c.start);
-        return 1;
-    }
-    if (p != 3) return cmd_error(c);
-    if (more_operands(c)) {
-        if (read_number(c, o2) != 3) return cmd_error(c);
-    } else {
-        star(o2);
-    }
-    Workfile* w = wakt;
-    Record* r1;
-    Record* r2;
-    if (resolve(w, o1, r1) || resolve(w, o2, r2)) return 1;
-    if (cmd_endcheck(c)) return 1;
+    Pair p;
+    if (read_pair(c, 104, 106, true, p) || cmd_endcheck(c)) return 1;
+    Record* r1 = p.r1;
+    Record* r2 = p.r2;
     int32_t k = 0;
     if (keyval(r2->key) >= keyval(r1->key)) k = run_length(r1, r2);
     if (k == 0) k = -run_length(r2, r1);
