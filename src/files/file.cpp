@@ -51,9 +51,8 @@ class Output {
             return false;
         }
         if (exists) {
-            fchmod(fd_, st.st_mode & 07777);
-            if (st.st_uid != geteuid() || st.st_gid != getegid())
-                (void)!fchown(fd_, st.st_uid, st.st_gid);  // keeps the owner where allowed
+            keep_owner(st);
+            fchmod(fd_, st.st_mode & 07777);  // after fchown, which may clear set-id bits
         } else {
             mode_t mask = umask(0);
             umask(mask);
@@ -126,6 +125,14 @@ class Output {
             p = link;
         }
         return p;
+    }
+
+    // The replacement gets the old file's owner and group. Only root may give a file away;
+    // a member of the file's group may still give it that group, so that the other members
+    // keep their access.
+    void keep_owner(const struct stat& st) {
+        if (fchown(fd_, st.st_uid, st.st_gid) != 0)
+            (void)!fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
     }
 
     static void show_write_error(int err) {
