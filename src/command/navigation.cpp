@@ -37,37 +37,27 @@ static int read_count(Cmd& c, int32_t& n) {
     return cmd_endcheck(c);
 }
 
-int cmd_next(Cmd& c) {
+// Moves the current line n records towards the end (forward) or the top line. A count
+// that overshoots moves nothing and shows "End of data" or "Begin of data".
+static int step(Cmd& c, bool forward) {
     int32_t n;
     if (read_count(c, n)) return 1;
     Record* r = wakt->current;
     for (int32_t i = 0; i < n; ++i) {
-        if (!r->next) {
-            show(70);
+        Record* to = forward ? r->next : r->prev;
+        if (!to) {
+            show(forward ? 70 : 71);
             return 1;
         }
-        r = r->next;
+        r = to;
     }
     wakt->current = r;
     dataend = 1;
     return 0;
 }
 
-int cmd_up(Cmd& c) {
-    int32_t n;
-    if (read_count(c, n)) return 1;
-    Record* r = wakt->current;
-    for (int32_t i = 0; i < n; ++i) {
-        if (!r->prev) {
-            show(71);
-            return 1;
-        }
-        r = r->prev;
-    }
-    wakt->current = r;
-    dataend = 1;
-    return 0;
-}
+int cmd_next(Cmd& c) { return step(c, true); }
+int cmd_up(Cmd& c) { return step(c, false); }
 
 int cmd_point(Cmd& c) {
     if (c.end) {
