@@ -3,21 +3,14 @@
 
 #include "command/linecmds.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
-#include "services/messages.h"
+#include "main_fixture.h"
 #include "store/numbers.h"
-#include "store/workfile.h"
 
 namespace {
-
-std::vector<std::string> shown;
-void capture(const char* text) { shown.emplace_back(text); }
 
 // Everything a command could change, for before/after comparisons.
 struct State {
@@ -27,28 +20,15 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-class LineCmdsTest : public ::testing::Test {
+class LineCmdsTest : public MainFixture {
    protected:
     void SetUp() override {
-        wmain = wakt = new Workfile{};
-        wfini1("MAIN    ");
-        wfini2();
+        MainFixture::SetUp();
         numbering_reset();
-        cmdsep = ';';
-        shown.clear();
-        set_eazone_screen(capture);
     }
     void TearDown() override {
-        set_eazone_screen(nullptr);
-        while (wmain->next) wfdelete(wmain->next);
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        MainFixture::TearDown();
         numbering_reset();
-    }
-    int run(const char* text) {
-        std::vector<char> buf(text, text + std::strlen(text) + 1);
-        return ausfue(buf.data());
     }
     // Records 100, 200, ... with the texts r1, r2, ...; the current line is the last.
     void build(int n) {

@@ -2,37 +2,20 @@
 
 #include "store/numbers.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
-#include "services/messages.h"
-#include "store/workfile.h"
+#include "main_fixture.h"
 
 namespace {
 
 using Keys = std::vector<int32_t>;
 
-std::vector<std::string> shown;
-void capture(const char* text) { shown.emplace_back(text); }
-
-class NumbersTest : public ::testing::Test {
+class NumbersTest : public MainFixture {
    protected:
-    void SetUp() override {
-        wmain = wakt = new Workfile{};
-        wfini1("MAIN    ");
-        wfini2();
-        shown.clear();
-        set_eazone_screen(capture);
-    }
     void TearDown() override {
-        set_eazone_screen(nullptr);
-        recfree_chain(wakt->top);
-        delete wakt;
-        wmain = wakt = nullptr;
+        MainFixture::TearDown();
         numbering_reset();
     }
     // Appends records with the given numbers.

@@ -2,29 +2,20 @@
 
 #include "command/scan.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
-#include "services/messages.h"
+#include "main_fixture.h"
 #include "store/numbers.h"
-#include "store/workfile.h"
 
 namespace {
 
-std::vector<std::string> shown;
-void capture(const char* text) { shown.emplace_back(text); }
-
 // MAIN with records 100, 200, 300; the current line is 200; messages are captured.
-class ScanTest : public ::testing::Test {
+class ScanTest : public MainFixture {
    protected:
     void SetUp() override {
-        wmain = wakt = new Workfile{};
-        wfini1("MAIN    ");
-        wfini2();
+        MainFixture::SetUp();
         const char* keys[] = {"00000100", "00000200", "00000300"};
         for (const char* k : keys) {
             Record* r = recnew("x", 1);
@@ -32,15 +23,6 @@ class ScanTest : public ::testing::Test {
             reclink_after(wakt, wakt->last, r, r, 1);
         }
         wakt->current = wakt->top->next->next;
-        cmdsep = ';';
-        shown.clear();
-        set_eazone_screen(capture);
-    }
-    void TearDown() override {
-        set_eazone_screen(nullptr);
-        recfree_chain(wakt->top);
-        delete wakt;
-        wmain = wakt = nullptr;
     }
 };
 
