@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "command/interpreter.h"
 #include "command/scan.h"
@@ -137,9 +139,11 @@ struct Entry {
     Record* r;
 };
 
-// The first 8 bytes as an unsigned number whose order is the signed byte order; a
-// shorter text is padded with the lowest value.
-uint64_t text_key(const char* p, int32_t n, bool nocase) {
+bool by_key(const Entry& x, const Entry& y) { return x.key < y.key; }
+
+// Eight bytes as an unsigned number whose order is the signed byte order; bytes beyond
+// the n given count as the lowest value.
+uint64_t text_key(const char* p, int64_t n, bool nocase) {
     uint64_t k = 0;
     for (int i = 0; i < 8; ++i) {
         k <<= 8;
@@ -152,6 +156,11 @@ uint64_t text_key(const char* p, int32_t n, bool nocase) {
     return k;
 }
 
+// The record's bytes from offset off as a key.
+uint64_t text_key_at(const Record* r, int64_t off, bool nocase) {
+    return r->filled > off ? text_key(r->data() + off, r->filled - off, nocase) : 0;
+}
+
 // A double as an unsigned number of the same order.
 uint64_t number_key(double d) {
     if (d == 0) d = 0;  // -0 equals 0
@@ -160,19 +169,124 @@ uint64_t number_key(double d) {
     return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-uint64_t entry_key(const Record* r) {
-    uint64_t k;
-    bool ascending;
-    if (soanz == 0) {
-        k = sornum ? number_key(record_number(r)) : text_key(r->data(), r->filled, sorcas != 0);
-        ascending = vglgr > 0;
+// The records of a sort vector lie anywhere in memory: a loop over the vector asks for
+// the record kAhead places on while it works on this one.
+constexpr size_t kAhead = 16;
+inline void prefetch(const Record* r, int64_t off = 0) {
+    __builtin_prefetch(r);
+    if (off >= 32) __builtin_prefetch(r->data() + off);
+}
+
+// The number of bytes from offset off on in which a equals b (letters folded with nocase).
+int64_t common(const Record* a, const Record* b, int64_t off, bool nocase) {
+    int64_t n = std::min(a->filled, b->filled) - off;
+    if (n <= 0) return 0;
+    const char* x = a->data() + off;
+    const char* y = b->data() + off;
+    int64_t i = 0;
+    if (!nocase) {
+        for (uint64_t p, q; i + 8 <= n; i += 8) {
+            std::memcpy(&p, x + i, 8);
+            std::memcpy(&q, y + i, 8);
+            if (p != q) break;
+        }
+        while (i < n && x[i] == y[i]) ++i;
     } else {
-        const SortField& f = sofeld[0];
-        Part x = field_part(r, f);
-        k = f.sonum ? number_key(sort_number(x.p, x.n)) : text_key(x.p, x.n, f.socas != 0);
-        ascending = f.sogro > 0;
+        while (i < n && fold(x[i]) == fold(y[i])) ++i;
     }
-    return ascending ? k : ~k;
+    return i;
+}
+
+// A run this small is sorted by comparing its records: they are read into the cache once
+// and then compared there, cheaper than one pass per eight bytes.
+constexpr size_t kSmallRun = 32;
+void sort_small(Entry* b, size_t n, int64_t off, bool nocase) {
+    for (size_t k = 0; k < n; ++k) prefetch(b[k].r, off);
+    std::sort(b, b + n, [off, nocase](const Entry& x, const Entry& y) {
+        int64_t common_len = std::min(x.r->filled, y.r->filled) - off;
+        int cmp = common_len > 0 ? compare_bytes(x.r->data() + off, y.r->data() + off,
+                                                 static_cast<int32_t>(common_len), nocase)
+                                 : 0;
+        return cmp != 0 ? cmp < 0 : x.r->filled < y.r->filled;
+    });
+}
+
+// Whole records in ascending byte order with few record comparisons. A run of
+// records that agree before offset `off` is sorted by the eight bytes at off; each run of
+// equal keys then waits to be sorted by its next eight bytes, until no record of a run has
+// bytes left, and then by length. Keys are equal only where the bytes are, or where one
+// record lacks a byte that the other has as -128, so the length decides exactly where the
+// whole-record comparison would. The pass that takes a run's keys also measures how far
+// all its records agree with the first one, so that a run of equal or nearly equal lines
+// jumps over what they share instead of reading every record once per eight bytes. The
+// runs wait on a list rather than the call stack, so that long records cannot exhaust it.
+void sort_text(Entry* v, size_t n, bool nocase) {
+    struct Run {
+        size_t from, count;
+        int64_t off;
+    };
+    std::vector<Run> todo{{0, n, 0}};
+    while (!todo.empty()) {
+        Run run = todo.back();
+        todo.pop_back();
+        Entry* b = v + run.from;
+        if (run.count <= kSmallRun) {
+            sort_small(b, run.count, run.off, nocase);
+            continue;
+        }
+        const Record* first = b[0].r;
+        bool more = false;  // a record has bytes at off or beyond
+        bool same_length = true;
+        int64_t shared = INT64_MAX;  // bytes from off on in which all agree with `first`
+        for (size_t k = 0; k < run.count; ++k) {
+            if (k + kAhead < run.count) prefetch(b[k + kAhead].r, run.off);
+            const Record* r = b[k].r;
+            more = more || r->filled > run.off;
+            same_length = same_length && r->filled == first->filled;
+            b[k].key = text_key_at(r, run.off, nocase);
+            if (shared > 0) shared = std::min(shared, common(r, first, run.off, nocase));
+        }
+        if (!more || (same_length && shared >= first->filled - run.off)) {
+            if (!same_length)
+                std::sort(b, b + run.count,
+                          [](const Entry& x, const Entry& y) { return x.r->filled < y.r->filled; });
+            continue;  // nothing left to compare but the lengths
+        }
+        if (shared >= 8) {
+            todo.push_back({run.from, run.count, run.off + shared});
+            continue;
+        }
+        std::sort(b, b + run.count, by_key);
+        for (size_t i = 0, j; i < run.count; i = j) {
+            for (j = i + 1; j < run.count && b[j].key == b[i].key;) ++j;
+            if (j - i > 1) todo.push_back({run.from + i, j - i, run.off + 8});
+        }
+    }
+}
+
+// Fills the keys and orders the vector by the comparison of the operands.
+void order(Entry* v, size_t n) {
+    if (soanz == 0) {
+        if (sornum) {
+            for (size_t i = 0; i < n; ++i) v[i].key = number_key(record_number(v[i].r));
+            std::sort(v, v + n, by_key);  // equal numbers are equal records
+        } else {
+            sort_text(v, n, sorcas != 0);
+        }
+        if (vglgr < 0) std::reverse(v, v + n);  // D reverses every result
+        return;
+    }
+    // Fields: the first field's key decides most comparisons; verglf the rest.
+    const SortField& f = sofeld[0];
+    for (size_t i = 0; i < n; ++i) {
+        Part x = field_part(v[i].r, f);
+        uint64_t k = f.sonum ? number_key(sort_number(x.p, x.n)) : text_key(x.p, x.n, f.socas != 0);
+        v[i].key = f.sogro > 0 ? k : ~k;
+    }
+    std::sort(v, v + n, [](const Entry& x, const Entry& y) {
+        if (x.key != y.key) return x.key < y.key;
+        return verglf(x.r, y.r) < 0;
+    });
 }
 
 bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
@@ -278,7 +392,10 @@ bool fields_overlap() {
 }
 
 // Orders records first..last (n of them) of w and links them back in that order between
-// their old neighbours; no record is copied.
+// their old neighbours; no record is copied. The new numbers are those that n records
+// inserted after the record before the range would get: numein gives them to the records
+// in their old order, which lies in memory order and is walked fast, and each number then
+// goes to the record that takes that place, while it is relinked anyway.
 int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     Entry* v = static_cast<Entry*>(std::malloc(sizeof(Entry) * static_cast<size_t>(n)));
     if (!v) {
@@ -286,19 +403,27 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
         return 1;
     }
     Record* r = first;
-    for (int32_t i = 0; i < n; ++i, r = r->next) v[i] = {entry_key(r), r};
-    auto full = soanz ? verglf : vergle;
-    std::sort(v, v + n, [full](const Entry& x, const Entry& y) {
-        if (x.key != y.key) return x.key < y.key;
-        return full(x.r, y.r) < 0;
-    });
+    for (int32_t i = 0; i < n; ++i, r = r->next) v[i] = {0, r};
+    try {
+        order(v, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        std::free(v);  // nothing has moved yet
+        show(184);
+        return 1;
+    }
     Record* before = first->prev;
     Record* after = last->next;
+    int m = numein(w, before, after, n);
+    r = first;
+    for (int32_t i = 0; i < n; ++i, r = r->next) v[i].key = static_cast<uint64_t>(keyval(r->key));
     Record* p = before;
     for (int32_t i = 0; i < n; ++i) {
-        v[i].r->prev = p;
-        p->next = v[i].r;
-        p = v[i].r;
+        if (i + kAhead < static_cast<size_t>(n)) prefetch(v[i + kAhead].r);
+        Record* q = v[i].r;
+        setkey(q, static_cast<int32_t>(v[i].key));
+        q->prev = p;
+        p->next = q;
+        p = q;
     }
     std::free(v);
     p->next = after;
@@ -307,7 +432,7 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     else
         w->last = p;
     w->current = p;
-    if (int m = numein(w, before, after, n)) show(m);
+    if (m) show(m);
     return 0;
 }
 

@@ -148,7 +148,8 @@ TEST(Verglf, Table) {
 }
 
 // SORT through the interpreter on records built to defeat shortcuts: bytes of both signs,
-// both cases, blanks, digits, shared eight-byte prefixes and lengths around eight.
+// both cases, blanks, digits, prefixes shared over 8, 16 and 28 bytes, and lengths around
+// every multiple of eight.
 class SortCommand : public MainFixture {
    protected:
     void SetUp() override {
@@ -170,8 +171,10 @@ class SortCommand : public MainFixture {
         const char alphabet[] = "aAbBzZ 019.-e\x80\xe4\xff";
         std::vector<std::string> out;
         for (int i = 0; i < n; ++i) {
-            std::string s = (rng() % 3 == 0) ? "prefix__" : "";
-            for (size_t k = rng() % 12; k > 0; --k) s += alphabet[rng() % (sizeof alphabet - 1)];
+            const char* prefixes[] = {"", "", "prefix__", "prefix__prefix__",
+                                      "prefix__AAAAAAAAAAAAAAAAAAAA"};
+            std::string s = prefixes[rng() % 5];
+            for (size_t k = rng() % 9; k > 0; --k) s += alphabet[rng() % (sizeof alphabet - 1)];
             out.push_back(s);
         }
         return out;
