@@ -217,6 +217,21 @@ TEST_F(InterpreterTest, RecordNumberOfNineDigitsChangesNothing) {
     EXPECT_EQ(wakt->changed, 0);
 }
 
+TEST_F(InterpreterTest, NoStorageForANewLineChangesNothing) {
+    rec_fail_after(1);
+    EXPECT_EQ(run("100 x"), 1);
+    rec_fail_after(1);
+    input_begin();
+    EXPECT_FALSE(input_line("typed", 5));
+    inpend();
+    rec_fail_after(0);
+    EXPECT_EQ(shown, (Lines{"No storage available", "No storage available"}));
+    EXPECT_EQ(wakt->count, 0);
+    EXPECT_EQ(wakt->changed, 0);
+    EXPECT_EQ(wakt->last, wakt->top);
+    EXPECT_EQ(wakt->top->next, nullptr);
+}
+
 TEST(LoadCommand, QuotesArgumentsWithBlanksOrTheSeparator) {
     struct Case {
         const char* arg;
