@@ -15,6 +15,7 @@
 #   REFS       an array of "label|command": shell commands doing the same job on $DATA,
 #              writing to $OUT where the job writes a file
 #   SAME       (optional) the label of the reference whose $OUT must equal norva's
+#   NORVA_OUT  (optional) a file for norva's standard output (default: discarded)
 # DATA, OUT and LINES are set before the function is called.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +32,49 @@ job_file() {
           "sed|LC_ALL=C sed '/ \$/s/ *\$//' $DATA > $OUT"
           "vim|vim -es -u NONE -i NONE -n -c 'w! $OUT' -c 'q!' $DATA")
     SAME=sed
+}
+
+# The search and modification jobs. The data holds bytes above 127 (UTF-8 text), which
+# SORT orders before ASCII (bytes compare as signed), so SORT's output is not compared;
+# its order is checked by the tests on an ASCII text.
+
+# LOAD, LOCATE a string that occurs nowhere (every line is searched), END. The reference
+# "load" is norva with LOAD and END alone: the search itself takes the difference.
+job_locate() {
+    printf 'end\n' > "$work/load.in"
+    NORVA_IN=$'l /zqxjkv/\nend'
+    REFS=("grep|grep -c zqxjkv $DATA || true"
+          "load|$NORVA $DATA < $work/load.in"
+          "vim|vim -es -u NONE -i NONE -n -c 'silent! /zqxjkv' -c 'q!' $DATA")
+}
+
+# CHANGE of a frequent string, every occurrence in every line, then FILE. Line mode shows
+# every changed line: norva's standard output goes to a file. FILE drops the trailing
+# blanks that LOAD found, so "sedtrim" (sed, then the same trimming) must equal norva.
+job_change() {
+    NORVA_IN=$'t\nc /the/THEE/ 99999999 a\nfile '"$OUT"$'\ny\nend'
+    NORVA_OUT=$work/shown
+    REFS=("sed|LC_ALL=C sed 's/the/THEE/g' $DATA > $OUT"
+          "sedtrim|LC_ALL=C sed 's/the/THEE/g; / \$/s/ *\$//' $DATA > $OUT"
+          "vim|vim -es -u NONE -i NONE -n -c '%s/the/THEE/g' -c 'w! $OUT' -c 'q!' $DATA")
+    SAME=sedtrim
+}
+
+# SORT of all records, then FILE.
+job_sort() {
+    NORVA_IN=$'sort\nfile '"$OUT"$'\ny\nend'
+    REFS=("sort|LC_ALL=C sort --parallel=1 $DATA > $OUT"
+          "vim|vim -es -u NONE -i NONE -n -c 'sort' -c 'w! $OUT' -c 'q!' $DATA")
+}
+
+# EXPAND ALL, then FILE. norva expands the line LOAD kept (trailing blanks dropped), so
+# "trimexp" (the same trimming, then expand) must equal norva.
+job_expand() {
+    NORVA_IN=$'expand all\nfile '"$OUT"$'\ny\nend'
+    REFS=("expand|expand $DATA > $OUT"
+          "trimexp|LC_ALL=C sed '/ \$/s/ *\$//' $DATA | expand > $OUT"
+          "vim|vim -es -u NONE -i NONE -n -c 'set et ts=8' -c 'retab' -c 'w! $OUT' -c 'q!' $DATA")
+    SAME=trimexp
 }
 
 all_jobs() { declare -F | awk '$3 ~ /^job_/ { sub(/^job_/, "", $3); print $3 }'; }
@@ -74,12 +118,13 @@ for job in $jobs; do
         OUT=$work/out
         LINES=$s
         SAME=
+        NORVA_OUT=
         "job_$job"
         printf '%s\n' "$NORVA_IN" > "$work/in"
         : > "$work/t.norva"
         for ref in "${REFS[@]}"; do : > "$work/t.${ref%%|*}"; done
         for ((i = 0; i < repeats; i++)); do
-            measure "$NORVA $DATA < $work/in" "$work/t.norva"
+            measure "$NORVA $DATA < $work/in${NORVA_OUT:+ > $NORVA_OUT}" "$work/t.norva"
             [ -e "$OUT" ] && mv "$OUT" "$work/out.norva"
             for ref in "${REFS[@]}"; do
                 measure "${ref#*|}" "$work/t.${ref%%|*}"
