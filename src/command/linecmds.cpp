@@ -347,6 +347,16 @@ static bool printable(unsigned char ch) { return ch >= ' ' && ch <= '~'; }
 
 static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// How many bytes of r's text the display line shows: at most one window of the workfile
+// (for the top line, whose key field is always 7 wide, shifted by key_width - 7).
+static int shown_length(const Workfile* w, const Record* r) {
+    int shift = r == w->top ? clamp(w->key_width, 0, 8) - 7 : 0;
+    int limit = r->length;
+    if (limit > w->pwwidth + shift) limit = w->pwwidth + shift;
+    if (limit > w->lwwidth + shift) limit = w->lwwidth + shift;
+    return limit < 0 ? 0 : limit;
+}
+
 void format_record_line(const Workfile* w, const Record* r, char* buf, size_t size) {
     if (size == 0) return;
     int kw = clamp(w->key_width, 0, 8);
@@ -362,11 +372,7 @@ void format_record_line(const Workfile* w, const Record* r, char* buf, size_t si
         std::snprintf(key, sizeof key, "%-8s", r->key);
         out.assign(key + 8 - kw, static_cast<size_t>(kw));
     }
-    int shift = top ? kw - 7 : 0;
-    int limit = r->length;
-    if (limit > w->pwwidth + shift) limit = w->pwwidth + shift;
-    if (limit > w->lwwidth + shift) limit = w->lwwidth + shift;
-    if (limit < 0) limit = 0;
+    int limit = shown_length(w, r);
     const unsigned char* d = reinterpret_cast<const unsigned char*>(r->data());
     bool odd = false;
     for (int i = 0; i < limit && !odd; ++i) odd = !printable(d[i]);
@@ -383,7 +389,8 @@ void format_record_line(const Workfile* w, const Record* r, char* buf, size_t si
 }
 
 void show_record(const Workfile* w, const Record* r) {
-    std::string buf(static_cast<size_t>(10 + (r->length > 0 ? r->length : 0)), '\0');
+    // Sized by what is shown, not by the record: a record may hold megabytes.
+    std::string buf(static_cast<size_t>(10 + shown_length(w, r)), '\0');
     format_record_line(w, r, buf.data(), buf.size());
     eazone(buf.c_str());
 }

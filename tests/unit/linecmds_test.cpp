@@ -302,4 +302,16 @@ TEST_F(LineCmdsTest, DisplayLine) {
     EXPECT_STREQ(buf, "0001");
 }
 
+// DISPLAY of a record far wider than the window shows one window of it.
+TEST_F(LineCmdsTest, DisplayOfAHugeRecordShowsOneWindow) {
+    std::string text(size_t{1} << 24, 'y');
+    Record* r = recnew(text.data(), static_cast<int32_t>(text.size()));
+    ASSERT_NE(r, nullptr);
+    std::memcpy(r->key, "00000100", 9);
+    reclink_after(wakt, wakt->top, r, r, 1);
+    wakt->current = r;
+    ASSERT_EQ(run("display"), 0);
+    EXPECT_EQ(shown, Lines{"000100 " + std::string(73, 'y')});
+}
+
 }  // namespace
