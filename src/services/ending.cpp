@@ -308,6 +308,10 @@ extern "C" void sigseg(int sig) {
     _exit(0);
 }
 
+// A write beyond the file-size limit must fail with EFBIG, which FILE reports, instead of
+// ending the program with every unsaved change.
+extern "C" void sigxfsz(int) {}
+
 extern "C" void sigint(int) {
     int saved = errno;
     // In screen mode the front end shows the message when it acts on the flag.
@@ -360,6 +364,7 @@ void install_handlers() {
     // Nobody reads the output any more: like a hang-up, the questions can no longer be
     // seen. (A handler, not SIG_IGN, so that external commands start with the default.)
     set_handler(SIGPIPE, sigseg, SA_ONSTACK);
+    set_handler(SIGXFSZ, sigxfsz, SA_RESTART);
 }
 
 void emergency_save(const char* reason) {

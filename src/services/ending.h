@@ -25,7 +25,8 @@ void prepare_time();
 void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, int& locgro_out);
 
 // Installs sigint for SIGINT and the emergency handler for SIGSEGV, SIGBUS, SIGILL,
-// SIGHUP, SIGTERM and SIGPIPE.
+// SIGHUP, SIGTERM and SIGPIPE; a write beyond the file-size limit (SIGXFSZ) fails
+// with EFBIG instead of ending the program.
 void install_handlers();
 // The emergency handler for the three fault signals on (TEST NODUMP) or off (TEST DUMP,
 // the default action again); both set sigsegakt.
