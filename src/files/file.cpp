@@ -232,6 +232,19 @@ bool separator_name(const SeparatorForm& f, const Record* r, const char*& name, 
     return separator_name(f, r->data(), static_cast<size_t>(r->filled), name, len);
 }
 
+// A name from a separator record names a file inside the target directory: one that
+// begins with "/" or has a ".." component would let the text decide where to write.
+bool leaves_directory(const char* name, size_t len) {
+    if (len > 0 && name[0] == '/') return true;
+    for (size_t i = 0; i < len;) {
+        size_t j = i;
+        while (j < len && name[j] != '/') ++j;
+        if (j - i == 2 && name[i] == '.' && name[i + 1] == '.') return true;
+        i = j + 1;
+    }
+    return false;
+}
+
 // Every record must belong to a file and every name must fit before anything is written.
 bool check_separators(const Workfile* w, const SeparatorForm& f) {
     bool first = true;
@@ -249,6 +262,10 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
         }
         if (std::memchr(name, '\0', len)) {  // no file has that name: it would cut it short
             show(6);
+            return false;
+        }
+        if (leaves_directory(name, len)) {
+            showf(217, static_cast<int>(len), name);
             return false;
         }
     }
