@@ -256,24 +256,6 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     return read_file(rd, path.c_str());
 }
 
-// "1 files loaded" becomes "1 file loaded" (and alike in German) by moving the tail.
-void show_count(int n, int entry) {
-    std::snprintf(meldung, sizeof meldung, tx(entry), n);
-    if (n == 1) {
-        size_t len = std::strlen(meldung);
-        bool german = la != 2;
-        if (entry == 163) {
-            size_t p1 = german ? 7 : 6, p2 = german ? 9 : 7;
-            if (len > p2) std::memmove(meldung + p1, meldung + p2, len - p2 + 1);
-        } else if (german) {
-            if (len > 20) std::memmove(meldung + 18, meldung + 20, len - 20 + 1);
-        } else if (len > 13) {
-            std::snprintf(meldung + 13, sizeof meldung - 13, "y skipped");
-        }
-    }
-    eazone(meldung);
-}
-
 Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
     DIR* d = opendir(dsnameload);
     if (!d) {
@@ -299,8 +281,8 @@ Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
     }
     closedir(d);
     if (out != kDone) return out;
-    if (counts.files > 0) show_count(counts.files, 163);
-    if (counts.skipped > 0) show_count(counts.skipped, 164);
+    if (counts.files > 0) eazone(format_files_loaded(counts.files));
+    if (counts.skipped > 0) eazone(format_subdirs_skipped(counts.skipped));
     return kDone;
 }
 
