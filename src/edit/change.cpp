@@ -1,5 +1,6 @@
 #include "edit/change.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 #include "command/scan.h"
 #include "edit/locate.h"
 #include "edit/match.h"
+#include "edit/operands.h"
 #include "frontend/startup.h"
 #include "services/messages.h"
 #include "store/workfile.h"
@@ -109,8 +111,6 @@ int32_t change_record(const ChangeOps& ops, Workfile* w, Record*& r) {
 
 namespace {
 
-bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
-
 // Copies the text from p up to the delimiter d into buf; without a further d, the rest of
 // the text less its trailing blanks. Returns the position behind the closing delimiter,
 // or null when there was none; -1 in len when the string is too long.
@@ -150,15 +150,7 @@ int read_strings(Cmd& c, ChangeOps& ops) {
 
 // Reads [n] [A] [D] [H] [I] [R] [V]; 1 after a message.
 int read_options(Cmd& c, ChangeOps& ops) {
-    if (!at_command_end(c) && is_digit(*c.pos)) {
-        int code = getzhl(c.pos, c.end);
-        if (code != kScanOk) return scan_error(code, c.start);
-        if (zahl == 0) {
-            show(98);
-            return 1;
-        }
-        ops.chanz = zahl;
-    }
+    if (read_optional_count(c, ops.chanz)) return 1;
     while (!at_command_end(c)) {
         switch (upper(*c.pos)) {
             case 'A':
@@ -197,16 +189,7 @@ int read_change(Cmd& c, ChangeOps& ops) {
         showf(106, c.start);
         return 1;
     }
-    int code = getciv(c.pos, c.end);
-    if (code == kScanOk) {
-        ops.ssp1 = spaa;
-        ops.ssp2 = spae;
-    } else if (code == kNoColumns) {
-        ops.ssp1 = wakt->zone_begin;
-        ops.ssp2 = wakt->zone_end;
-    } else {
-        return scan_error(code, c.start);
-    }
+    if (read_columns(c, ops.ssp1, ops.ssp2)) return 1;
     if (at_command_end(c)) {
         showf(106, c.start);
         return 1;
@@ -230,47 +213,27 @@ int cmd_change(Cmd& c) {
     ops.chcas = w->case_insensitive;
     if (read_change(c, ops)) return 1;
     if (scope == 0) ops.chdis = 1;  // line mode has no screen: every changed line is shown
-    Record* r = w->current;
-    Record* taken = nullptr;
-    int failed = 0;
-    for (int32_t i = 1; i <= ops.chanz; ++i) {
-        if (!r) {
-            eazone("EOF");
-            break;
-        }
-        if (r == w->top) {
-            if (ops.chanz == 1) {
-                show(100);
-                return 1;
-            }
-            taken = r;
-            r = r->next;
-            continue;
-        }
-        taken = r;
-        if (r->filled >= ops.ssp1) {
+    LineWalk walk;
+    if (walk_lines(w, ops.chanz, false, walk, [&](Record*& r) {
             int32_t made = change_record(ops, w, r);
-            taken = r;
-            if (made < 0) {
-                failed = 1;
-                break;
-            }
+            if (made < 0) return false;
             ops.chmal += made;
             if (made > 0 && ops.chdis) show_record(w, r);
-        }
-        r = r->next;
-    }
-    if (ops.chmal == 0 && !failed) {
+            return true;
+        }))
+        return 1;
+    if (walk.eof) eazone("EOF");
+    if (ops.chmal == 0 && !walk.stopped) {
         show_not_found(ops.suchk, ops.chl1);
         return 1;
     }
     if (ops.chmal > 0) {
-        w->current = taken;
+        w->current = walk.last;
         w->changed = 1;
         dataend = 1;
-        showf(26, ops.chmal);
+        showf(26, static_cast<int>(std::min<int64_t>(ops.chmal, INT32_MAX)));
     }
-    if (failed) {
+    if (walk.stopped) {
         show(184);
         return 1;
     }

@@ -19,7 +19,7 @@ struct ChangeOps {
     int chdis;        // D: show each changed line
     int chcas;        // compare letters without regard to case
     int keth;         // 3 when H was given (both strings hexadecimal), else 0
-    int32_t chmal;    // replacements made
+    int64_t chmal;    // replacements made
 };
 
 // Applies the change to record r of workfile w: the first occurrence, or with chall every

@@ -6,6 +6,7 @@
 #include "command/interpreter.h"
 #include "command/scan.h"
 #include "edit/match.h"
+#include "edit/operands.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
@@ -26,8 +27,6 @@ void show_not_found(const char* s, int len) {
 
 namespace {
 
-bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
-
 // Converts the stored target from hexadecimal pairs to bytes. The conversion works on a
 // copy, so that a refused target stays as it was typed rather than half converted.
 int hex_target() {
@@ -42,16 +41,10 @@ int hex_target() {
 // Reads [col1 [col2]] [d string d [H] [I]]. Each piece is stored as soon as it is read.
 int read_target(Cmd& c) {
     if (at_command_end(c)) return 0;
-    int code = getciv(c.pos, c.end);
-    if (code == kScanOk) {
-        loca = spaa;
-        loce = spae;
-    } else if (code == kNoColumns) {
-        loca = wakt->zone_begin;
-        loce = wakt->zone_end;
-    } else {
-        return scan_error(code, c.start);
-    }
+    int32_t a, e;
+    if (read_columns(c, a, e)) return 1;
+    loca = a;
+    loce = e;
     if (at_command_end(c)) return 0;
     if (getket(c.pos, c.end)) return 1;
     std::memcpy(locz, kette, static_cast<size_t>(kettel) + 1);
@@ -166,12 +159,10 @@ int cmd_zone(Cmd& c) {
         eazone(meldung);
         return 0;
     }
-    int code = getciv(c.pos, c.end);
-    if (code == kNoColumns) return cmd_error(c);
-    if (code != kScanOk) return scan_error(code, c.start);
-    if (cmd_endcheck(c)) return 1;
-    w->zone_begin = spaa;
-    w->zone_end = spae;
+    int32_t a, e;
+    if (read_columns(c, a, e, true) || cmd_endcheck(c)) return 1;
+    w->zone_begin = a;
+    w->zone_end = e;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "edit/change.h"
 #include "edit/locate.h"
 #include "edit/match.h"
+#include "edit/operands.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"
@@ -16,39 +17,10 @@ int translate = 1;
 
 namespace {
 
-bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
-
 // The number of bytes of the first n at data without the trailing blanks.
 int32_t trimmed(const char* data, int32_t n) {
     while (n > 0 && data[n - 1] == ' ') --n;
     return n;
-}
-
-// Reads [col1 [col2]] into a and e, or takes the zone; 1 after a message.
-int read_columns(Cmd& c, int32_t& a, int32_t& e) {
-    int code = getciv(c.pos, c.end);
-    if (code == kScanOk) {
-        a = spaa;
-        e = spae;
-    } else if (code == kNoColumns) {
-        a = wakt->zone_begin;
-        e = wakt->zone_end;
-    } else {
-        return scan_error(code, c.start);
-    }
-    return 0;
-}
-
-// Reads a count of 1 to 99999 written in digits; 1 after a message.
-int read_count(Cmd& c, int32_t& n) {
-    int code = getzhl(c.pos, c.end);
-    if (code != kScanOk) return scan_error(code, c.start);
-    if (zahl < 1 || zahl > 99999) {
-        show(9);
-        return 1;
-    }
-    n = zahl;
-    return 0;
 }
 
 }  // namespace
@@ -212,11 +184,7 @@ int cmd_replace(Cmd& c) {
         return 1;
     }
     ReplaceOps o{};
-    int code = getciv(c.pos, c.end);
-    if (code == kNoColumns) return cmd_error(c);
-    if (code != kScanOk) return scan_error(code, c.start);
-    o.repl1 = spaa;
-    o.repl2 = spae;
+    if (read_columns(c, o.repl1, o.repl2, true)) return 1;
     if (at_command_end(c)) {
         show(5);
         return 1;
@@ -225,43 +193,22 @@ int cmd_replace(Cmd& c) {
     std::memcpy(o.replk, kette, static_cast<size_t>(kettel));
     o.lreplk = kettel;
     o.repli = 1;
-    if (!at_command_end(c) && is_digit(*c.pos)) {
-        code = getzhl(c.pos, c.end);
-        if (code != kScanOk) return scan_error(code, c.start);
-        if (zahl == 0) {
-            show(98);
-            return 1;
-        }
-        o.repli = zahl;
-    }
-    if (cmd_endcheck(c)) return 1;
-    Record* r = w->current;
-    Record* taken = nullptr;
-    for (int32_t i = 1; i <= o.repli; ++i) {
-        if (!r) {
-            eazone("EOF");
-            break;
-        }
-        if (r == w->top) {
-            if (o.repli == 1) {
-                show(100);
-                return 1;
-            }
-        } else {
-            bool ok = (o.repl2 != 0 && r->filled > o.repl2) ? replace_range(w, r, o)
-                                                            : replace_over(w, r, o);
-            if (!ok) {
-                if (taken) w->current = taken;
-                show(184);
-                return 1;
-            }
+    if (read_optional_count(c, o.repli) || cmd_endcheck(c)) return 1;
+    LineWalk walk;
+    if (walk_lines(w, o.repli, false, walk, [&](Record*& r) {
+            bool long_enough = o.repl2 != 0 && r->filled > o.repl2;
+            if (!(long_enough ? replace_range(w, r, o) : replace_over(w, r, o))) return false;
             w->changed = 1;
             dataend = 1;
-        }
-        taken = r;
-        r = r->next;
+            return true;
+        }))
+        return 1;
+    if (walk.last) w->current = walk.last;
+    if (walk.stopped) {
+        show(184);
+        return 1;
     }
-    w->current = taken;
+    if (walk.eof) eazone("EOF");
     return 0;
 }
 
@@ -290,11 +237,7 @@ int read_translat_columns(Cmd& c, int32_t& a, int32_t& e) {
         e = wakt->zone_end;
     } else {
         c.pos = skip_blanks(c.pos + 1, c.end);
-        int code = getciv(c.pos, c.end);
-        if (code == kNoColumns) return cmd_error(c);
-        if (code != kScanOk) return scan_error(code, c.start);
-        a = spaa;
-        e = spae;
+        if (read_columns(c, a, e, true)) return 1;
     }
     if (!at_command_end(c) && *c.pos == ')') c.pos = skip_blanks(c.pos + 1, c.end);
     return 0;
@@ -319,46 +262,21 @@ int cmd_translat(Cmd& c) {
     }
     int32_t n = 1;
     bool all = false;
-    if (!at_command_end(c)) {
-        if (is_digit(*c.pos)) {
-            if (read_count(c, n)) return 1;
-        } else {
-            static const char* const words[] = {"ALL"};
-            if (match_option(c, words, 1) != 0) return cmd_error(c);
-            all = true;
-        }
-    }
-    if (cmd_endcheck(c)) return 1;
+    if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
     if (ask) {
         showf(179, tx(translate == 1 ? 180 : 181));
         return 0;
     }
     if (direction) translate = direction;
     bool changed = false;
-    if (all) {
-        for (Record* r = w->top->next; r; r = r->next)
+    LineWalk walk;
+    if (walk_lines(w, n, all, walk, [&](Record*& r) {
             changed = translate_record(r, a, e, translate) || changed;
-    } else {
-        Record* r = w->current;
-        Record* taken = nullptr;
-        for (int32_t i = 1; i <= n; ++i) {
-            if (!r) {
-                eazone("EOF");
-                break;
-            }
-            if (r == w->top) {
-                if (n == 1) {
-                    show(100);
-                    return 1;
-                }
-            } else {
-                changed = translate_record(r, a, e, translate) || changed;
-            }
-            taken = r;
-            r = r->next;
-        }
-        w->current = taken;
-    }
+            return true;
+        }))
+        return 1;
+    if (walk.eof) eazone("EOF");
+    if (!all) w->current = walk.last;
     if (changed) w->changed = 1;
     dataend = 1;
     return 0;

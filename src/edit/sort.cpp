@@ -8,6 +8,7 @@
 
 #include "command/interpreter.h"
 #include "command/scan.h"
+#include "edit/operands.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"
@@ -288,8 +289,6 @@ void order(Entry* v, size_t n) {
         return verglf(x.r, y.r) < 0;
     });
 }
-
-bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
 
 void reset_letters(int case_insensitive) {
     richtung = 1;

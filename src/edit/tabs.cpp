@@ -6,6 +6,7 @@
 
 #include "command/interpreter.h"
 #include "command/scan.h"
+#include "edit/operands.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
@@ -14,36 +15,6 @@ int tabsanf = 1;
 int tabsdif = 8;
 
 namespace {
-
-bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
-
-// Reads digits 1 to 99999; 1 after a message.
-int read_count(Cmd& c, int32_t& n) {
-    int code = getzhl(c.pos, c.end);
-    if (code != kScanOk) return scan_error(code, c.start);
-    if (zahl < 1 || zahl > 99999) {
-        show(9);
-        return 1;
-    }
-    n = zahl;
-    return 0;
-}
-
-// Reads [n | ALL] and the end of the command; 1 after a message.
-int read_lines(Cmd& c, bool& all, int32_t& n) {
-    all = false;
-    n = 1;
-    if (!at_command_end(c)) {
-        if (is_digit(*c.pos)) {
-            if (read_count(c, n)) return 1;
-        } else {
-            static const char* const words[] = {"ALL"};
-            if (match_option(c, words, 1) != 0) return cmd_error(c);
-            all = true;
-        }
-    }
-    return cmd_endcheck(c);
-}
 
 // What a command did, for its report.
 struct Tally {
@@ -177,27 +148,16 @@ int cmd_compress(Cmd& c) {
     }
     bool all = false;
     int32_t n = 1;
-    if (read_lines(c, all, n)) return 1;
+    if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
     Tally t;
-    bool eof = false;
-    Record* r = all ? w->top->next : w->current;
-    for (int32_t i = 1; all ? r != nullptr : i <= n; ++i) {
-        if (!r) {
-            eof = true;
-            break;
-        }
-        if (r == w->top) {
-            if (n == 1) {
-                show(100);
-                return 1;
-            }
-        } else if (compress_record(r, t)) {
-            w->current = r;
-        }
-        r = r->next;
-    }
-    if (eof) eazone("EOF");
-    if (eof || all) w->current = w->last;
+    LineWalk walk;
+    if (walk_lines(w, n, all, walk, [&](Record*& r) {
+            if (compress_record(r, t)) w->current = r;
+            return true;
+        }))
+        return 1;
+    if (walk.eof) eazone("EOF");
+    if (walk.eof || all) w->current = w->last;
     if (t.tabs > 0) {
         w->changed = 1;
         dataend = 1;
@@ -211,38 +171,28 @@ int cmd_expand(Cmd& c) {
     Workfile* w = wakt;
     bool all = false;
     int32_t n = 1;
-    if (read_lines(c, all, n)) return 1;
+    if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
     Tally t;
-    bool eof = false;
-    Record* r = all ? w->top->next : w->current;
-    for (int32_t i = 1; all ? r != nullptr : i <= n; ++i) {
-        if (!r) {
-            eof = true;
-            break;
-        }
-        if (r == w->top) {
-            if (n == 1) {
-                show(100);
-                return 1;
-            }
-        } else {
+    LineWalk walk;
+    if (walk_lines(w, n, all, walk, [&](Record*& r) {
             int grew = expand_record(w, r, t);
-            if (grew < 0) {
-                show(184);
-                if (t.tabs > 0) w->changed = dataend = 1;
-                return 1;
-            }
             if (grew > 0 && !all) w->current = r;
-        }
-        r = r->next;
+            return grew >= 0;
+        }))
+        return 1;
+    if (t.tabs > 0) {
+        w->changed = 1;
+        dataend = 1;
+    }
+    if (walk.stopped) {
+        show(184);
+        return 1;
     }
     if (t.tabs == 0) {
         show(176);
         return 0;
     }
-    w->changed = 1;
-    dataend = 1;
-    if (eof) {
+    if (walk.eof) {
         eazone("EOF");
         w->current = w->last;
     }

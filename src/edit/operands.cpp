@@ -1,0 +1,51 @@
+#include "edit/operands.h"
+
+#include "command/scan.h"
+
+int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required) {
+    int code = getciv(c.pos, c.end);
+    if (code == kScanOk) {
+        a = spaa;
+        e = spae;
+        return 0;
+    }
+    if (code != kNoColumns) return scan_error(code, c.start);
+    if (required) return cmd_error(c);
+    a = wakt->zone_begin;
+    e = wakt->zone_end;
+    return 0;
+}
+
+int read_count(Cmd& c, int32_t& n) {
+    int code = getzhl(c.pos, c.end);
+    if (code != kScanOk) return scan_error(code, c.start);
+    if (zahl < 1 || zahl > 99999) {
+        show(9);
+        return 1;
+    }
+    n = zahl;
+    return 0;
+}
+
+int read_optional_count(Cmd& c, int32_t& n) {
+    if (at_command_end(c) || !is_digit(*c.pos)) return 0;
+    int code = getzhl(c.pos, c.end);
+    if (code != kScanOk) return scan_error(code, c.start);
+    if (zahl == 0) {
+        show(98);
+        return 1;
+    }
+    n = zahl;
+    return 0;
+}
+
+int read_lines(Cmd& c, bool& all, int32_t& n) {
+    all = false;
+    n = 1;
+    if (at_command_end(c)) return 0;
+    if (is_digit(*c.pos)) return read_count(c, n);
+    static const char* const words[] = {"ALL"};
+    if (match_option(c, words, 1) != 0) return cmd_error(c);
+    all = true;
+    return 0;
+}
