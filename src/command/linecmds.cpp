@@ -361,16 +361,18 @@ void format_record_line(const Workfile* w, const Record* r, char* buf, size_t si
     if (size == 0) return;
     int kw = clamp(w->key_width, 0, 8);
     bool top = (r == w->top);
-    std::string out;
+    char head[10];  // key field and marker
+    size_t n = 0;
     if (top) {
-        out.assign(w->name, 7);
+        std::memcpy(head, w->name, 7);
+        n = 7;
     } else if (r->mark == 'D') {
-        out.assign(kw, ' ');
-        for (int i = 0; i < kw && i < 2; ++i) out[static_cast<size_t>(i)] = 'd';
+        for (int i = 0; i < kw; ++i) head[n++] = i < 2 ? 'd' : ' ';
     } else {
         char key[9];
         std::snprintf(key, sizeof key, "%-8s", r->key);
-        out.assign(key + 8 - kw, static_cast<size_t>(kw));
+        std::memcpy(head, key + 8 - kw, static_cast<size_t>(kw));
+        n = static_cast<size_t>(kw);
     }
     int limit = shown_length(w, r);
     const unsigned char* d = reinterpret_cast<const unsigned char*>(r->data());
@@ -383,9 +385,19 @@ void format_record_line(const Workfile* w, const Record* r, char* buf, size_t si
         marker = '.';
     else if (!top && digits && std::strcmp(r->key, snumgs[kw]) > 0)
         marker = '*';
-    out += marker;
-    for (int i = 0; i < limit; ++i) out += printable(d[i]) ? static_cast<char>(d[i]) : '.';
-    std::snprintf(buf, size, "%s", out.c_str());
+    head[n++] = marker;
+    // Copy what fits; bytes outside printable ASCII are shown as ".".
+    size_t out = n < size - 1 ? n : size - 1;
+    std::memcpy(buf, head, out);
+    size_t text = static_cast<size_t>(limit);
+    if (text > size - 1 - out) text = size - 1 - out;
+    if (!odd) {
+        std::memcpy(buf + out, d, text);
+    } else {
+        for (size_t i = 0; i < text; ++i)
+            buf[out + i] = printable(d[i]) ? static_cast<char>(d[i]) : '.';
+    }
+    buf[out + text] = '\0';
 }
 
 void show_record(const Workfile* w, const Record* r) {

@@ -29,6 +29,7 @@ std::string load_command(const char* arg, char sep) {
 }
 
 int read_command_line(char* buf) {
+    flush_messages();
     int n = 0;
     while (n < 80) {
         int ch = std::getchar();

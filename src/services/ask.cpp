@@ -23,6 +23,7 @@ static int next_char() {
 }
 
 int read_answer_char() {
+    flush_messages();
     int ch = next_char();
     if (ch < 0) return ch;
     int rest = ch;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "command/interpreter.h"
 #include "services/catalogue.h"
 
@@ -33,6 +35,20 @@ const char* tx(int n) {
 void set_eazone_screen(void (*handler)(const char*)) { screen_handler = handler; }
 void set_eazone_before(void (*hook)()) { before_hook = hook; }
 
+// On a terminal every message is flushed at once. Into a pipe or a file, messages are
+// collected and flushed before the program reads its input (flush_messages), before it
+// ends and before an emergency save, so a program driving norva through a pipe still sees
+// every message before norva waits; a command that shows millions of lines (CHANGE in
+// line mode) does not pay one write per line.
+static int flush_each = -1;
+
+void flush_messages() { std::fflush(stdout); }
+
+static void message_written() {
+    if (flush_each < 0) flush_each = isatty(STDOUT_FILENO) ? 1 : 0;
+    if (flush_each) std::fflush(stdout);
+}
+
 void eazone(const char* text) {
     if (screen_handler) {
         screen_handler(text);
@@ -41,7 +57,7 @@ void eazone(const char* text) {
     if (before_hook) before_hook();
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    message_written();
 }
 
 void showf(int n, ...) {
@@ -59,7 +75,7 @@ void printt(int n, ...) {
     va_start(ap, n);
     std::vfprintf(stdout, tx(n), ap);
     va_end(ap);
-    std::fflush(stdout);
+    message_written();
 }
 
 void profeh(int site, int value) { showf(126, site, value); }

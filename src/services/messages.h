@@ -23,6 +23,8 @@ const char* tx(int n);
 // the front end's handler (set with set_eazone_screen) puts it into the message area.
 void eazone(const char* text);
 void set_eazone_screen(void (*handler)(const char*));
+// Writes out the messages not yet written; called before every read of standard input.
+void flush_messages();
 // Line-mode hook run before the first message of a profile (the "Processing" line).
 void set_eazone_before(void (*hook)());
 
