@@ -110,7 +110,12 @@ int cmd_concat(Cmd& c) {
     }
     int32_t k = column > 0 ? column - 1 : trimmed(cur->data(), cur->length);
     int32_t contribution = trimmed(next->data(), next->length);
-    int32_t need = k + sl + contribution;
+    int64_t total = static_cast<int64_t>(k) + sl + contribution;
+    if (total > INT32_MAX) {  // no record can hold the joined line
+        show(184);
+        return 1;
+    }
+    int32_t need = static_cast<int32_t>(total);
     Record* g = recensure(w, cur, need);
     if (!g) {
         show(184);
