@@ -36,9 +36,7 @@ constexpr int kEntries = 256;  // entry numbers 0..255; 0 is never assigned
 
 // t1..t189 (but for four gaps) must all be present; t190 and above are the
 // editor's own additions and may be present.
-bool required(int n) {
-    return n >= 1 && n <= 189 && n != 12 && n != 13 && n != 18 && n != 30;
-}
+bool required(int n) { return n >= 1 && n <= 189 && n != 12 && n != 13 && n != 18 && n != 30; }
 bool allowed(int n) { return required(n) || (n >= 190 && n < kEntries); }
 
 // One of the seven German special letters: its UTF-8 second byte (the first
@@ -60,7 +58,7 @@ constexpr std::array<Letter, 7> kLetters{{
 }};
 
 struct Entry {
-    int line = 0;       // line of the "tN" item, 0 while the number is unused
+    int line = 0;  // line of the "tN" item, 0 while the number is unused
     bool has_en = false;
     bool has_de = false;
     std::string english;
@@ -69,13 +67,13 @@ struct Entry {
 };
 
 class Generator {
-public:
+   public:
     explicit Generator(std::string path) : path_(std::move(path)) {}
 
     bool parse(std::istream& in);
     bool write(const std::string& output) const;
 
-private:
+   private:
     bool fail(int line, const std::string& reason) const {
         std::cerr << path_ << ':' << line << ": " << reason << '\n';
         return false;
@@ -128,8 +126,8 @@ bool Generator::parse_number(const std::string& text, int line) {
     const int n = std::stoi(digits);
     if (!allowed(n)) return fail(line, "entry " + text + " is not assigned");
     if (entries_[n].line != 0)
-        return fail(line, "entry " + text + " already defined at line " +
-                              std::to_string(entries_[n].line));
+        return fail(
+            line, "entry " + text + " already defined at line " + std::to_string(entries_[n].line));
     if (!finish_entry()) return false;
     entries_[n].line = line;
     current_ = n;
@@ -190,13 +188,19 @@ std::optional<std::string> Generator::unquote(const std::string& text, std::size
         }
         if (++pos == text.size()) break;
         switch (text[pos]) {
-        case 'n': value += '\n'; break;
-        case '"': value += '"'; break;
-        case '\\': value += '\\'; break;
-        default:
-            fail(line, std::string("unknown escape \\") + text[pos] +
-                           " (only \\n, \\\" and \\\\ exist)");
-            return std::nullopt;
+            case 'n':
+                value += '\n';
+                break;
+            case '"':
+                value += '"';
+                break;
+            case '\\':
+                value += '\\';
+                break;
+            default:
+                fail(line, std::string("unknown escape \\") + text[pos] +
+                               " (only \\n, \\\" and \\\\ exist)");
+                return std::nullopt;
         }
     }
     fail(line, "closing quote missing");
@@ -230,9 +234,10 @@ bool Generator::convert_german(const std::string& utf8, int line, Entry& entry) 
             }
         }
         if (letter == nullptr)
-            return fail(line, "German text may contain no other non-ASCII characters than "
-                              "\xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\x84 \xC3\x96 \xC3\x9C \xC3\x9F "
-                              "(in UTF-8)");
+            return fail(line,
+                        "German text may contain no other non-ASCII characters than "
+                        "\xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\x84 \xC3\x96 \xC3\x9C \xC3\x9F "
+                        "(in UTF-8)");
         entry.latin1 += static_cast<char>(letter->latin1);
         entry.ascii += letter->ascii;
         ++i;

@@ -6,10 +6,10 @@
 
 #include "store/record.h"
 
-extern int inputm;       // input mode is active
-extern int32_t inputi;   // lines added in this input mode
-extern Record* nchs;     // the record that followed the insertion point
-extern Record* inpins;   // the insertion point: the current line when input mode began
+extern int inputm;      // input mode is active
+extern int32_t inputi;  // lines added in this input mode
+extern Record* nchs;    // the record that followed the insertion point
+extern Record* inpins;  // the insertion point: the current line when input mode began
 
 // Starts input mode after the active workfile's current line.
 void input_begin();

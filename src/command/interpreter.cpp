@@ -31,6 +31,7 @@ int frage2 = 0;
 static int cmd_indent(Cmd& c) { return cmd_error(c); }
 
 // The order decides the abbreviations: a word names the first entry that begins with it.
+// clang-format off
 const CommandEntry beftab[kCommands] = {
     {"ADD     ", cmd_notyet},   {"ALLCHARS", cmd_notyet},  {"ARBCHAR ", cmd_notyet},
     {"BOTTOM  ", cmd_bottom},   {"BACK    ", cmd_up},      {"BLnixAB ", cmd_notyet},
@@ -71,6 +72,7 @@ const CommandEntry beftab[kCommands] = {
     {"X       ", cmd_x},        {"XSUBMIT ", cmd_notyet},  {"XLATE   ", cmd_notyet},
     {"Y       ", cmd_y},        {"ZONE    ", cmd_zone},
 };
+// clang-format on
 
 int cmd_error(Cmd& c) {
     showf(104, c.start);

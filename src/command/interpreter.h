@@ -25,10 +25,10 @@ struct CommandEntry {
 constexpr int kCommands = 113;
 extern const CommandEntry beftab[kCommands];
 
-extern char cmdsep;     // the command separator, ';' initially
-extern int zeileleer;   // no command start found yet in the current text
-extern int frage1;      // the FILE question must be resumed
-extern int frage2;      // END/QUIT must be run (again)
+extern char cmdsep;    // the command separator, ';' initially
+extern int zeileleer;  // no command start found yet in the current text
+extern int frage1;     // the FILE question must be resumed
+extern int frage2;     // END/QUIT must be run (again)
 
 // Executes one command text: 0 done, 1 a command failed, 2 empty text, 5 end the program.
 int ausfue(char* text);

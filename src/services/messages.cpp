@@ -1,10 +1,10 @@
 #include "services/messages.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "command/interpreter.h"
 #include "services/catalogue.h"

@@ -5,8 +5,9 @@
 
 struct Cmd;
 
-extern int la;              // language index: 0 deutsch, 1 udeutsch, 2 english
-extern volatile char la2[6];  // built-in default-language marker; its digit is patched per installation
+extern int la;  // language index: 0 deutsch, 1 udeutsch, 2 english
+extern volatile char
+    la2[6];  // built-in default-language marker; its digit is patched per installation
 extern const char lang[3][9];  // "deutsch", "udeutsch", "english"
 
 constexpr size_t kMsgSize = 512;
@@ -40,8 +41,8 @@ void printt(int n, ...);
 void profeh(int site, int value);
 
 // Composed messages.
-void show_no_record(int which);   // t103 with t32 (previous, which=3) or t33 (next, which=4)
-void show_top_not(int what);      // t185 with t14, t15 or t139
+void show_no_record(int which);  // t103 with t32 (previous, which=3) or t33 (next, which=4)
+void show_top_not(int what);     // t185 with t14, t15 or t139
 // LOAD's reports "%d files loaded" (t163) and "%d subdirectories skipped" (t164),
 // formatted into meldung with the singular wording for the count 1; return meldung.
 const char* format_files_loaded(int n);

@@ -5,13 +5,13 @@
 struct Workfile;
 
 struct Record {
-    Record* next;       // following record; null at the last record
-    Record* prev;       // preceding record; null only at the top line
-    int32_t capacity;   // bytes of data space behind the fields
-    int32_t filled;     // bytes of data present, trailing blanks included
-    int32_t length;     // length as shown and written (filled without trailing blanks after LOAD V)
-    char key[9];        // record number as eight digits; the workfile name for the top line
-    char mark;          // ' ' normally, 'D' while marked for deletion on the screen
+    Record* next;      // following record; null at the last record
+    Record* prev;      // preceding record; null only at the top line
+    int32_t capacity;  // bytes of data space behind the fields
+    int32_t filled;    // bytes of data present, trailing blanks included
+    int32_t length;    // length as shown and written (filled without trailing blanks after LOAD V)
+    char key[9];       // record number as eight digits; the workfile name for the top line
+    char mark;         // ' ' normally, 'D' while marked for deletion on the screen
 
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }

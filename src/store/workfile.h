@@ -6,18 +6,18 @@
 #include "store/record.h"
 
 struct Workfile {
-    Workfile* next;          // next workfile in the list
-    Workfile* prev;          // previous workfile; null for MAIN
-    Record* top;             // the top line
-    Record* last;            // last record; the top line when empty
-    Record* current;         // the current line
-    Record* prev_current;    // where POINT remembers the current line before moving it
-    Record* screen_last;     // last record shown on the screen
-    Record* set_line;        // the line stored by SET
-    Record* screen_first;    // first record shown on the screen
-    char file_name[256];     // file name of the first LOAD into the empty workfile
-    char separator[256];     // separator record of the LOAD MULTIPLE that filled it
-    char name[9];            // name in capitals, blank padded to 8
+    Workfile* next;            // next workfile in the list
+    Workfile* prev;            // previous workfile; null for MAIN
+    Record* top;               // the top line
+    Record* last;              // last record; the top line when empty
+    Record* current;           // the current line
+    Record* prev_current;      // where POINT remembers the current line before moving it
+    Record* screen_last;       // last record shown on the screen
+    Record* set_line;          // the line stored by SET
+    Record* screen_first;      // first record shown on the screen
+    char file_name[256];       // file name of the first LOAD into the empty workfile
+    char separator[256];       // separator record of the LOAD MULTIPLE that filled it
+    char name[9];              // name in capitals, blank padded to 8
     int32_t case_insensitive;  // CASE I (1) or S (0)
     int32_t upper_input;       // CASE U (1) or M/L (0)
     int32_t file_name_set;     // file_name holds a name

@@ -1,12 +1,13 @@
 // Checks of the generated message catalogue katalog[n][la]
 // (la 0 = deutsch, 1 = udeutsch, 2 = english).
 
+#include "services/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "services/catalogue.h"
 #include "services/messages.h"
 
 namespace {
@@ -16,9 +17,7 @@ constexpr int kUdeutsch = 1;
 constexpr int kEnglish = 2;
 
 // The entries every build must have.
-bool required(int n) {
-    return n >= 1 && n <= 189 && n != 12 && n != 13 && n != 18 && n != 30;
-}
+bool required(int n) { return n >= 1 && n <= 189 && n != 12 && n != 13 && n != 18 && n != 30; }
 
 // Required entries and the editor's own additions from t190 on.
 bool assigned(int n) { return required(n) || (n >= 190 && katalog[n][2] != nullptr); }
@@ -28,14 +27,30 @@ std::string transliterate(const std::string& latin1) {
     std::string out;
     for (char c : latin1) {
         switch (static_cast<unsigned char>(c)) {
-        case 0xE4: out += "ae"; break;
-        case 0xF6: out += "oe"; break;
-        case 0xFC: out += "ue"; break;
-        case 0xC4: out += "Ae"; break;
-        case 0xD6: out += "Oe"; break;
-        case 0xDC: out += "Ue"; break;
-        case 0xDF: out += "ss"; break;
-        default: out += c; break;
+            case 0xE4:
+                out += "ae";
+                break;
+            case 0xF6:
+                out += "oe";
+                break;
+            case 0xFC:
+                out += "ue";
+                break;
+            case 0xC4:
+                out += "Ae";
+                break;
+            case 0xD6:
+                out += "Oe";
+                break;
+            case 0xDC:
+                out += "Ue";
+                break;
+            case 0xDF:
+                out += "ss";
+                break;
+            default:
+                out += c;
+                break;
         }
     }
     return out;
@@ -68,9 +83,7 @@ std::vector<std::string> conversions(const std::string& format) {
     return found;
 }
 
-std::string leading_blanks(const std::string& s) {
-    return s.substr(0, s.find_first_not_of(' '));
-}
+std::string leading_blanks(const std::string& s) { return s.substr(0, s.find_first_not_of(' ')); }
 
 std::string trailing_space(const std::string& s) {
     const std::size_t last = s.find_last_not_of(" \n");
@@ -151,7 +164,9 @@ TEST(Catalogue, ExactTexts) {
         {163, kUdeutsch, "%d Dateien geladen"},
         {164, kDeutsch, "%d Unterverzeichnisse uebergangen"},
         {164, kEnglish, "%d subdirectories skipped"},
-        {179, kUdeutsch, "\xdc" "bersetzung in %sbuchstaben"},
+        {179, kUdeutsch,
+         "\xdc"
+         "bersetzung in %sbuchstaben"},
         {180, kUdeutsch, "Gro\xdf"},
         {185, kDeutsch, "Die top line kannst du nicht %s"},
         {189, kUdeutsch, "%d. Exec-Zeile l\xe4nger als Fensterbreite %d"},
@@ -177,10 +192,14 @@ TEST(Catalogue, LoadReportsUseTheSingularForOne) {
     const Case cases[] = {
         {kEnglish, 1, "1 file loaded", "1 subdirectory skipped"},
         {kDeutsch, 1, "1 Datei geladen", "1 Unterverzeichnis uebergangen"},
-        {kUdeutsch, 1, "1 Datei geladen", "1 Unterverzeichnis \xfc" "bergangen"},
+        {kUdeutsch, 1, "1 Datei geladen",
+         "1 Unterverzeichnis \xfc"
+         "bergangen"},
         {kEnglish, 2, "2 files loaded", "2 subdirectories skipped"},
         {kDeutsch, 0, "0 Dateien geladen", "0 Unterverzeichnisse uebergangen"},
-        {kUdeutsch, 11, "11 Dateien geladen", "11 Unterverzeichnisse \xfc" "bergangen"},
+        {kUdeutsch, 11, "11 Dateien geladen",
+         "11 Unterverzeichnisse \xfc"
+         "bergangen"},
         {kEnglish, 21, "21 files loaded", "21 subdirectories skipped"},
     };
     for (const Case& c : cases) {
