@@ -109,35 +109,24 @@ const char* format_subdirs_skipped(int n) {
 }
 
 int cmd_language(Cmd& c) {
-    char* p = c.pos;
-    if (c.end || *p == cmdsep || *p == '?') {
-        if (*p == '?') {
-            ++p;
-            while (*p == ' ') ++p;
-            if (*p != '\0' && *p != cmdsep) return cmd_error(c);
-            c.pos = p;
-        }
+    if (!c.end && *c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+    }
+    if (c.end || *c.pos == cmdsep) {
         eazone(lang[la]);
         return 0;
     }
-    char* w = p;
+    char* p = c.pos;
     while (is_letter(*p)) ++p;
-    size_t n = static_cast<size_t>(p - w);
-    if (n == 0) return cmd_error(c);
-    if (n > 8) {
+    if (p - c.pos > 8) {  // longer than any name: refused before it is capitalised
         show(9);
         return 1;
     }
-    upcase(w, n);
     static const char* const names[3] = {"DEUTSCH", "UDEUTSCH", "ENGLISH"};
-    int found = -1;
-    for (int i = 0; i < 3 && found < 0; ++i)
-        if (n <= std::strlen(names[i]) && std::strncmp(w, names[i], n) == 0) found = i;
+    int found = match_option(c, names, 3);
     if (found < 0) return cmd_error(c);
-    while (*p == ' ') ++p;
-    if (*p != '\0' && *p != cmdsep) return cmd_error(c);
-    c.pos = p;
-    c.end = (*p == '\0');
+    if (cmd_endcheck(c)) return 1;
     la = found;
     return 0;
 }
