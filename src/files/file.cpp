@@ -350,6 +350,13 @@ bool separator_file_name(int form, const char* sep, const char* text, size_t n, 
     return true;
 }
 
+bool separator_record(int form, const char* sep, const char* name, std::string& out) {
+    SeparatorForm f;
+    if (!make_form(form, sep, f)) return false;
+    out = f.prefix + name + f.suffix;
+    return true;
+}
+
 int cmd_file(Cmd& c) {
     Workfile* w = wakt;
     filechk = kRefused;  // nothing to resume until the target has been checked

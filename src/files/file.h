@@ -15,3 +15,6 @@ int resume_file();
 // a workfile in the form of MULTIPLE option `form`: 1 "$$$name$$$", 2 the pattern `sep`
 // around "DDD". False when the text is no separator record of that form.
 bool separator_file_name(int form, const char* sep, const char* text, size_t n, std::string& name);
+// The separator record of that form for the file `name`, into out. False when a pattern
+// `sep` has no "DDD" (out is then untouched).
+bool separator_record(int form, const char* sep, const char* name, std::string& out);

@@ -183,15 +183,10 @@ Outcome read_file(Reader& rd, const char* name) {
 }
 
 // The separator record for a file of a MULTIPLE load; false when there is none to insert.
+// A pattern without "DDD" is inserted as it is.
 bool separator_for(const Workfile* w, int opt, const char* name, std::string& sep) {
-    if (opt != 2) {
-        sep = std::string("$$$") + name + "$$$";
-        return true;
-    }
-    if (w->separator[0] == '\0') return false;
-    sep = w->separator;
-    size_t at = sep.find("DDD");
-    if (at != std::string::npos) sep.replace(at, 3, name);
+    if (opt == 2 && w->separator[0] == '\0') return false;
+    if (!separator_record(opt, w->separator, name, sep)) sep = w->separator;
     return true;
 }
 
