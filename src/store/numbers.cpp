@@ -55,13 +55,11 @@ void setkey(Record* r, int32_t n) {
 }
 
 // Gives up to n records from r the numbers first, first + step, ...; a number that would
-// pass kMaxKey stays at kMaxKey. Returns the record after them; *capped tells of a stop.
-static Record* number_run(Record* r, int32_t n, int64_t first, int64_t step, bool& capped) {
+// pass kMaxKey stays at kMaxKey. Returns the record after them.
+static Record* number_run(Record* r, int32_t n, int64_t first, int64_t step) {
     int64_t v = first;
-    for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step) {
-        if (v > kMaxKey) capped = true;
+    for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step)
         setkey(r, static_cast<int32_t>(v > kMaxKey ? kMaxKey : v));
-    }
     return r;
 }
 
@@ -83,9 +81,8 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
     int64_t c = 0;
     for (Record* r = w->top->next; r; r = r->next) ++c;
     int64_t q = kMaxKey / (c > 0 ? c : 1);
-    bool capped = false;
     if (q == 0) {
-        number_run(a->next, n, keyval(a->key) + 1, 1, capped);
+        number_run(a->next, n, keyval(a->key) + 1, 1);
         return 183;
     }
     const int64_t steps[] = {incr, 100, 10, 5, 2, 1};
@@ -96,18 +93,17 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
             break;
         }
     }
-    number_run(w->top->next, static_cast<int32_t>(c), step, step, capped);
+    number_run(w->top->next, static_cast<int32_t>(c), step, step);
     return 83;
 }
 
 int numein(Workfile* w, Record* a, Record* s, int32_t n) {
     if (n <= 0) return 0;
     int64_t av = keyval(a->key);
-    bool capped = false;
     if (s) {
         int64_t step = step_between(av, keyval(s->key), n);
         if (step == 0) return parrek(w, a->next, n);
-        number_run(a->next, n, av + step, step, capped);
+        number_run(a->next, n, av + step, step);
         return 0;
     }
     for (int i = incrt2; i >= 1; --i) {
@@ -115,7 +111,7 @@ int numein(Workfile* w, Record* a, Record* s, int32_t n) {
         if (step <= 0) continue;
         int64_t base = av - av % step;
         if (step <= (kMaxKey - base) / n) {
-            number_run(a->next, n, base + step, step, capped);
+            number_run(a->next, n, base + step, step);
             return 0;
         }
     }
@@ -139,8 +135,7 @@ int parrek(Workfile* w, Record* f, int32_t n) {
     // Numbers near the top of the range: capping them would give several records the
     // same key, so the whole workfile is renumbered instead.
     if (parrek_passes_max(f, n, m)) return renumber_all(w, f->prev, n);
-    bool capped = false;  // never set: the check above keeps every number in range
-    Record* r = number_run(f, n, m, incr, capped);
+    Record* r = number_run(f, n, m, incr);
     m += static_cast<int64_t>(n) * incr;
     // The records behind the new ones move up until one already lies at or above m.
     for (; r && keyval(r->key) < m; r = r->next, m += incr) setkey(r, static_cast<int32_t>(m));
