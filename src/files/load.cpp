@@ -224,13 +224,10 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     }
     ++counts.files;
     if (access(path.c_str(), R_OK) != 0) {
-        int err = errno;
-        if (err == EACCES) {
+        if (errno == EACCES)
             show(115);
-        } else {
-            std::snprintf(fehler, sizeof fehler, "access 4 errno = %d", err);
-            eazone(fehler);
-        }
+        else
+            show_errno("access 4", errno);
         return kRefusedLoad;
     }
     std::string sep;

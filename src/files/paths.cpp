@@ -21,13 +21,12 @@ char pathname[1025];
 char ddname[36];
 int mulopt = 0;
 
-namespace {
-
-// Shows a language-independent diagnostic such as "access 2 errno = 13".
 void show_errno(const char* what, int err) {
     std::snprintf(fehler, sizeof fehler, "%s errno = %d", what, err);
     eazone(fehler);
 }
+
+namespace {
 
 // Stores a scanned name; a name longer than the buffer is refused, never cut.
 int store_name(const std::string& name, char* out) {

@@ -46,3 +46,5 @@ bool pfadna(const char* name);
 // Shows the message for an errno of a failed examination by statfu (t118, t117, t115,
 // t116, t119, else "<prefix> errno = %d").
 void show_stat_error(int err, const char* prefix);
+// Shows a language-independent diagnostic such as "access 2 errno = 13".
+void show_errno(const char* what, int err);
