@@ -6,22 +6,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "command/interpreter.h"
 #include "store/record.h"
 
 namespace {
-
-inline unsigned char fold(unsigned char ch) {
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<unsigned char>(ch + 32) : ch;
-}
-
-inline bool is_alpha(unsigned char ch) { return fold(ch) >= 'a' && fold(ch) <= 'z'; }
 
 // The len bytes at p equal the pattern, letters folded when nocase.
 bool equal_at(const char* p, const char* pat, size_t len, bool nocase) {
     if (!nocase) return std::memcmp(p, pat, len) == 0;
     for (size_t i = 0; i < len; ++i)
-        if (fold(static_cast<unsigned char>(p[i])) != fold(static_cast<unsigned char>(pat[i])))
-            return false;
+        if (lower(p[i]) != lower(pat[i])) return false;
     return true;
 }
 
@@ -31,9 +25,8 @@ struct Anchor {
     unsigned char bit;
     unsigned char want;
     Anchor(char ch, bool nocase) {
-        auto u = static_cast<unsigned char>(ch);
-        bit = (nocase && is_alpha(u)) ? 0x20 : 0;
-        want = static_cast<unsigned char>(u | bit);
+        bit = (nocase && is_letter(ch)) ? 0x20 : 0;
+        want = static_cast<unsigned char>(static_cast<unsigned char>(ch) | bit);
     }
     bool pass(char ch) const { return (static_cast<unsigned char>(ch) | bit) == want; }
 };
