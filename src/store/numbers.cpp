@@ -118,12 +118,9 @@ int numein(Workfile* w, Record* a, Record* s, int32_t n) {
     return renumber_all(w, a, n);
 }
 
-// Would parrek from f, with m the first new number, have to give some record a number
-// above kMaxKey? Walks exactly the records that parrek would renumber.
-static bool parrek_passes_max(Record* f, int32_t n, int64_t m) {
-    Record* r = f;
-    for (int32_t i = 0; i < n && r; ++i, r = r->next, m += incr)
-        if (m > kMaxKey) return true;
+// Would the records from r, which parrek moves up to m, m + incr, ... until one already
+// lies at or above the number it would get, need a number above kMaxKey?
+static bool ripple_passes_max(Record* r, int64_t m) {
     for (; r && keyval(r->key) < m; r = r->next, m += incr)
         if (m > kMaxKey) return true;
     return false;
@@ -133,10 +130,12 @@ int parrek(Workfile* w, Record* f, int32_t n) {
     int64_t a = f->prev ? keyval(f->prev->key) : 0;
     int64_t m = (a / incr + 1) * incr;
     // Numbers near the top of the range: capping them would give several records the
-    // same key, so the whole workfile is renumbered instead.
-    if (parrek_passes_max(f, n, m)) return renumber_all(w, f->prev, n);
+    // same key, so the whole workfile is renumbered instead. The new records need only
+    // their last number checked; renumber_all gives them new numbers in either case.
+    if (m + static_cast<int64_t>(n - 1) * incr > kMaxKey) return renumber_all(w, f->prev, n);
     Record* r = number_run(f, n, m, incr);
     m += static_cast<int64_t>(n) * incr;
+    if (ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
     // The records behind the new ones move up until one already lies at or above m.
     for (; r && keyval(r->key) < m; r = r->next, m += incr) setkey(r, static_cast<int32_t>(m));
     return 83;
