@@ -24,8 +24,6 @@ namespace {
 
 int richtung = 1;  // the direction letter in force while the operands are read
 
-inline int fold(int ch) { return (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch; }
-
 // Compares n bytes as signed values (bytes 128 to 255 before the ASCII range); with
 // nocase the letters A-Z as a-z.
 int compare_bytes(const char* a, const char* b, int32_t n, bool nocase) {
@@ -39,12 +37,8 @@ int compare_bytes(const char* a, const char* b, int32_t n, bool nocase) {
         }
     }
     for (; i < n; ++i) {
-        int x = static_cast<signed char>(a[i]);
-        int y = static_cast<signed char>(b[i]);
-        if (nocase) {
-            x = fold(x);
-            y = fold(y);
-        }
+        int x = static_cast<signed char>(nocase ? lower(a[i]) : a[i]);
+        int y = static_cast<signed char>(nocase ? lower(b[i]) : b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return 0;
@@ -149,8 +143,7 @@ uint64_t text_key(const char* p, int64_t n, bool nocase) {
     for (int i = 0; i < 8; ++i) {
         k <<= 8;
         if (i < n) {
-            int ch = static_cast<signed char>(p[i]);
-            if (nocase) ch = fold(ch);
+            int ch = static_cast<signed char>(nocase ? lower(p[i]) : p[i]);
             k |= static_cast<uint8_t>(ch + 128);
         }
     }
@@ -193,7 +186,7 @@ int64_t common(const Record* a, const Record* b, int64_t off, bool nocase) {
         }
         while (i < n && x[i] == y[i]) ++i;
     } else {
-        while (i < n && fold(x[i]) == fold(y[i])) ++i;
+        while (i < n && lower(x[i]) == lower(y[i])) ++i;
     }
     return i;
 }
