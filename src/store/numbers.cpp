@@ -77,9 +77,7 @@ static int64_t step_between(int64_t a, int64_t b, int32_t n) {
 // No appending step fits behind a: renumber the whole workfile with the widest step that
 // lets every record fit.
 static int renumber_all(Workfile* w, Record* a, int32_t n) {
-    // Counted along the list: input mode links its records before count is final.
-    int64_t c = 0;
-    for (Record* r = w->top->next; r; r = r->next) ++c;
+    int64_t c = w->count;  // every link operation, input mode's too, keeps it up to date
     int64_t q = kMaxKey / (c > 0 ? c : 1);
     if (q == 0) {
         number_run(a->next, n, keyval(a->key) + 1, 1);
