@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -15,19 +14,11 @@
 
 namespace {
 
-class LoadTest : public MainFixture {
+class LoadTest : public DirFixture {
    protected:
-    void SetUp() override {
-        MainFixture::SetUp();
-        char tmpl[] = "/tmp/norva-load-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
     void TearDown() override {
         rec_fail_after(0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        MainFixture::TearDown();
+        DirFixture::TearDown();
     }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
@@ -36,9 +27,7 @@ class LoadTest : public MainFixture {
     static std::string show_of(const std::string& line) {
         shown.clear();
         run(line.c_str());
-        std::string out;
-        for (const std::string& m : shown) out += m + "\n";
-        return out;
+        return taken();
     }
     // Every record as "key text", after checking the links both ways.
     static std::vector<std::string> dump(const Workfile* w) {
@@ -52,7 +41,6 @@ class LoadTest : public MainFixture {
         EXPECT_EQ(w->count, static_cast<int>(out.size()));
         return out;
     }
-    std::string dir;
 };
 
 TEST_F(LoadTest, ShortageOfMemoryLeavesTheWorkfileAsItWas) {

@@ -1,11 +1,13 @@
-// Shared test fixture: a fresh workfile MAIN, messages captured instead of printed, a
-// command runner, and a text fed as standard input (for questions and command lines).
+// Shared test fixtures: a fresh workfile MAIN, messages captured instead of printed, a
+// command runner, a text fed as standard input (for questions and command lines), and a
+// directory of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,6 +61,13 @@ class MainFixture : public ::testing::Test {
         delete wmain;
         wmain = wakt = nullptr;
     }
+    // The messages shown since they were last cleared, one per line; clears them.
+    static std::string taken() {
+        std::string out;
+        for (const std::string& m : shown) out += m + "\n";
+        shown.clear();
+        return out;
+    }
     // Runs a command text; `text` receives it as the interpreter left it.
     static int run(const char* cmd, std::string* text = nullptr) {
         std::vector<char> buf(cmd, cmd + std::strlen(cmd) + 1);
@@ -66,4 +75,21 @@ class MainFixture : public ::testing::Test {
         if (text) *text = buf.data();
         return r;
     }
+};
+
+// MainFixture with a fresh directory `dir`, removed with all it holds after the test.
+class DirFixture : public MainFixture {
+   protected:
+    void SetUp() override {
+        MainFixture::SetUp();
+        char tmpl[] = "/tmp/norva-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        MainFixture::TearDown();
+    }
+    std::string dir;
 };

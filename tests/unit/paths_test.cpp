@@ -17,26 +17,11 @@
 
 namespace {
 
-class PathsTest : public MainFixture {
+class PathsTest : public DirFixture {
    protected:
     void SetUp() override {
-        MainFixture::SetUp();
+        DirFixture::SetUp();
         mulopt = 0;
-        char tmpl[] = "/tmp/norva-paths-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        MainFixture::TearDown();
-    }
-    // The messages shown since the last call, one per line.
-    static std::string taken() {
-        std::string out;
-        for (const std::string& m : shown) out += m + "\n";
-        shown.clear();
-        return out;
     }
     std::string make_file(const std::string& name) {
         std::string p = dir + "/" + name;
@@ -55,7 +40,6 @@ class PathsTest : public MainFixture {
         if (rewritten) *rewritten = buf;
         return r;
     }
-    std::string dir;
 };
 
 struct ScanCase {
