@@ -171,9 +171,10 @@ inline void prefetch(const Record* r, int64_t off = 0) {
     if (off >= 32) __builtin_prefetch(r->data() + off);
 }
 
-// The number of bytes from offset off on in which a equals b (letters folded with nocase).
-int64_t common(const Record* a, const Record* b, int64_t off, bool nocase) {
-    int64_t n = std::min(a->filled, b->filled) - off;
+// The number of bytes from offset off on in which a equals b (letters folded with nocase),
+// counted up to `limit` at most.
+int64_t common(const Record* a, const Record* b, int64_t off, bool nocase, int64_t limit) {
+    int64_t n = std::min<int64_t>(std::min(a->filled, b->filled) - off, limit);
     if (n <= 0) return 0;
     const char* x = a->data() + off;
     const char* y = b->data() + off;
@@ -238,7 +239,7 @@ void sort_text(Entry* v, size_t n, bool nocase) {
             more = more || r->filled > run.off;
             same_length = same_length && r->filled == first->filled;
             b[k].key = text_key_at(r, run.off, nocase);
-            if (shared > 0) shared = std::min(shared, common(r, first, run.off, nocase));
+            if (shared > 0) shared = common(r, first, run.off, nocase, shared);
         }
         if (!more || (same_length && shared >= first->filled - run.off)) {
             if (!same_length)
