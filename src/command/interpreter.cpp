@@ -133,9 +133,8 @@ static int numbered_line(Cmd& c) {
     size_t nd = static_cast<size_t>(p - digits);
     if (nd > 8) return cmd_error(c);
     int end = 0;
-    char* after = skip_blanks(p, end);
+    skip_blanks(p, end);
     if (end) return cmd_point(c);
-    (void)after;
     char key[9];
     std::memset(key, '0', 8);
     key[8] = '\0';
