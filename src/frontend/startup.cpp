@@ -96,13 +96,8 @@ void norva_main(int argc, char** argv) {
     la = default_language();
     prepare_time();
     install_handlers();
-    wmain = new (std::nothrow) Workfile{};
-    if (!wmain) {
-        std::fputs("norva: no storage for the workfile MAIN\n", stderr);
-        std::exit(0);
-    }
-    wakt = wmain;
-    if (!wfini1("MAIN    ")) {
+    wmain = wakt = new (std::nothrow) Workfile{};
+    if (!wmain || !wfini1("MAIN    ")) {
         std::fputs("norva: no storage for the workfile MAIN\n", stderr);
         std::exit(0);
     }
