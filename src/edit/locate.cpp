@@ -221,25 +221,17 @@ int cmd_wrap(Cmd& c) {
         eazone(w->wrap ? "ON" : "OFF");
         return 0;
     }
-    char* word = c.pos;
-    char* p = word;
-    while (is_letter(*p)) ++p;
-    size_t n = static_cast<size_t>(p - word);
-    if (n == 0 || n > 3) return cmd_error(c);
-    upcase(word, n);
-    int value;
-    if (n == 1 && word[0] == 'O') {
+    size_t n = 0;
+    while (is_letter(c.pos[n])) ++n;
+    if (n > 3) return cmd_error(c);  // refused as typed, before it is capitalised
+    static const char* const words[] = {"ON", "OFF"};
+    int word = match_option(c, words, 2);
+    if (word < 0) return cmd_error(c);
+    if (n == 1 && word == 0) {  // O: ON or OFF
         show(146);
         return 1;
-    } else if (std::strncmp(word, "ON", n) == 0 && n <= 2) {
-        value = 1;
-    } else if (std::strncmp(word, "OFF", n) == 0) {
-        value = 0;
-    } else {
-        return cmd_error(c);
     }
-    c.pos = skip_blanks(p, c.end);
     if (cmd_endcheck(c)) return 1;
-    w->wrap = value;
+    w->wrap = word == 0;
     return 0;
 }
