@@ -111,40 +111,20 @@ int32_t change_record(const ChangeOps& ops, Workfile* w, Record*& r) {
 
 namespace {
 
-// Copies the text from p up to the delimiter d into buf; without a further d, the rest of
-// the text less its trailing blanks. Returns the position behind the closing delimiter,
-// or null when there was none; -1 in len when the string is too long.
-char* read_string(char* p, char d, char* buf, int32_t& len) {
-    char* close = std::strchr(p, d);
-    size_t n = close ? static_cast<size_t>(close - p) : std::strlen(p);
-    if (!close)
-        while (n > 0 && p[n - 1] == ' ') --n;
-    if (n > 255) {
-        len = -1;
-        return nullptr;
-    }
-    std::memcpy(buf, p, n);
-    buf[n] = '\0';
-    len = static_cast<int32_t>(n);
-    if (wakt->upper_input) upcase(buf, n);
-    return close ? close + 1 : nullptr;
-}
-
-// Reads d string1 d string2 d; 1 after a message.
+// Reads d string1 d string2 d; 1 after a message. The delimiter that closes string1 opens
+// string2, so getket reads string2 from there. When string1 is not closed, what follows it
+// is blanks or the end, never the delimiter, and string2 stays empty.
 int read_strings(Cmd& c, ChangeOps& ops) {
-    char d = *c.pos;
-    char* p = read_string(c.pos + 1, d, ops.suchk, ops.chl1);
-    if (p) p = read_string(p, d, ops.aendk, ops.chl2);
-    if (ops.chl1 < 0 || ops.chl2 < 0) {
-        show(154);
-        return 1;
-    }
-    if (p) {
-        c.pos = skip_blanks(p, c.end);
-    } else {
-        c.pos += std::strlen(c.pos);
-        c.end = 1;
-    }
+    char* open = c.pos;
+    if (getket(c.pos, c.end)) return 1;
+    std::memcpy(ops.suchk, kette, static_cast<size_t>(kettel) + 1);
+    ops.chl1 = kettel;
+    char* middle = open + 1 + kettel;
+    if (*middle != deli) return 0;
+    c.pos = middle;
+    if (getket(c.pos, c.end)) return 1;
+    std::memcpy(ops.aendk, kette, static_cast<size_t>(kettel) + 1);
+    ops.chl2 = kettel;
     return 0;
 }
 
