@@ -8,6 +8,7 @@
 
 #include "command/inputmode.h"
 #include "command/interpreter.h"
+#include "frontend/fkeys.h"
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/workfile.h"
@@ -103,6 +104,7 @@ void norva_main(int argc, char** argv) {
     }
     screen_cols = 80;
     wfini2();
+    fkeys_init();
     if (argc > 1) {
         std::string cmd = load_command(argv[1], cmdsep);
         std::vector<char> text(cmd.begin(), cmd.end());

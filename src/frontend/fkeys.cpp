@@ -1,0 +1,237 @@
+#include "frontend/fkeys.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "command/interpreter.h"
+#include "services/messages.h"
+
+char pfktext[kFkeys + 1][kFkeyText];
+int pfkbenu[kFkeys + 1];
+int pfklock[kFkeys + 1];
+int pfktemp[kFkeys + 1];
+int vorrat = 0;
+int pfkset = 0;
+int blaettg = 0;
+int blaetth = 0;
+
+namespace {
+
+struct Named {
+    const char* text;
+    KeyFunction f;
+};
+const Named kFunctions[] = {
+    {"'del'", KeyFunction::del},         {"'ins'", KeyFunction::ins},
+    {"'cleft'", KeyFunction::cleft},     {"'cright'", KeyFunction::cright},
+    {"'cup'", KeyFunction::cup},         {"'cdown'", KeyFunction::cdown},
+    {"'pos1'", KeyFunction::pos1},       {"'-page'", KeyFunction::minus_page},
+    {"'+page'", KeyFunction::plus_page}, {"'-half'", KeyFunction::minus_half},
+    {"'+half'", KeyFunction::plus_half},
+};
+
+void set_text(int n, const char* text, size_t len) {
+    std::memcpy(pfktext[n], text, len);
+    pfktext[n][len] = '\0';
+    pfkbenu[n] = len > 0 ? 1 : 0;
+}
+
+bool begins(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// One line of the listing: number, protection letter, text and what a function does.
+void list_key(int n) {
+    const char* t = pfktext[n];
+    char letter = tx(21)[pfklock[n] ? 1 : 0];
+    char extra[32] = "";
+    if (begins(t, "'-page'"))
+        std::snprintf(extra, sizeof extra, " -%d", blaettg);
+    else if (begins(t, "'+page'"))
+        std::snprintf(extra, sizeof extra, " +%d", blaettg);
+    else if (begins(t, "'-half'"))
+        std::snprintf(extra, sizeof extra, " -%d", blaetth);
+    else if (std::strcmp(t, "'+half'") == 0)
+        std::snprintf(extra, sizeof extra, " +%d", blaetth);
+    const char* what = nullptr;
+    static const struct {
+        const char* prefix;
+        int msg;
+    } kDescribed[] = {{"'del'", 76},    {"'ins'", 77}, {"'pos1'", 78}, {"'cleft'", 79},
+                      {"'cright'", 80}, {"'cup'", 81}, {"'cdown'", 82}};
+    if (!extra[0])
+        for (const auto& d : kDescribed)
+            if (begins(t, d.prefix)) what = tx(d.msg);
+    if (extra[0]) what = extra;
+    if (what)
+        std::snprintf(meldung, kMsgSize, "%2d %c %s %s", n, letter, t, what);
+    else
+        std::snprintf(meldung, kMsgSize, "%2d %c %s", n, letter, t);
+    eazone(meldung);
+}
+
+void list_selected() {
+    show(75);
+    for (int n = 1; n <= kFkeys; ++n)
+        if ((pfktemp[0] || pfktemp[n]) && pfkbenu[n]) list_key(n);
+}
+
+// A key number of one or two digits at p, which moves behind it. Returns 0, or 1 after
+// showing "Number too large" or "This F-key is unknown to norva".
+int key_number(char*& p, int& n) {
+    char* d = p;
+    while (is_digit(*p)) ++p;
+    if (p - d > 2) {
+        show(110);
+        return 1;
+    }
+    n = (p - d == 1) ? d[0] - '0' : (d[0] - '0') * 10 + (d[1] - '0');
+    if (n < 1 || n > kFkeys) {
+        show(74);
+        return 1;
+    }
+    return 0;
+}
+
+// Reads the key selection into pfktemp; c.pos ends behind it and its blanks.
+int read_selection(Cmd& c) {
+    std::memset(pfktemp, 0, sizeof pfktemp);
+    enum { nothing, single, range, all } last = nothing;
+    int first = 0;
+    char* p = c.pos;
+    for (;;) {
+        while (*p == ' ') ++p;
+        if (is_digit(*p)) {
+            if (key_number(p, first)) return 1;
+            pfktemp[first] = 1;
+            last = single;
+        } else if (*p == '-' || *p == ':') {
+            if (last != single) return cmd_error(c);
+            ++p;
+            while (*p == ' ') ++p;
+            if (!is_digit(*p)) return cmd_error(c);
+            int second = 0;
+            if (key_number(p, second)) return 1;
+            if (second < first) {
+                show(102);
+                return 1;
+            }
+            for (int n = first; n <= second; ++n) pfktemp[n] = 1;
+            last = range;
+        } else if (*p == 'A' || *p == 'a') {
+            char* w = p;
+            while (is_letter(*p)) ++p;
+            size_t len = static_cast<size_t>(p - w);
+            upcase(w, len);
+            if (len > 3 || std::strncmp(w, "ALL", len) != 0) return cmd_error(c);
+            pfktemp[0] = 1;
+            last = all;
+        } else {
+            break;
+        }
+    }
+    c.pos = skip_blanks(p, c.end);
+    return 0;
+}
+
+// The text of SET: from behind the delimiter to its next occurrence or the end of the
+// line, trailing blanks removed, into pfktext[0].
+int read_set_text(Cmd& c) {
+    if (c.end || *c.pos == cmdsep) return cmd_error(c);
+    char deli = *c.pos;
+    char* from = c.pos + 1;
+    char* close = std::strchr(from, deli);
+    char* to = close ? close : from + std::strlen(from);
+    c.pos = close ? skip_blanks(close + 1, c.end) : skip_blanks(to, c.end);
+    if (cmd_endcheck(c)) return 1;
+    while (to > from && to[-1] == ' ') --to;
+    size_t len = static_cast<size_t>(to - from);
+    if (len >= static_cast<size_t>(kFkeyText)) {
+        show(154);
+        return 1;
+    }
+    std::memcpy(pfktext[0], from, len);
+    pfktext[0][len] = '\0';
+    return 0;
+}
+
+}  // namespace
+
+KeyFunction key_function(const char* text) {
+    for (const Named& f : kFunctions)
+        if (std::strcmp(text, f.text) == 0) return f.f;
+    return KeyFunction::none;
+}
+
+void fkeys_init() {
+    std::memset(pfktext, 0, sizeof pfktext);
+    std::memset(pfkbenu, 0, sizeof pfkbenu);
+    std::memset(pfklock, 0, sizeof pfklock);
+    std::memset(pfktemp, 0, sizeof pfktemp);
+    vorrat = pfkset = 0;
+    static const struct {
+        int n;
+        const char* text;
+    } kPage[] = {{7, "'-page'"}, {8, "'+page'"}, {10, "'-half'"}, {11, "'+half'"}};
+    for (const auto& k : kPage) {
+        set_text(k.n, k.text, std::strlen(k.text));
+        pfklock[k.n] = 1;
+    }
+}
+
+bool fkey_define(int n, const char* row, int cols) {
+    size_t len = static_cast<size_t>(cols < kFkeyText ? cols : kFkeyText);
+    while (len > 0 && row[len - 1] == ' ') --len;
+    if (len >= static_cast<size_t>(kFkeyText)) {
+        show(154);
+        return false;
+    }
+    set_text(n, row, len);
+    return true;
+}
+
+// Until the screen editing is in place a press does nothing.
+void fkey_press(int) {}
+
+int cmd_pfk(Cmd& c) {
+    if (c.end || *c.pos == cmdsep) {
+        std::memset(pfktemp, 0, sizeof pfktemp);
+        pfktemp[0] = 1;
+        list_selected();
+        return 0;
+    }
+    if (read_selection(c)) return 1;
+    bool chosen = false;
+    for (int n : pfktemp) chosen = chosen || n;
+    enum { list, set, lock, unlock } action = list;
+    if (c.end || *c.pos == cmdsep) {
+        action = list;
+    } else if (*c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        action = list;
+    } else {
+        static const char* const kActions[] = {"SET", "LOCK", "UNLOCK"};
+        int found = match_option(c, kActions, 3);
+        if (found < 0) return cmd_error(c);
+        action = found == 0 ? set : found == 1 ? lock : unlock;
+        if (action == set && read_set_text(c)) return 1;
+    }
+    if (cmd_endcheck(c)) return 1;
+    if (action == list) {
+        if (!chosen) pfktemp[0] = 1;  // no number given: every key
+        list_selected();
+        return 0;
+    }
+    for (int n = 1; n <= kFkeys; ++n) {
+        if (!pfktemp[0] && !pfktemp[n]) continue;
+        if (action == lock) {
+            pfklock[n] = 1;
+        } else if (action == unlock) {
+            pfklock[n] = 0;
+        } else {
+            set_text(n, pfktext[0], std::strlen(pfktext[0]));
+            pfklock[n] = pfkbenu[n];
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Function keys F1 to F24: their texts and protection, the editor functions a text can
+// name, the PFK command, and a key press in screen mode.
+#pragma once
+
+struct Cmd;
+
+constexpr int kFkeys = 24;
+constexpr int kFkeyText = 80;  // a text holds at most 79 characters and its NUL
+
+// Slot n (1..24) belongs to Fn; slot 0 of pfktext holds the text of the PFK SET being
+// executed, slot 0 of pfktemp stands for ALL.
+extern char pfktext[kFkeys + 1][kFkeyText];
+extern int pfkbenu[kFkeys + 1];  // Fn is defined
+extern int pfklock[kFkeys + 1];  // Fn is protected: a screen row cannot redefine it
+extern int pfktemp[kFkeys + 1];  // the key selection of the PFK command being executed
+extern int vorrat;               // the F-key whose press started the Enter processing
+extern int pfkset;               // a key was defined from a screen row in this processing
+
+// Records moved by the page and the half-page functions; the screen layout sets them.
+extern int blaettg;
+extern int blaetth;
+
+// The editor functions a key text can name, written in apostrophes.
+enum class KeyFunction {
+    none,  // a command text
+    del,
+    ins,
+    cleft,
+    cright,
+    cup,
+    cdown,
+    pos1,
+    minus_page,
+    plus_page,
+    minus_half,
+    plus_half,
+};
+// The function the whole text names, or none.
+KeyFunction key_function(const char* text);
+
+// The start-up state: F7 '-page', F8 '+page', F10 '-half', F11 '+half', defined and
+// protected; every other key undefined and unprotected.
+void fkeys_init();
+
+// Defines Fn from a screen row of `cols` characters: its first 80 characters without
+// trailing blanks; nothing left makes Fn undefined. A text of 80 characters is refused
+// with "Character string too long" and Fn keeps its text; returns false then.
+bool fkey_define(int n, const char* row, int cols);
+
+// Fn (1..24) pressed in screen mode.
+void fkey_press(int n);
+
+// Pfk [n | ALL]  [? | LOCK | UNLOCK | SET /string/]
+int cmd_pfk(Cmd& c);
