@@ -14,6 +14,7 @@
 #include "command/interpreter.h"
 #include "command/procedures.h"
 #include "command/scan.h"
+#include "files/fileio.h"
 #include "files/paths.h"
 #include "services/ask.h"
 #include "services/ending.h"
@@ -80,10 +81,13 @@ class Output {
         buf_[used_++] = ch;
     }
 
-    // Writes the rest, closes and renames; shows the cause and "Data not saved" on failure.
+    // Writes the rest, puts it on disk, closes and renames, then puts the directory entry on
+    // disk: "Data saved" must survive a crash. Shows the cause and "Data not saved" on
+    // failure.
     bool commit() {
         flush();
-        if (close(fd_) != 0 && !err_) err_ = errno;
+        if (!err_ && file_sync(fd_) != 0) err_ = errno;
+        if (file_close(fd_) != 0 && !err_) err_ = errno;
         fd_ = -1;
         if (!err_ && rename(temp_.c_str(), target_.c_str()) != 0) {
             showf(215, errno);
@@ -99,6 +103,11 @@ class Output {
             return false;
         }
         temp_.clear();
+        if (int err = sync_directory(target_)) {
+            show_write_error(err);
+            show(10);
+            return false;
+        }
         return true;
     }
 
@@ -135,6 +144,18 @@ class Output {
             (void)!fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
     }
 
+    // Puts the entries of the directory that holds `file` on disk; returns the error, or 0.
+    // A file system that cannot sync a directory (EINVAL) has nothing to put there.
+    static int sync_directory(const std::string& file) {
+        size_t slash = file.rfind('/');
+        std::string d = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return 0;  // nothing more can be done for it
+        int err = file_sync(fd) != 0 && errno != EINVAL ? errno : 0;
+        close(fd);
+        return err;
+    }
+
     static void show_write_error(int err) {
         if (err == ENOSPC || err == EDQUOT)
             show(212);
@@ -146,7 +167,7 @@ class Output {
 
     void write_all(const char* p, size_t n) {
         while (n > 0 && !err_) {
-            ssize_t got = write(fd_, p, n);
+            ssize_t got = file_write(fd_, p, n);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 err_ = got < 0 ? errno : EIO;
