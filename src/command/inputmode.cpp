@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"

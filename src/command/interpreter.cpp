@@ -2,119 +2,11 @@
 
 #include <cstring>
 
-#include "command/linecmds.h"
-#include "command/navigation.h"
-#include "command/procedures.h"
-#include "command/rekey.h"
-#include "command/variables.h"
-#include "command/workfiles.h"
-#include "edit/change.h"
-#include "edit/locate.h"
-#include "edit/reshape.h"
-#include "edit/sort.h"
-#include "edit/tabs.h"
-#include "files/file.h"
-#include "files/load.h"
-#include "frontend/commands.h"
-#include "frontend/fkeys.h"
-#include "services/debug.h"
-#include "services/ending.h"
-#include "services/external.h"
-#include "services/help.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char cmdsep = ';';
 int zeileleer = 0;
-int frage1 = 0;
-int frage2 = 0;
-
-static int cmd_indent(Cmd& c) { return cmd_error(c); }
-
-// The order decides the abbreviations: a word names the first entry that begins with it.
-// clang-format off
-const CommandEntry beftab[kCommands] = {
-    {"ADD     ", cmd_notyet},   {"ALLCHARS", cmd_notyet},  {"ARBCHAR ", cmd_notyet},
-    {"BOTTOM  ", cmd_bottom},   {"BACK    ", cmd_up},      {"BLnixAB ", cmd_notyet},
-    {"BP      ", cmd_notyet},   {"BRIEF   ", cmd_notyet},  {"CHANGE  ", cmd_change},
-    {"CASE    ", cmd_case},     {"CALL    ", cmd_call},    {"CMDSEP  ", cmd_cmdsep},
-    {"COPY    ", cmd_copy},     {"CODEPAGE", cmd_codepage}, {"COMPRESS", cmd_compress},
-    {"CONCAT  ", cmd_concat},   {"CONTINUE", cmd_notyet},  {"COUNT   ", cmd_count},
-    {"CSPLIT  ", cmd_notyet},   {"DISPLAY ", cmd_display}, {"DELETE  ", cmd_delete},
-    {"DELETEL ", cmd_deletel},  {"DL      ", cmd_deletel}, {"DOWN    ", cmd_next},
-    {"END     ", cmd_end},      {"EXEC    ", cmd_exec},    {"EXPAND  ", cmd_expand},
-    {"FIND    ", cmd_notyet},   {"FILE    ", cmd_file},    {"FLIPOVER", cmd_notyet},
-    {"HELP    ", cmd_help},     {"HEXA    ", cmd_hexa},    {"INPUT   ", cmd_input},
-    {"INCREMEN", cmd_notyet},   {"INDENT  ", cmd_indent},  {"KEY     ", cmd_notyet},
-    {"KEYBOARD", cmd_keyboard}, {"LOCATE  ", cmd_locate},  {"LANGUAGE", cmd_language},
-    {"LOAD    ", cmd_load},     {"LOGCHARS", cmd_notyet},  {"LWWIDTH ", cmd_lwwidth},
-    {"MOVE    ", cmd_move},     {"MASTER  ", cmd_notyet},  {"MANUAL  ", cmd_manual},
-    {"MERGE   ", cmd_notyet},   {"MORE    ", cmd_notyet},  {"NEXT    ", cmd_next},
-    {"NEWS    ", cmd_notyet},   {"NFIND   ", cmd_notyet},  {"NLOCATE ", cmd_nlocate},
-    {"NOKEYS  ", cmd_notyet},   {"NP      ", cmd_notyet},  {"NRFIND  ", cmd_notyet},
-    {"NRLOCATE", cmd_nrlocate}, {"NUMBER  ", cmd_notyet},  {"OVERLAY ", cmd_notyet},
-    {"OUTPUT  ", cmd_notyet},   {"PRINT   ", cmd_notyet},  {"PBACKSP ", cmd_notyet},
-    {"PFK     ", cmd_pfk},      {"PL      ", cmd_notyet},  {"POINT   ", cmd_point},
-    {"PREKEY  ", cmd_notyet},   {"PRINTLEN", cmd_notyet},  {"PROFILE ", cmd_profile},
-    {"QUIT    ", cmd_end},      {"REPLACE ", cmd_replace}, {"REWQ    ", cmd_notyet},
-    {"REKEY   ", cmd_rekey},    {"RESTORE ", cmd_notyet},  {"RETURN  ", cmd_return},
-    {"RFIND   ", cmd_notyet},   {"RLOCATE ", cmd_rlocate}, {"RNFIND  ", cmd_notyet},
-    {"RNLOCATE", cmd_nrlocate}, {"RULER   ", cmd_notyet},  {"SAVEFILE", cmd_notyet},
-    {"SCOPE   ", cmd_scope},    {"SEQUENCE", cmd_notyet},  {"SET     ", cmd_set},
-    {"SKEY    ", cmd_skey},     {"SKIP    ", cmd_notyet},  {"SMMODE  ", cmd_notyet},
-    {"SORx    ", cmd_sorx},     {"SORT    ", cmd_sort},    {"SPLIT   ", cmd_notyet},
-    {"SSPLIT  ", cmd_ssplit},   {"SUBMIT  ", cmd_notyet},  {"SZONE   ", cmd_notyet},
-    {"TOP     ", cmd_top},      {"TABDEF  ", cmd_notyet},  {"TABEX   ", cmd_notyet},
-    {"TABSET  ", cmd_tabset},   {"TEST    ", cmd_test},    {"TRANSLAT", cmd_translat},
-    {"TRAILBL ", cmd_notyet},   {"TRIM    ", cmd_notyet},  {"TRUNCATE", cmd_notyet},
-    {"UP      ", cmd_up},       {"UNDELETE", cmd_notyet},  {"VERIFY  ", cmd_notyet},
-    {"WRITABLE", cmd_notyet},   {"WF      ", cmd_wf},      {"WFPRINT ", cmd_notyet},
-    {"WIDTH   ", cmd_width},    {"WORKFILE", cmd_wf},      {"WRAP    ", cmd_wrap},
-    {"X       ", cmd_x},        {"XSUBMIT ", cmd_notyet},  {"XLATE   ", cmd_notyet},
-    {"Y       ", cmd_y},        {"ZONE    ", cmd_zone},
-};
-// clang-format on
-
-int cmd_error(Cmd& c) {
-    showf(104, c.start);
-    return 1;
-}
-
-int cmd_notyet(Cmd&) {
-    show(96);
-    return 1;
-}
-
-int cmd_endcheck(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) return 0;
-    return cmd_error(c);
-}
-
-void upcase(char* s, size_t n) {
-    for (size_t i = 0; i < n; ++i) s[i] = upper(s[i]);
-}
-
-char* skip_blanks(char* p, int& end) {
-    while (*p == ' ') ++p;
-    end = (*p == '\0') ? 1 : 0;
-    return p;
-}
-
-int match_option(Cmd& c, const char* const* options, int count) {
-    char* w = c.pos;
-    char* p = w;
-    while (is_letter(*p)) ++p;
-    size_t n = static_cast<size_t>(p - w);
-    if (n == 0) return -2;
-    upcase(w, n);
-    for (int i = 0; i < count; ++i) {
-        if (n <= std::strlen(options[i]) && std::strncmp(w, options[i], n) == 0) {
-            c.pos = skip_blanks(p, c.end);
-            return i;
-        }
-    }
-    return -1;
-}
 
 int lookup_command(const char* word, size_t n) {
     for (int i = 0; i < kCommands; ++i) {
@@ -135,7 +27,7 @@ static int numbered_line(Cmd& c) {
     if (nd > 8) return cmd_error(c);
     int end = 0;
     skip_blanks(p, end);
-    if (end) return cmd_point(c);
+    if (end) return direct_handlers.point(c);
     char key[9];
     std::memset(key, '0', 8);
     key[8] = '\0';
@@ -178,20 +70,20 @@ int ausfue(char* text) {
     // character must never write a file without asking.
     if (text[0] == '\1' && frage1) {
         frage1 = 0;
-        return resume_file();
+        return direct_handlers.resume_file();
     }
     if (text[0] == '\2' && frage2) {
         frage2 = 0;
-        Cmd c{text, text, text + 1, 1, 24};
-        return cmd_end(c);
+        Cmd c{text, text, text + 1, 1};
+        return direct_handlers.end(c);
     }
     zeileleer = 1;
     char* p = text;
     for (;;) {
-        Cmd c{text, p, p, 0, -1};
+        Cmd c{text, p, p, 0};
         if (frage2) {
             frage2 = 0;
-            int r = cmd_end(c);
+            int r = direct_handlers.end(c);
             if (r != 0) return r;
             return 0;
         }
@@ -227,13 +119,12 @@ int ausfue(char* text) {
                 show(101);
                 return 1;
             }
-            c.index = idx;
             c.pos = skip_blanks(p, c.end);
             r = beftab[idx].handler(c);
         } else if (is_digit(*p)) {
             return numbered_line(c);
         } else if (*p == '&') {
-            r = cmd_variable(c);
+            r = direct_handlers.variable(c);
         } else {
             char ch = *p++;
             c.pos = skip_blanks(p, c.end);
@@ -241,11 +132,11 @@ int ausfue(char* text) {
                 p = c.pos;
                 continue;
             } else if (ch == '-') {
-                r = cmd_up(c);
+                r = direct_handlers.up(c);
             } else if (ch == '+') {
-                r = cmd_next(c);
+                r = direct_handlers.next(c);
             } else if (ch == '_') {
-                r = cmd_call(c);
+                r = direct_handlers.call(c);
             } else {
                 return cmd_error(c);
             }

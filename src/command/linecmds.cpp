@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "command/cmd.h"
 #include "command/inputmode.h"
-#include "command/interpreter.h"
 #include "command/scan.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"
@@ -57,16 +58,6 @@ bool inside_before(Record* x, Record* f, Record* l) {
     for (Record* r = f; r && r != l; r = r->next)
         if (r == x) return true;
     return false;
-}
-
-// Shows message n and returns 1; with c, t104 and t106 quote the command.
-int refuse(int n) {
-    show(n);
-    return 1;
-}
-int refuse(const Cmd& c, int n) {
-    showf(n, c.start);
-    return 1;
 }
 
 // The records num1 [num2] of DL, MOVE and COUNT, resolved in the active workfile.

@@ -1,8 +1,9 @@
 #include "command/navigation.h"
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/linecmds.h"
 #include "command/scan.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"

@@ -7,6 +7,7 @@
 #include "command/inputmode.h"
 #include "command/interpreter.h"
 #include "command/scan.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 

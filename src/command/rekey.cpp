@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/scan.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"

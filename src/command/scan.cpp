@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/variables.h"
 #include "services/messages.h"
 #include "store/numbers.h"

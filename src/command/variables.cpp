@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/scan.h"
 #include "services/messages.h"
 

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/scan.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 

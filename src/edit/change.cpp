@@ -6,13 +6,13 @@
 #include <new>
 #include <vector>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/linecmds.h"
 #include "command/scan.h"
 #include "edit/locate.h"
 #include "edit/match.h"
 #include "edit/operands.h"
-#include "frontend/startup.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "store/record.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/scan.h"
 #include "edit/change.h"
 #include "edit/locate.h"
 #include "edit/match.h"
 #include "edit/operands.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"

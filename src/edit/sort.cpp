@@ -6,9 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/scan.h"
 #include "edit/operands.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/scan.h"
 #include "edit/operands.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 

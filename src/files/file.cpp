@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/procedures.h"
 #include "command/scan.h"
 #include "files/fileio.h"
@@ -328,7 +328,7 @@ int confirm_and_write() {
         if (quitsignalisiert) {
             eazone("q");
             char none[] = "";
-            Cmd quit{none, none, none, 1, 24};
+            Cmd quit{none, none, none, 1};
             return cmd_end(quit);
         }
         if (yes != 1) {

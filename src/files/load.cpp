@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/scan.h"
 #include "files/file.h"
 #include "files/paths.h"
+#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 #include "command/scan.h"
 #include "services/messages.h"
 #include "store/workfile.h"

@@ -1,6 +1,6 @@
 #include "frontend/commands.h"
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 
 int cmd_skey(Cmd& c) { return cmd_notyet(c); }
 int cmd_lwwidth(Cmd& c) { return cmd_notyet(c); }

@@ -8,12 +8,12 @@
 
 #include "command/inputmode.h"
 #include "command/interpreter.h"
+#include "frontend/display.h"
 #include "frontend/fkeys.h"
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int scope = 0;
 int langsam = 0;
 
 std::string load_command(const char* arg, char sep) {

@@ -2,7 +2,6 @@
 #pragma once
 #include <string>
 
-extern int scope;    // 1 = screen mode, 0 = line mode
 extern int langsam;  // cursor keys that arrived as escape sequences
 
 // The LOAD command for the program argument: "loa 'a;b it''s'" when the argument holds a

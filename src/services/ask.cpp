@@ -3,12 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "frontend/display.h"
 #include "services/ending.h"
 #include "services/messages.h"
-
-static int (*screen_ask)(int) = nullptr;
-
-void set_ask_screen(int (*handler)(int)) { screen_ask = handler; }
 
 // One character of standard input; a Ctrl-C that interrupts the wait is reported as such
 // rather than taken for the end of the input.
@@ -32,7 +29,7 @@ int read_answer_char() {
 }
 
 int ask_key(int line_prompt, int screen_prompt) {
-    if (screen_ask) return screen_ask(screen_prompt);
+    if (screen_hooks.ask) return screen_hooks.ask(screen_prompt);
     show(line_prompt);
     int ch = read_answer_char();
     return ch < 0 ? ch : static_cast<unsigned char>(ch);

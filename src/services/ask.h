@@ -1,6 +1,6 @@
 // Yes/no questions: line mode prints the "enter" prompt and reads one character (the rest
 // of that input line is discarded, so that an answer like "yes" runs nothing); screen mode
-// shows the "press" prompt and reads one key through the front end's handler.
+// shows the "press" prompt and reads one key through screen_hooks.ask.
 #pragma once
 
 // Answers other than yes and no.
@@ -17,4 +17,3 @@ int ask_yes_no(int line_prompt, int screen_prompt);
 // Reads one character of line-mode input and discards the rest of its line; returns the
 // character, kAskEnded or kAskInterrupted.
 int read_answer_char();
-void set_ask_screen(int (*handler)(int screen_prompt));

@@ -1,5 +1,5 @@
 #include "services/debug.h"
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 
 int cmd_test(Cmd& c) { return cmd_notyet(c); }

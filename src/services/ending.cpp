@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
+#include "command/cmd.h"
 #include "command/inputmode.h"
-#include "command/interpreter.h"
-#include "frontend/startup.h"
+#include "frontend/display.h"
 #include "services/ask.h"
 #include "services/messages.h"
 #include "store/workfile.h"
@@ -22,10 +23,6 @@ struct tm zeitg {};
 struct tm zeitl {};
 int zeitd = 0;
 int locgro = 1;
-
-static EndingScreen screen_hooks{};
-
-void set_ending_screen(const EndingScreen& hooks) { screen_hooks = hooks; }
 
 bool any_changed() {
     for (Workfile* w = wmain; w; w = w->next)

@@ -49,14 +49,6 @@ void emergency_save(const char* reason);
 // True when any workfile holds unsaved changes.
 bool any_changed();
 
-// Screen-mode hooks, set by the screen front end; each may be null (line mode).
-struct EndingScreen {
-    void (*refresh)();             // END/QUIT ends after Ctrl-C: keep the message visible
-    void (*fresh_message_area)();  // END/QUIT answered no: NORVA as on a fresh screen
-    void (*stop)();                // emergency: clear the screen, refresh, end curses
-};
-void set_ending_screen(const EndingScreen& hooks);
-
 // The save-file timestamp "%d%02d%02d-%02d%02d%02d" for UTC time `now` shifted by
 // `offset_min` minutes; `out` holds at least 16 bytes. Async-signal-safe.
 void save_stamp(time_t now, int offset_min, char* out);

@@ -1,6 +1,6 @@
 #include "services/external.h"
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 
 int cmd_call(Cmd& c) { return cmd_notyet(c); }
 int cmd_manual(Cmd& c) { return cmd_notyet(c); }

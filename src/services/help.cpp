@@ -1,5 +1,5 @@
 #include "services/help.h"
 
-#include "command/interpreter.h"
+#include "command/cmd.h"
 
 int cmd_help(Cmd& c) { return cmd_notyet(c); }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "frontend/display.h"
 #include "services/catalogue.h"
 
 // The marker is volatile so that the compiler keeps it in the data and reads it at run
@@ -17,7 +17,6 @@ const char lang[3][9] = {"deutsch", "udeutsch", "english"};
 char fehler[kMsgSize];
 char meldung[kMsgSize];
 
-static void (*screen_handler)(const char*) = nullptr;
 static void (*before_hook)() = nullptr;
 
 int default_language() {
@@ -32,7 +31,6 @@ const char* tx(int n) {
     return katalog[n][l];
 }
 
-void set_eazone_screen(void (*handler)(const char*)) { screen_handler = handler; }
 void set_eazone_before(void (*hook)()) { before_hook = hook; }
 
 // On a terminal every message is flushed at once. Into a pipe or a file, messages are
@@ -50,8 +48,8 @@ static void message_written() {
 }
 
 void eazone(const char* text) {
-    if (screen_handler) {
-        screen_handler(text);
+    if (screen_hooks.message) {
+        screen_hooks.message(text);
         return;
     }
     if (before_hook) before_hook();
@@ -106,27 +104,4 @@ const char* format_subdirs_skipped(int n) {
     else if (la != 2 && len > 20)
         std::memmove(meldung + 18, meldung + 20, len - 20 + 1);
     return meldung;
-}
-
-int cmd_language(Cmd& c) {
-    if (!c.end && *c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
-        if (cmd_endcheck(c)) return 1;
-    }
-    if (c.end || *c.pos == cmdsep) {
-        eazone(lang[la]);
-        return 0;
-    }
-    char* p = c.pos;
-    while (is_letter(*p)) ++p;
-    if (p - c.pos > 8) {  // longer than any name: refused before it is capitalised
-        show(9);
-        return 1;
-    }
-    static const char* const names[3] = {"DEUTSCH", "UDEUTSCH", "ENGLISH"};
-    int found = match_option(c, names, 3);
-    if (found < 0) return cmd_error(c);
-    if (cmd_endcheck(c)) return 1;
-    la = found;
-    return 0;
 }

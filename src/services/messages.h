@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-struct Cmd;
+#include "frontend/display.h"
 
 extern int la;  // language index: 0 deutsch, 1 udeutsch, 2 english
 extern volatile char
@@ -20,10 +20,8 @@ int default_language();
 // The text of catalogue entry tN in the current language.
 const char* tx(int n);
 
-// Shows a message: in line mode prints it with a newline and flushes; in screen mode
-// the front end's handler (set with set_eazone_screen) puts it into the message area.
-void eazone(const char* text);
-void set_eazone_screen(void (*handler)(const char*));
+// eazone and profeh are declared in frontend/display.h; the line half of eazone is here:
+// it prints the message with a newline (flushed as flush_messages describes).
 // Writes out the messages not yet written; called before every read of standard input.
 void flush_messages();
 // Line-mode hook run before the first message of a profile (the "Processing" line).
@@ -37,9 +35,6 @@ void show(int n);
 // (entries that end in a line end are printed this way, not through the message area).
 void printt(int n, ...);
 
-// Reports an internal inconsistency: "Programming error. Please note %d %d".
-void profeh(int site, int value);
-
 // Composed messages.
 void show_no_record(int which);  // t103 with t32 (previous, which=3) or t33 (next, which=4)
 void show_top_not(int what);     // t185 with t14, t15 or t139
@@ -47,6 +42,3 @@ void show_top_not(int what);     // t185 with t14, t15 or t139
 // formatted into meldung with the singular wording for the count 1; return meldung.
 const char* format_files_loaded(int n);
 const char* format_subdirs_skipped(int n);
-
-// LANGUAGE [? | DEUTSCH | UDEUTSCH | ENGLISH]
-int cmd_language(Cmd& c);

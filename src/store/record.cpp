@@ -16,9 +16,6 @@
 
 #include "store/workfile.h"
 
-int dataend = 0;
-int zzaend = 0;
-int wfaend = 0;
 Record* lauf = nullptr;
 Record* lalt = nullptr;
 

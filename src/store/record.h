@@ -17,11 +17,6 @@ struct Record {
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
-// Redraw flags: raised by every change of the store, cleared by the screen when it redraws.
-extern int dataend;  // the data area must be redrawn
-extern int zzaend;   // the record count display must be redrawn
-extern int wfaend;   // another workfile became active, or the status line must be redrawn
-
 // The record being worked on and the address it had before vergro moved it.
 extern Record* lauf;
 extern Record* lalt;

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "frontend/display.h"
+
 Workfile* wmain = nullptr;
 Workfile* wakt = nullptr;
 Workfile* wlauf = nullptr;
 Workfile* wvori = nullptr;
-int screen_cols = 80;
 
 const char top_line_text[] = " NORVA 15I TOP LINE ";
 

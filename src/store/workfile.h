@@ -40,9 +40,6 @@ extern Workfile* wakt;   // the active workfile
 extern Workfile* wlauf;  // workfile being walked; record-number operands resolve in it
 extern Workfile* wvori;  // predecessor of wlauf while the list is walked
 
-// Width of the terminal as the store uses it for window widths: 80 without a terminal.
-extern int screen_cols;
-
 // The text of every top line: blank, " NORVA 15I TOP LINE ", blank.
 extern const char top_line_text[];
 

@@ -51,10 +51,10 @@ class MainFixture : public ::testing::Test {
         cmdsep = ';';
         dataend = zzaend = wfaend = 0;
         shown.clear();
-        set_eazone_screen(capture);
+        screen_hooks.message = capture;
     }
     void TearDown() override {
-        set_eazone_screen(nullptr);
+        screen_hooks.message = nullptr;
         reset_stdin();
         while (wmain->next) wfdelete(wmain->next);
         recfree_chain(wmain->top);

@@ -1,0 +1,27 @@
+#include "services/language.h"
+
+#include "command/cmd.h"
+#include "services/messages.h"
+
+int cmd_language(Cmd& c) {
+    if (!c.end && *c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+    }
+    if (c.end || *c.pos == cmdsep) {
+        eazone(lang[la]);
+        return 0;
+    }
+    char* p = c.pos;
+    while (is_letter(*p)) ++p;
+    if (p - c.pos > 8) {  // longer than any name: refused before it is capitalised
+        show(9);
+        return 1;
+    }
+    static const char* const names[3] = {"DEUTSCH", "UDEUTSCH", "ENGLISH"};
+    int found = match_option(c, names, 3);
+    if (found < 0) return cmd_error(c);
+    if (cmd_endcheck(c)) return 1;
+    la = found;
+    return 0;
+}
