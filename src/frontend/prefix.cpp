@@ -1,0 +1,93 @@
+#include "frontend/prefix.h"
+
+#include "command/interpreter.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+int markiert = 0;
+
+namespace {
+
+bool is_d(char ch) { return ch == 'd' || ch == 'D'; }
+
+// Positions from..last hold only digits and blanks.
+bool digits_and_blanks(const char* row, int from, int last) {
+    for (int i = from; i <= last; ++i)
+        if (!is_digit(row[i]) && row[i] != ' ') return false;
+    return true;
+}
+
+}  // namespace
+
+PrefixCommand read_prefix(const char* row, int key_width) {
+    const PrefixCommand none{PrefixKind::none, 0};
+    const PrefixCommand one{PrefixKind::delete_one, 0};
+    const int last = key_width - 1;
+    int i = 0;
+    while (i < key_width && is_digit(row[i])) ++i;  // what is left of the record number
+    if (i >= key_width) return none;
+    for (; row[i] == ' '; ++i)
+        if (i == last) return none;
+    if (!is_d(row[i])) return none;
+    if (i == last) return one;
+    int j = i + 1;
+    if (is_d(row[j]))
+        return digits_and_blanks(row, j + 1, last) ? PrefixCommand{PrefixKind::block_mark, 0}
+                                                   : none;
+    if (row[j] == ' ') return digits_and_blanks(row, j + 1, last) ? one : none;
+    if (!is_digit(row[j])) return one;
+    int k = j;
+    int32_t n = 0;
+    while (k <= last && is_digit(row[k])) n = n * 10 + (row[k++] - '0');
+    if (k > last) return one;
+    if (row[k] != ' ') return one;
+    return digits_and_blanks(row, k + 1, last) ? PrefixCommand{PrefixKind::delete_n, n} : none;
+}
+
+void prefix_delete(Workfile* w, Record* r) { recremove(w, r, r, 1); }
+
+int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
+    Record* l = nullptr;
+    int32_t removed = 0;
+    for (Record* x = r; removed < n; x = x->next) {
+        if (!x) {
+            eazone("EOF");
+            break;
+        }
+        l = x;
+        ++removed;
+    }
+    if (removed == 0) {
+        w->current = r->prev;
+        w->changed = 1;
+        dataend = zzaend = 1;
+        return 0;
+    }
+    recremove(w, r, l, removed);
+    return removed;
+}
+
+void prefix_mark(Record* r) {
+    r->mark = 'D';
+    markiert = 1;
+}
+
+void prefix_delete_blocks(Workfile* w) {
+    markiert = 0;
+    Record* open = nullptr;
+    int32_t n = 0;
+    for (Record* r = w->top->next; r;) {
+        Record* next = r->next;
+        if (open) ++n;
+        if (r->mark == 'D') {
+            if (!open) {
+                open = r;
+                n = 1;
+            } else {
+                recremove(w, open, r, n);
+                open = nullptr;
+            }
+        }
+        r = next;
+    }
+}
