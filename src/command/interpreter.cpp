@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/display.h"
+#include "services/debug.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
@@ -77,6 +78,7 @@ int ausfue(char* text) {
         Cmd c{text, text, text + 1, 1};
         return direct_handlers.end(c);
     }
+    trace("AUSFUE |%s|", text);
     zeileleer = 1;
     char* p = text;
     for (;;) {

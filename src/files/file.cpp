@@ -17,6 +17,7 @@
 #include "files/fileio.h"
 #include "files/paths.h"
 #include "services/ask.h"
+#include "services/debug.h"
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/workfile.h"
@@ -337,6 +338,7 @@ int confirm_and_write() {
         }
     }
     bool ok = filechk == kUsableDir ? write_several(w) : write_single(w);
+    trace("FILE |%s| %d", dsnamefile, ok ? 1 : 0);
     if (!ok) return 1;
     show(11);
     w->changed = 0;

@@ -16,6 +16,7 @@
 #include "files/file.h"
 #include "files/paths.h"
 #include "frontend/display.h"
+#include "services/debug.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/workfile.h"
@@ -384,6 +385,7 @@ int cmd_load(Cmd& c) {
         if (out == kNoMemory) show(184);
         return 1;
     }
+    trace("LOAD |%s| %d", dsnameload, static_cast<int>(rd.chain.n));
     int keep_changed = w->changed;
     if (rd.chain.n > 0) link_records(w, rd.chain);
     w->changed = was_empty ? keep_changed : 1;

@@ -12,6 +12,7 @@
 
 #include "command/cmd.h"
 #include "command/scan.h"
+#include "services/debug.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
@@ -283,6 +284,7 @@ void show_stat_error(int err, const char* prefix) {
 }
 
 int dsnprf(int mode, char* name) {
+    trace("DSNPRF %d |%s|", mode, name);
     if (name[0] == '~' && !expand_home(name)) return kRefused;
     int kind = statfu(name);
     int err = errno;

@@ -16,6 +16,7 @@
 #include "files/load.h"
 #include "frontend/commands.h"
 #include "frontend/fkeys.h"
+#include "frontend/profiles.h"
 #include "services/debug.h"
 #include "services/ending.h"
 #include "services/external.h"

@@ -8,4 +8,3 @@ int cmd_hexa(Cmd& c) { return cmd_notyet(c); }
 int cmd_codepage(Cmd& c) { return cmd_notyet(c); }
 int cmd_scope(Cmd& c) { return cmd_notyet(c); }
 int cmd_keyboard(Cmd& c) { return cmd_notyet(c); }
-int cmd_profile(Cmd& c) { return cmd_notyet(c); }

@@ -1,4 +1,4 @@
-// Display and screen commands: SKEY, LWWIDTH, HEXA, CODEPAGE, SCOPE, KEYBOARD, PROFILE.
+// Display and screen commands: SKEY, LWWIDTH, HEXA, CODEPAGE, SCOPE, KEYBOARD.
 #pragma once
 
 struct Cmd;
@@ -9,4 +9,3 @@ int cmd_hexa(Cmd& c);
 int cmd_codepage(Cmd& c);
 int cmd_scope(Cmd& c);
 int cmd_keyboard(Cmd& c);
-int cmd_profile(Cmd& c);

@@ -10,7 +10,10 @@
 #include "command/interpreter.h"
 #include "frontend/display.h"
 #include "frontend/fkeys.h"
+#include "frontend/profiles.h"
+#include "services/debug.h"
 #include "services/ending.h"
+#include "services/external.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
@@ -54,6 +57,7 @@ int read_command_line(char* buf) {
 }
 
 void exit_sequence() {
+    trace("ENDE");
     if (langsam > 0) printt(25, langsam);
     std::fflush(stdout);
     std::exit(0);
@@ -95,6 +99,7 @@ void line_mode_loop() {
 
 void norva_main(int argc, char** argv) {
     la = default_language();
+    manual_reset();
     prepare_time();
     install_handlers();
     wmain = wakt = new (std::nothrow) Workfile{};
@@ -105,6 +110,7 @@ void norva_main(int argc, char** argv) {
     screen_cols = 80;
     wfini2();
     fkeys_init();
+    run_profiles();  // what a profile sets holds already for the file argument
     if (argc > 1) {
         std::string cmd = load_command(argv[1], cmdsep);
         std::vector<char> text(cmd.begin(), cmd.end());

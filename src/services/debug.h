@@ -1,6 +1,23 @@
-// TEST.
+// TEST, the maintenance command: the trace log and its channels, the emergency handler
+// switch, and the record store checks SHOW, EXAMINE and REPAIR.
 #pragma once
 
 struct Cmd;
+
+constexpr int kChannels = 4;
+constexpr int kLogName = 50;
+extern int test[kChannels];                // channel on (1) or off (0)
+extern char logfile[kChannels][kLogName];  // the log file a channel writes to
+
+// The directory of the log files that cannot be made in the current directory: TMPDIR,
+// or /tmp when it is not set.
+constexpr const char* kFallbackLogDir = "/tmp";
+
+// Appends one trace line (printf format, without the line end) to channel 0's log while
+// the channel is on; does nothing otherwise.
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Switches every channel off (the log files are left as they are).
+void debug_reset();
 
 int cmd_test(Cmd& c);

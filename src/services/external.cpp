@@ -1,6 +1,173 @@
 #include "services/external.h"
 
-#include "command/cmd.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-int cmd_call(Cmd& c) { return cmd_notyet(c); }
-int cmd_manual(Cmd& c) { return cmd_notyet(c); }
+#include "command/cmd.h"
+#include "services/debug.h"
+#include "services/messages.h"
+
+std::list<ManualEntry> mana;
+ManualEntry* mand = nullptr;
+
+void manual_reset() {
+    mana.clear();
+    mana.push_back({"0", kManualDefault});
+    mand = &mana.front();
+}
+
+bool run_external(const char* text) {
+    trace("SYSTEM |%s|", text);
+    flush_messages();  // what was shown before comes before the command's own output
+    std::fflush(nullptr);
+    int status = std::system(text);
+    (void)status;  // the command reports its own failures
+    return true;
+}
+
+int cmd_call(Cmd& c) {
+    if (c.end) {
+        show(5);
+        return 1;
+    }
+    // The whole rest of the line is the external command, separators included.
+    char* text = c.pos;
+    c.pos += std::strlen(c.pos);
+    c.end = 1;
+    if (run_external(text)) show(166);
+    return 0;
+}
+
+static bool is_name_char(char ch) { return is_letter(ch) || is_digit(ch); }
+
+// The first entry whose name begins with the given name (case-sensitive).
+static std::list<ManualEntry>::iterator find_entry(const std::string& name) {
+    for (auto it = mana.begin(); it != mana.end(); ++it)
+        if (it->name.compare(0, name.size(), name) == 0) return it;
+    return mana.end();
+}
+
+static void list_entry(const ManualEntry& e) {
+    std::snprintf(meldung, sizeof meldung, "MAN %4s%c   %s", e.name.c_str(), &e == mand ? '!' : ' ',
+                  e.text.c_str());
+    eazone(meldung);
+}
+
+// What the first operand selects.
+enum class Target { kDefault, kName, kAll };
+
+static int manual_run(Target t, const std::string& name) {
+    if (mana.empty()) return refuse(67);
+    const ManualEntry* e = mand;
+    if (t == Target::kDefault) {
+        if (!e) return refuse(68);
+    } else {
+        auto it = find_entry(name);
+        if (it == mana.end()) return refuse(69);
+        e = &*it;
+    }
+    std::string text = e->text;  // the command may not change the table, but keep a copy
+    run_external(text.c_str());
+    return 0;
+}
+
+static int manual_list(Target t, const std::string& name) {
+    if (mana.empty()) return refuse(67);
+    if (t == Target::kAll) {
+        for (const ManualEntry& e : mana) list_entry(e);
+    } else if (t == Target::kDefault) {
+        if (!mand) return refuse(68);
+        list_entry(*mand);
+    } else {
+        auto it = find_entry(name);
+        if (it == mana.end()) return refuse(69);
+        list_entry(*it);
+    }
+    return 0;
+}
+
+// MANUAL name SET /text/: reads the text from the delimiter at c.pos.
+static int manual_set(Cmd& c, const std::string& name) {
+    if (c.end || *c.pos == cmdsep) return cmd_error(c);
+    char delim = *c.pos;
+    char* from = c.pos + 1;
+    char* close = std::strchr(from, delim);
+    char* to = close ? close : from + std::strlen(from);
+    while (to > from && to[-1] == ' ') --to;
+    std::string text(from, to);
+    if (close) {
+        c.pos = skip_blanks(close + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+    } else {
+        c.pos = from + std::strlen(from);  // without a closing delimiter the line ends here
+        c.end = 1;
+    }
+    if (text.size() > kManualText) return refuse(154);
+    auto it = find_entry(name);
+    if (it != mana.end()) {
+        it->text = text;
+    } else {
+        mana.push_back({name, text});
+    }
+    return 0;
+}
+
+static int manual_default(const std::string& name) {
+    if (mana.empty()) return refuse(67);
+    auto it = find_entry(name);
+    if (it == mana.end()) return refuse(69);
+    mand = &*it;
+    return 0;
+}
+
+static int manual_delete(const std::string& name) {
+    if (mana.empty()) return refuse(67);
+    auto it = find_entry(name);
+    if (it == mana.end()) return refuse(69);
+    if (mand == &*it) mand = nullptr;
+    mana.erase(it);
+    return 0;
+}
+
+int cmd_manual(Cmd& c) {
+    if (c.end || *c.pos == cmdsep) return manual_run(Target::kDefault, "");
+    // First operand: a name, "*" (all entries) or "?" (the default entry).
+    char* p = c.pos;
+    std::string name;
+    Target t;
+    bool query = false;
+    if (is_name_char(*p)) {
+        while (is_name_char(*p)) ++p;
+        if (static_cast<size_t>(p - c.pos) > kManualName) return refuse(66);
+        name.assign(c.pos, p);
+        t = Target::kName;
+    } else if (*p == '*') {
+        ++p;
+        t = Target::kAll;
+    } else if (*p == '?') {
+        ++p;
+        t = Target::kDefault;
+        query = true;
+    } else {
+        return refuse(9);
+    }
+    c.pos = skip_blanks(p, c.end);
+    if (c.end || *c.pos == cmdsep) {
+        if (t == Target::kName) return manual_run(t, name);
+        return manual_list(t, name);
+    }
+    if (query) return cmd_error(c);  // "?" takes no second operand
+    if (*c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+        return manual_list(t, name);
+    }
+    // SET, DEFAULT and DELETE change one entry: they need a name, not "*".
+    static const char* const actions[3] = {"SET", "DEFAULT", "DELETE"};
+    int a = match_option(c, actions, 3);
+    if (a < 0 || t != Target::kName) return cmd_error(c);
+    if (a == 0) return manual_set(c, name);
+    if (cmd_endcheck(c)) return 1;
+    return a == 1 ? manual_default(name) : manual_delete(name);
+}

@@ -1,7 +1,33 @@
-// External commands: CALL and _, MANUAL.
+// External commands: CALL and "_", which hand the rest of the line to the command
+// processor, and MANUAL, the table of named command lines for the manual.
 #pragma once
+#include <list>
+#include <string>
 
 struct Cmd;
+
+// One entry of the manual table: a name of 1 to 4 letters or digits, case as typed, and a
+// command line of at most 99 characters.
+struct ManualEntry {
+    std::string name;
+    std::string text;
+};
+constexpr size_t kManualName = 4;
+constexpr size_t kManualText = 99;
+
+// The built-in entry "0": norva's own manual page, shown through the screen hand-over.
+constexpr const char* kManualDefault = "man norva";
+
+extern std::list<ManualEntry> mana;  // the table in list order
+extern ManualEntry* mand;            // the default entry, or null
+
+// Makes the table the built-in one: the entry "0", which is also the default.
+void manual_reset();
+
+// Passes a command line to the command processor and waits for its end. In screen mode
+// the terminal is given up first and taken back afterwards, with the Enter wait between.
+// Returns true when the editor was in line mode (the caller may then report the end).
+bool run_external(const char* text);
 
 int cmd_call(Cmd& c);
 int cmd_manual(Cmd& c);

@@ -5,14 +5,16 @@ output lines, exit status and files that a user would see.
 A .sess file holds cases. Each case starts with "@@ case NAME"; its sections:
   @@ args WORDS          program arguments (shell words)
   @@ env NAME=VALUE      an environment variable
+  @@ unset NAME          an environment variable the program must not see
   @@ setup COMMAND       a shell command run in the case's directory before the program
   @@ stdin / @@ stdin-noeol   the input lines (noeol: the last line has no line end)
   @@ stdout              the exact output lines
   @@ status N            the exit status (default 0)
   @@ file PATH           the exact lines of a file afterwards
   @@ check COMMAND       a shell command that must succeed afterwards
-Each case runs in a new empty directory with HOME pointing to an empty directory, so that
-no profile is found. $NORVA is the binary and $SESSDIR the folder of the .sess file.
+Each case runs in a new empty directory with HOME pointing to an empty directory and
+NORVAIP set to "-", so that no profile of the developer's runs; a case may set or unset
+them. $NORVA is the binary and $SESSDIR the folder of the .sess file.
 Session files are UTF-8; program bytes are read as ISO 8859-1, so "ü" in a file matches
 the byte 0xFC.
 """
@@ -31,7 +33,7 @@ def parse(path):
             if raw.startswith("@@ "):
                 word, _, rest = raw[3:].partition(" ")
                 if word == "case":
-                    case = {"name": rest, "args": [], "env": {}, "setup": [], "stdin": [],
+                    case = {"name": rest, "args": [], "env": {}, "unset": [], "setup": [], "stdin": [],
                             "noeol": False, "stdout": None, "status": 0, "files": {},
                             "check": []}
                     cases.append(case)
@@ -41,6 +43,8 @@ def parse(path):
                 elif word == "env":
                     k, _, v = rest.partition("=")
                     case["env"][k] = v
+                elif word == "unset":
+                    case["unset"].append(rest)
                 elif word == "setup":
                     case["setup"].append(rest)
                 elif word in ("stdin", "stdin-noeol"):
@@ -79,6 +83,8 @@ def run_case(binary, sessdir, case):
         env.update({"HOME": home, "NORVAIP": "-", "TERM": "dumb", "NORVA": binary,
                     "SESSDIR": sessdir, "LC_ALL": "C"})
         env.update(case["env"])
+        for k in case["unset"]:
+            env.pop(k, None)
         for cmd in case["setup"]:
             subprocess.run(cmd, shell=True, cwd=tmp, env=env, check=True)
         text = "\n".join(case["stdin"]) + ("" if case["noeol"] else "\n")

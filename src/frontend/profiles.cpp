@@ -1,0 +1,181 @@
+#include "frontend/profiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "command/interpreter.h"
+#include "frontend/display.h"
+#include "services/ask.h"
+#include "services/debug.h"
+#include "services/messages.h"
+
+int profilmel[kProfileEntries];
+char profillog[kProfileEntries][kProfileText + 1];
+int profilanz = -1;
+int profilbearbeiten = 0;
+int eazonebenutzt = 0;
+
+void profiles_reset() {
+    profilanz = -1;
+    profilbearbeiten = eazonebenutzt = 0;
+    set_eazone_before(nullptr);
+}
+
+// Appends an entry to the profile record. A text longer than the record holds keeps its
+// first 69 characters followed by "...", so that PROFILE ? shows that it was cut.
+static void note(int code, const char* text = "") {
+    if (profilanz + 1 >= kProfileEntries) return;
+    ++profilanz;
+    profilmel[profilanz] = code;
+    char* out = profillog[profilanz];
+    size_t len = std::strlen(text);
+    if (len <= static_cast<size_t>(kProfileText)) {
+        std::memcpy(out, text, len + 1);
+    } else {
+        std::memcpy(out, text, kProfileText - 3);
+        std::memcpy(out + kProfileText - 3, "...", 4);
+    }
+}
+
+// A profile that the program finds by itself (in the current directory or in HOME) runs
+// only when it belongs to the user (or to root) and nobody else may write it: a file
+// planted in a directory the user merely visits must not run commands in their name.
+static bool trusted(std::FILE* f) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) return false;
+    if (st.st_uid != getuid() && st.st_uid != 0) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Opens a profile that was looked for by name: 170 (and runs it) or 169 or, for a file
+// that may not run, 172. Returns true when it ran.
+static bool run_found(const char* name) {
+    std::FILE* f = std::fopen(name, "r");
+    if (!f) {
+        note(169, name);
+        return false;
+    }
+    if (!trusted(f)) {
+        std::fclose(f);
+        note(172, name);
+        return false;
+    }
+    note(170, name);
+    trace("PRODAT |%s|", name);
+    prodat(f);
+    return true;
+}
+
+static void installation_profile() {
+    const char* v = std::getenv("NORVAIP");
+    if (!v) {
+        note(171, "NORVAIP");
+        if (run_found(".norvaip")) note(173);
+        return;
+    }
+    std::string line = std::string("NORVAIP = ") + v;
+    note(1, line.c_str());
+    if (v[0] == '-') {
+        note(172, v);
+        return;
+    }
+    // The file the user named runs as their choice.
+    std::FILE* f = std::fopen(v, "r");
+    if (!f) {
+        note(169, v);
+        return;
+    }
+    prodat(f);
+    note(173);
+}
+
+static void private_profile() {
+    if (run_found(".norvapp")) {
+        note(174);
+        return;
+    }
+    const char* home = std::getenv("HOME");
+    if (!home) {
+        note(175);
+        return;
+    }
+    std::string path = std::string(home) + "/.norvapp";
+    if (run_found(path.c_str())) note(174);
+}
+
+void run_profiles() {
+    installation_profile();
+    private_profile();
+}
+
+// The first line-mode message of a profile is preceded by the line that says where the
+// messages come from.
+static void before_message() {
+    if (profilbearbeiten) {
+        printt(122);
+        profilbearbeiten = 0;
+    }
+    eazonebenutzt = 1;
+}
+
+static bool blank(const char* s) {
+    while (*s == ' ') ++s;
+    return *s == '\0';
+}
+
+void prodat(std::FILE* pro) {
+    eazonebenutzt = 0;
+    profilbearbeiten = 1;
+    set_eazone_before(before_message);
+    char puffer[100];
+    bool piece = false;  // the previous read ended inside a line longer than 99 characters
+    while (std::fgets(puffer, sizeof puffer, pro)) {
+        size_t len = std::strlen(puffer);
+        bool whole = len > 0 && puffer[len - 1] == '\n';
+        if (whole) puffer[--len] = '\0';
+        // A line of blanks runs nothing; passed on it would only show the prompt. The
+        // line end that follows a piece of 99 characters is no line of its own.
+        bool skip = blank(puffer) || (piece && len == 0);
+        piece = !whole;
+        if (!skip) ausfue(puffer);
+    }
+    if (std::ferror(pro)) show(124);
+    std::fclose(pro);
+    set_eazone_before(nullptr);
+    if (eazonebenutzt) {
+        show(125);
+        read_answer_char();
+    }
+    profilbearbeiten = 0;
+}
+
+int cmd_profile(Cmd& c) {
+    if (c.end || *c.pos == cmdsep) {
+        show(5);
+        return 1;
+    }
+    if (*c.pos != '?') {
+        show(9);
+        return 1;
+    }
+    c.pos = skip_blanks(c.pos + 1, c.end);
+    if (cmd_endcheck(c)) return 1;
+    for (int i = 0; i <= profilanz; ++i) {
+        int code = profilmel[i];
+        if (code == 1) {
+            eazone(profillog[i]);
+        } else if (code >= 169 && code <= 172) {
+            std::string line = std::string(profillog[i]) + tx(code);
+            eazone(line.c_str());
+        } else if (code >= 173 && code <= 175) {
+            show(code);
+        } else {
+            profeh(48, code);
+        }
+    }
+    return 0;
+}

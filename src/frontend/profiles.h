@@ -1,0 +1,28 @@
+// Profiles: the installation and private command files that run at start-up, the record
+// of what was looked for and found, and PROFILE ? that shows it.
+#pragma once
+#include <cstdio>
+
+struct Cmd;
+
+// The profile record: up to 10 entries, each a message code and a text of up to 72
+// characters (the codes are the catalogue numbers of the lines PROFILE ? shows).
+constexpr int kProfileEntries = 10;
+constexpr int kProfileText = 72;
+extern int profilmel[kProfileEntries];
+extern char profillog[kProfileEntries][kProfileText + 1];
+extern int profilanz;  // index of the last entry, -1 when the record is empty
+
+extern int profilbearbeiten;  // a profile runs and has printed no line-mode message yet
+extern int eazonebenutzt;     // a line-mode message was printed while the profile ran
+
+// Looks for the installation profile and then the private profile, runs each one found
+// and notes every step in the profile record (start-up, before the file argument).
+void run_profiles();
+// Runs the open profile file line by line through the interpreter and closes it.
+void prodat(std::FILE* pro);
+// Empties the profile record and the processing state.
+void profiles_reset();
+
+// PROFILE ?
+int cmd_profile(Cmd& c);
