@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "command/cmd.h"
+#include "frontend/display.h"
+#include "services/ask.h"
 #include "services/debug.h"
 #include "services/messages.h"
 
@@ -19,11 +21,21 @@ void manual_reset() {
 
 bool run_external(const char* text) {
     trace("SYSTEM |%s|", text);
+    // In screen mode the command gets the whole terminal: the screen is cleared and curses
+    // ended before it starts, and taken back only after the user has read its output.
+    bool screen = scope && screen_hooks.suspend;
+    if (screen) screen_hooks.suspend();
     flush_messages();  // what was shown before comes before the command's own output
     std::fflush(nullptr);
     int status = std::system(text);
     (void)status;  // the command reports its own failures
-    return true;
+    if (!screen) return true;
+    std::fputs(tx(29), stdout);
+    std::fputc('\n', stdout);
+    read_answer_char();  // up to the line feed; a Ctrl-C is acted on by the screen loop
+    if (screen_hooks.resume) screen_hooks.resume();
+    wfaend = dataend = zzaend = 1;
+    return false;
 }
 
 int cmd_call(Cmd& c) {
