@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "frontend/display.h"
+#include "services/msg.h"
 
 extern int la;  // language index: 0 deutsch, 1 udeutsch, 2 english
 extern volatile char
