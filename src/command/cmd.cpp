@@ -7,12 +7,12 @@
 char cmdsep = ';';
 
 int cmd_error(Cmd& c) {
-    showf(104, c.start);
+    showf(msg::command_in_error, c.start);
     return kCmdFailed;
 }
 
 int cmd_notyet(Cmd&) {
-    show(96);
+    show(msg::command_not_yet);
     return kCmdFailed;
 }
 

@@ -24,7 +24,7 @@ bool input_line(const char* text, size_t len) {
     Workfile* w = wakt;
     Record* r = recnew(text, static_cast<int32_t>(len));
     if (!r) {
-        show(184);
+        show(msg::no_storage);
         return false;
     }
     if (w->upper_input) upcase(r->data(), len);

@@ -41,20 +41,14 @@ static int numbered_line(Cmd& c) {
     while (r && std::strcmp(r->key, key) < 0) r = r->next;
     if (r && std::strcmp(r->key, key) == 0) {
         Record* g = recensure(w, r, static_cast<int32_t>(len));
-        if (!g) {
-            show(184);
-            return 1;
-        }
+        if (!g) return refuse(msg::no_storage);
         std::memcpy(g->data(), textp, len);
         if (w->upper_input) upcase(g->data(), len);
         g->filled = g->length = static_cast<int32_t>(len);
         w->current = g;
     } else {
         Record* n = recnew(textp, static_cast<int32_t>(len));
-        if (!n) {
-            show(184);
-            return 1;
-        }
+        if (!n) return refuse(msg::no_storage);
         if (w->upper_input) upcase(n->data(), len);
         std::memcpy(n->key, key, 9);
         Record* a = r ? r->prev : w->last;
@@ -100,7 +94,7 @@ int ausfue(char* text) {
         if (seen >= limit || *p == '\0') {
             if (zeileleer) {
                 eazone("NORVA");
-                return 2;
+                return kCmdEmpty;
             }
             return 0;
         }
@@ -111,16 +105,10 @@ int ausfue(char* text) {
             char* w = p;
             while (is_letter(*p)) ++p;
             size_t n = static_cast<size_t>(p - w);
-            if (n > 8) {
-                show(101);
-                return 1;
-            }
+            if (n > 8) return refuse(msg::no_such_command);
             upcase(w, n);
             int idx = lookup_command(w, n);
-            if (idx < 0) {
-                show(101);
-                return 1;
-            }
+            if (idx < 0) return refuse(msg::no_such_command);
             c.pos = skip_blanks(p, c.end);
             r = beftab[idx].handler(c);
         } else if (is_digit(*p)) {

@@ -92,11 +92,11 @@ int check_run(Record* r1, Record* r2, bool two, Record* cur, int inside, int32_t
     if (two) {
         int32_t v1 = keyval(r1->key);
         int32_t v2 = keyval(r2->key);
-        if (v2 < v1) return refuse(102);
+        if (v2 < v1) return refuse(msg::first_number_larger);
         if (cur && keyval(cur->key) >= v1 && keyval(cur->key) < v2) return refuse(inside);
     }
     k = run_length(r1, r2);
-    if (k == 0) return refuse(102);
+    if (k == 0) return refuse(msg::first_number_larger);
     // Linking a run after one of its own records would tear the list apart.
     if (cur && inside_before(cur, r1, r2)) return refuse(inside);
     return 0;
@@ -157,17 +157,13 @@ Record* copy_run(Record* f, int32_t k, Record*& last) {
 int cmd_input(Cmd& c) {
     if (c.end) {
         input_begin();
-        show(43);
-        return 1;
+        return refuse(msg::input);
     }
     if (*c.pos == cmdsep) return cmd_error(c);
     if (getket(c.pos, c.end)) return 1;
     if (cmd_endcheck(c)) return 1;
     Record* r = recnew(kette, kettel);
-    if (!r) {
-        show(184);
-        return 1;
-    }
+    if (!r) return refuse(msg::no_storage);
     insert_after_current(wakt, r, r, 1);
     return 0;
 }
@@ -178,14 +174,11 @@ int cmd_delete(Cmd& c) {
     if (read_count_or_all(c, n, all)) return 1;
     Workfile* w = wakt;
     if (all) {
-        if (!wfclear(w)) {
-            show(184);
-            return 1;
-        }
+        if (!wfclear(w)) return refuse(msg::no_storage);
         return 0;
     }
     if (w->current == w->top) {
-        show_top_not(14);
+        show_top_not(msg::deletable);
         return 1;
     }
     if (n == 0) return 0;
@@ -200,10 +193,10 @@ int cmd_delete(Cmd& c) {
 
 int cmd_deletel(Cmd& c) {
     Pair p;
-    if (read_pair(c, 104, 106, false, p)) return 1;
+    if (read_pair(c, msg::command_in_error, msg::operand_missing, false, p)) return 1;
     Workfile* w = wakt;
     if (p.r1 == w->top) {
-        show_top_not(14);
+        show_top_not(msg::deletable);
         return 1;
     }
     int32_t k;
@@ -228,10 +221,7 @@ static int copy_operands(Cmd& c, Operand& o2, bool& two, Workfile*& src) {
     if (prmt == 3) return 1;
     if (prmt != 2) return cmd_error(c);
     src = wffind(ch8);
-    if (!src) {
-        show(31);
-        return 1;
-    }
+    if (!src) return refuse(msg::workfile_not_found);
     return 0;
 }
 
@@ -251,7 +241,7 @@ int cmd_copy(Cmd& c) {
     }
     int32_t k;
     Record* target = src == w ? w->current : nullptr;
-    if (check_run(r1, r2, two, target, 34, k) || cmd_endcheck(c)) return 1;
+    if (check_run(r1, r2, two, target, msg::target_in_copy_area, k) || cmd_endcheck(c)) return 1;
     Record* last = nullptr;
     Record* first;
     if (two) {
@@ -261,27 +251,24 @@ int cmd_copy(Cmd& c) {
         first = last = recnew(r1->data(), r1->length);
         if (first) first->mark = r1->mark;
     }
-    if (!first) {
-        show(184);
-        return 1;
-    }
+    if (!first) return refuse(msg::no_storage);
     insert_after_current(w, first, last, k);
     return 0;
 }
 
 int cmd_move(Cmd& c) {
     Pair p;
-    if (read_pair(c, 5, 5, false, p)) return 1;
+    if (read_pair(c, msg::parameter_missing, msg::parameter_missing, false, p)) return 1;
     Workfile* w = wakt;
     Record* r1 = p.r1;
     Record* r2 = p.r2;
     if (r1 == w->top) {
-        show_top_not(15);
+        show_top_not(msg::movable);
         return 1;
     }
     Record* cur = w->current;
     int32_t k;
-    if (check_run(r1, r2, p.two, cur, 16, k) || cmd_endcheck(c)) return 1;
+    if (check_run(r1, r2, p.two, cur, msg::target_in_move_area, k) || cmd_endcheck(c)) return 1;
     w->changed = 1;
     dataend = 1;
     if (r2 == cur) return 0;
@@ -299,7 +286,8 @@ int cmd_move(Cmd& c) {
 
 int cmd_count(Cmd& c) {
     Pair p;
-    if (read_pair(c, 104, 106, true, p) || cmd_endcheck(c)) return 1;
+    if (read_pair(c, msg::command_in_error, msg::operand_missing, true, p) || cmd_endcheck(c))
+        return 1;
     Record* r1 = p.r1;
     Record* r2 = p.r2;
     int32_t k = 0;

@@ -46,10 +46,7 @@ static int step(Cmd& c, bool forward) {
     Record* r = wakt->current;
     for (int32_t i = 0; i < n; ++i) {
         Record* to = forward ? r->next : r->prev;
-        if (!to) {
-            show(forward ? 70 : 71);
-            return 1;
-        }
+        if (!to) return refuse(forward ? msg::end_of_data : msg::begin_of_data);
         r = to;
     }
     wakt->current = r;
@@ -61,15 +58,9 @@ int cmd_next(Cmd& c) { return step(c, true); }
 int cmd_up(Cmd& c) { return step(c, false); }
 
 int cmd_point(Cmd& c) {
-    if (c.end) {
-        show(5);
-        return 1;
-    }
+    if (c.end) return refuse(msg::parameter_missing);
     getnum(c.pos, c.end);
-    if (prmt == 0) {
-        show(5);
-        return 1;
-    }
+    if (prmt == 0) return refuse(msg::parameter_missing);
     if (prmt != 3) return cmd_error(c);
     Record* found = nullptr;
     char key[9];
@@ -85,11 +76,8 @@ static int set_show(Cmd& c) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
     Workfile* w = wakt;
-    if (w->set_state == 0) {
-        show(84);
-        return 1;
-    }
-    if (w->set_state == 2) show(85);
+    if (w->set_state == 0) return refuse(msg::set_storage_unused);
+    if (w->set_state == 2) show(msg::set_storage_changed);
     show_record(w, w->set_line);
     return 0;
 }
@@ -105,13 +93,10 @@ int cmd_set(Cmd& c) {
 int cmd_return(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
     Workfile* w = wakt;
-    if (w->set_state == 0) {
-        show(84);
-        return 1;
-    }
+    if (w->set_state == 0) return refuse(msg::set_storage_unused);
     if (w->set_state == 2) {
         // The SET line was removed: go to the record before it and stop the text.
-        show(85);
+        show(msg::set_storage_changed);
         w->current = w->set_line;
         dataend = 1;
         return 1;

@@ -20,19 +20,17 @@ int cmdsepon = 1;
 
 namespace {
 
-constexpr int kExecRunning = 201;  // "EXEC is already running"
-
 struct Procedure {
     char* text;
     int32_t* count;
     int* running;
     char letter;
-    int recursive;  // "Cancelled at recursive X"
-    int undefined;  // "X is not defined"
+    msg::Id recursive;  // "Cancelled at recursive X"
+    msg::Id undefined;  // "X is not defined"
 };
 
-Procedure xproc{xinh, &xanz, &xausfue, 'X', 92, 94};
-Procedure yproc{yinh, &yanz, &yausfue, 'Y', 93, 95};
+Procedure xproc{xinh, &xanz, &xausfue, 'X', msg::cancelled_recursive_x, msg::x_not_defined};
+Procedure yproc{yinh, &yanz, &yausfue, 'Y', msg::cancelled_recursive_y, msg::y_not_defined};
 
 // A run capitalises command words in its copy of the text; the stored text takes those
 // capitals over, so that "X ?" shows what ran. Nothing else of the copy is taken back.
@@ -45,10 +43,7 @@ void keep_capitals(char* stored, const char* before, const char* ran) {
 // Runs the stored text n times, each time on a fresh copy: the interpreter changes the
 // text it runs, and the stored text must stay a valid procedure whatever happens.
 int run(Procedure& p, int32_t n) {
-    if (p.text[0] == ' ') {
-        show(p.undefined);
-        return 1;
-    }
+    if (p.text[0] == ' ') return refuse(p.undefined);
     *p.count = n;
     for (int32_t i = 0; i < n; ++i) {
         char before[kProcSize + 1];
@@ -59,7 +54,7 @@ int run(Procedure& p, int32_t n) {
         int r = ausfue(ran);
         *p.running = 0;
         keep_capitals(p.text, before, ran);
-        if (r == 5) return 5;
+        if (r == kCmdExit) return kCmdExit;
         if (r != 0) return 1;
     }
     return 0;
@@ -72,7 +67,7 @@ int define(Cmd& c, Procedure& p) {
     while (n > 0 && c.pos[n - 1] == ' ') --n;
     size_t limit = screen_cols < kProcSize ? static_cast<size_t>(screen_cols) : kProcSize;
     if (n > limit) {
-        show(154);  // never store a silently shortened procedure
+        show(msg::string_too_long);  // never store a silently shortened procedure
         return 1;
     }
     std::memcpy(p.text, c.pos, n);
@@ -92,10 +87,7 @@ int show_text(Cmd& c, const Procedure& p) {
 
 // X, X n, X ?, X text (Y alike).
 int procedure(Cmd& c, Procedure& p) {
-    if (*p.running) {
-        show(p.recursive);
-        return 1;
-    }
+    if (*p.running) return refuse(p.recursive);
     if (c.end || *c.pos == cmdsep) return run(p, 1);
     if (is_digit(*c.pos)) {
         int code = getzhl(c.pos, c.end);
@@ -156,32 +148,23 @@ int cmd_y(Cmd& c) { return procedure(c, yproc); }
 // that starts input mode does.
 int cmd_exec(Cmd& c) {
     if (!c.end) return cmd_error(c);
-    if (exec2) {
-        show(kExecRunning);
-        return 1;
-    }
+    if (exec2) return refuse(msg::exec_already_running);
     const Workfile* w = wffind("EXEC    ");
-    if (!w) {
-        show(31);
-        return 1;
-    }
+    if (!w) return refuse(msg::workfile_not_found);
     if (int no = overlong_line(w)) {
-        showf(189, no, screen_cols);
+        showf(msg::exec_line_too_long, no, screen_cols);
         return 1;
     }
     size_t lines = 0;
     char* block = snapshot(w, lines);
-    if (!block) {
-        show(184);
-        return 1;
-    }
+    if (!block) return refuse(msg::no_storage);
     exec2 = 1;
     int result = 0;
     char* line = block;
     for (size_t i = 0; i < lines; ++i) {
         size_t n = std::strlen(line);
-        if (ausfue(line) == 5) {
-            result = 5;
+        if (ausfue(line) == kCmdExit) {
+            result = kCmdExit;
             break;
         }
         // Input mode holds the insertion point until the user ends it: no later line, and
@@ -220,10 +203,7 @@ int cmd_cmdsep(Cmd& c) {
         size_t n = static_cast<size_t>(p - w);
         if (n > 3) return cmd_error(c);
         upcase(w, n);
-        if (n == 1 && w[0] == 'O') {
-            show(146);
-            return 1;
-        }
+        if (n == 1 && w[0] == 'O') return refuse(msg::parameter_ambiguous);
         if (n <= 2 && std::strncmp(w, "ON", n) == 0)
             on = 1;
         else if (std::strncmp(w, "OFF", n) == 0)

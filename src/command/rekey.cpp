@@ -22,8 +22,7 @@ static int rekey_show(Cmd& c) {
 static int rekey_onoff(Cmd& c) {
     if ((*c.pos == 'o' || *c.pos == 'O') && !is_letter(c.pos[1])) {
         *c.pos = 'O';
-        show(146);
-        return 1;
+        return refuse(msg::parameter_ambiguous);
     }
     static const char* const words[] = {"ON", "OFF"};
     int which = match_option(c, words, 2);
@@ -39,10 +38,7 @@ static int rekey_numbers(Cmd& c, int32_t& base, int32_t& step) {
     base = zahl;
     if (c.end || !is_digit(*c.pos)) return cmd_endcheck(c);
     if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
-    if (zahl == 0) {
-        show(98);
-        return 1;
-    }
+    if (zahl == 0) return refuse(msg::number_0_not_allowed);
     step = zahl;
     return cmd_endcheck(c);
 }
@@ -60,10 +56,7 @@ int cmd_rekey(Cmd& c) {
     }
     Workfile* w = wakt;
     int64_t last = static_cast<int64_t>(w->count > 0 ? w->count - 1 : 0) * step + base;
-    if (last > kMaxKey) {
-        show(145);
-        return 1;
-    }
+    if (last > kMaxKey) return refuse(msg::rekey_number_too_large);
     if (given) {
         rekbase = base;
         rekincr = step;
@@ -71,7 +64,7 @@ int cmd_rekey(Cmd& c) {
     }
     int64_t v = base;
     for (Record* r = w->top->next; r; r = r->next, v += step) setkey(r, static_cast<int32_t>(v));
-    show(83);
+    show(msg::renumbered);
     dataend = 1;
     return 0;
 }

@@ -148,7 +148,7 @@ static int resolve(Record*& rec, int32_t& value) {
         return 4;
     }
     if (rc == kNoSet) return 5;
-    std::snprintf(meldung, sizeof meldung, "%s", tx(rc == kNoPrevious ? 32 : 33));
+    std::snprintf(meldung, sizeof meldung, "%s", tx(rc == kNoPrevious ? msg::previous : msg::next));
     return 6;
 }
 
@@ -193,19 +193,19 @@ int getniv(int mode, char*& pos, int& end) {
 int getniv_error(int code, const char* start) {
     switch (code) {
         case 1:
-            showf(106, start);
+            showf(msg::operand_missing, start);
             break;
         case 4:
-            showf(105, schluessel);
+            showf(msg::number_not_found, schluessel);
             break;
         case 5:
-            show(84);
+            show(msg::set_storage_unused);
             break;
         case 6:
-            showf(103, meldung);
+            showf(msg::no_such_record, meldung);
             break;
         default:
-            showf(104, start);
+            showf(msg::command_in_error, start);
             break;
     }
     return 1;
@@ -232,10 +232,7 @@ int getket(char*& pos, int& end) {
         while (n > 0 && p[n - 1] == ' ') --n;
         after = p + std::strlen(p);
     }
-    if (n > 255) {
-        show(154);
-        return 1;
-    }
+    if (n > 255) return refuse(msg::string_too_long);
     deli = d;
     std::memcpy(kette, p, n);
     kette[n] = '\0';
@@ -253,17 +250,11 @@ static int hexval(char ch) {
 }
 
 int hexasc(char* s, int len) {
-    if (len % 2 != 0) {
-        show(177);
-        return 1;
-    }
+    if (len % 2 != 0) return refuse(msg::odd_number_of_hex_characters);
     for (int i = 0; i < len; i += 2) {
         int hi = hexval(s[i]);
         int lo = hexval(s[i + 1]);
-        if (hi < 0 || lo < 0) {
-            show(178);
-            return 1;
-        }
+        if (hi < 0 || lo < 0) return refuse(msg::wrong_hex_character);
         s[i / 2] = static_cast<char>(hi * 16 + lo);
     }
     s[len / 2] = '\0';
@@ -280,7 +271,7 @@ void getwfn(char*& pos, int& end) {
     while (is_letter(*q) || is_digit(*q)) ++q;
     size_t n = static_cast<size_t>(q - p);
     if (n > 8) {
-        show(123);
+        show(msg::workfile_name_too_long);
         prmt = 3;
         return;
     }
@@ -303,22 +294,22 @@ int getumg(char*& pos) {
 int scan_error(int code, const char* start) {
     switch (code) {
         case kTooLarge:
-            show(110);
+            show(msg::number_too_large);
             break;
         case kColumnZero:
-            show(99);
+            show(msg::no_column_0);
             break;
         case kBeginAfterEnd:
-            show(97);
+            show(msg::begin_column_after_end);
             break;
         case kVarUndefined:
-            show(147);
+            show(msg::variable_not_defined);
             break;
         case kVarNotNumeric:
-            show(186);
+            show(msg::variable_not_numerical);
             break;
         default:
-            showf(104, start);
+            showf(msg::command_in_error, start);
             break;
     }
     return 1;
@@ -327,10 +318,10 @@ int scan_error(int code, const char* start) {
 int crenum_error(int outcome, const char* key) {
     switch (outcome) {
         case kNotFound:
-            showf(105, key);
+            showf(msg::number_not_found, key);
             break;
         case kNoSet:
-            show(84);
+            show(msg::set_storage_unused);
             break;
         case kNoPrevious:
         case kNoNext:

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kNumeric = 1;
 constexpr int kString = 2;
-constexpr int kTooManyVars = 200;  // "Too many parameter variables (at most 10)"
 
 int find_var(const char* name, size_t len) {
     for (int i = 0; i < pvanz; ++i)
@@ -81,10 +80,7 @@ int show_stmt(Cmd& c, const Target& t, char* p) {
         return done(c, p, end);
     }
     int i = find_var(t.name, t.len);
-    if (i < 0) {
-        show(147);
-        return 1;
-    }
+    if (i < 0) return refuse(msg::variable_not_defined);
     show_var(i);
     return done(c, p, end);
 }
@@ -92,10 +88,7 @@ int show_stmt(Cmd& c, const Target& t, char* p) {
 int delete_stmt(Cmd& c, const Target& t, char* p) {
     int end = 0;
     int i = t.all ? 0 : find_var(t.name, t.len);
-    if (i < 0) {
-        show(147);
-        return 1;
-    }
+    if (i < 0) return refuse(msg::variable_not_defined);
     ++p;
     if (!at_end(p, end)) return cmd_error(c);
     if (t.all) {
@@ -126,18 +119,12 @@ int read_type(char*& p) {
 
 int define_stmt(Cmd& c, const Target& t, char* p) {
     if (t.all) return cmd_error(c);
-    if (find_var(t.name, t.len) >= 0) {
-        show(148);
-        return 1;
-    }
+    if (find_var(t.name, t.len) >= 0) return refuse(msg::variable_already_defined);
     ++p;
     int type = read_type(p);
     int end = 0;
     if (type == 0 || !at_end(p, end)) return cmd_error(c);
-    if (pvanz >= kMaxVars) {
-        show(kTooManyVars);
-        return 1;
-    }
+    if (pvanz >= kMaxVars) return refuse(msg::too_many_variables);
     std::memcpy(pvnam[pvanz], t.name, t.len);
     pvnam[pvanz][t.len] = '\0';
     pvtyp[pvanz] = type;
@@ -154,10 +141,7 @@ bool value_missing(const char* p, bool sep_ends) {
 }
 
 int set_number(Cmd& c, int i, char* p) {
-    if (value_missing(p, true)) {
-        show(5);
-        return 1;
-    }
+    if (value_missing(p, true)) return refuse(msg::parameter_missing);
     int end = 0;
     int code = getzhl(p, end);
     if (code == kNoNumber) return cmd_error(c);
@@ -168,16 +152,10 @@ int set_number(Cmd& c, int i, char* p) {
 }
 
 int set_string(Cmd& c, int i, char* p) {
-    if (value_missing(p, false)) {
-        show(5);
-        return 1;
-    }
+    if (value_missing(p, false)) return refuse(msg::parameter_missing);
     int end = 0;
     if (getket(p, end) != 0) return 1;  // "Character string too long" is shown
-    if (kettel > kVarStringLen) {
-        show(154);
-        return 1;
-    }
+    if (kettel > kVarStringLen) return refuse(msg::string_too_long);
     if (!at_end(p, end)) return cmd_error(c);
     std::memcpy(pvins[i], kette, static_cast<size_t>(kettel));
     pvins[i][kettel] = '\0';
@@ -187,10 +165,7 @@ int set_string(Cmd& c, int i, char* p) {
 int set_stmt(Cmd& c, const Target& t, char* p) {
     if (t.all) return cmd_error(c);
     int i = find_var(t.name, t.len);
-    if (i < 0) {
-        show(147);
-        return 1;
-    }
+    if (i < 0) return refuse(msg::variable_not_defined);
     ++p;
     return pvtyp[i] == kNumeric ? set_number(c, i, p) : set_string(c, i, p);
 }

@@ -33,7 +33,7 @@ bool read_second(Cmd& c, First first, Second& second) {
     int k =
         first == First::kList ? match_option(c, kAllDelete, 2) : match_option(c, kDeleteOnly, 1);
     if (k < 0) {
-        showf(109, c.start);
+        showf(msg::invalid_second_parameter, c.start);
         return false;
     }
     bool del = first == First::kList ? k == 1 : k == 0;
@@ -49,23 +49,14 @@ int activate(const char* name8) {
         wfaend = 1;
         return 0;
     }
-    if (!wfcreate(name8)) {
-        show(184);
-        return 1;
-    }
-    show(91);
+    if (!wfcreate(name8)) return refuse(msg::no_storage);
+    show(msg::workfile_created);
     return 0;
 }
 
 int remove_workfile(Workfile* w, const char* name8) {
-    if (std::memcmp(name8, kMain, 8) == 0) {
-        show(90);
-        return 1;
-    }
-    if (!w) {
-        show(31);
-        return 1;
-    }
+    if (std::memcmp(name8, kMain, 8) == 0) return refuse(msg::main_not_deletable);
+    if (!w) return refuse(msg::workfile_not_found);
     wfdelete(w);
     return 0;
 }

@@ -143,12 +143,12 @@ int read_options(Cmd& c, ChangeOps& ops) {
                 ops.keth = 3;
                 if (ops.chcas) {
                     ops.chcas = 0;
-                    show(187);
+                    show(msg::i_ignored_with_h);
                 }
                 break;
             case 'I':
                 if (ops.keth)
-                    show(187);
+                    show(msg::i_ignored_with_h);
                 else
                     ops.chcas = 1;
                 break;
@@ -165,15 +165,9 @@ int read_options(Cmd& c, ChangeOps& ops) {
 
 // Reads every operand of CHANGE into ops; 1 after a message.
 int read_change(Cmd& c, ChangeOps& ops) {
-    if (at_command_end(c)) {
-        showf(106, c.start);
-        return 1;
-    }
+    if (at_command_end(c)) return refuse(c, msg::operand_missing);
     if (read_columns(c, ops.ssp1, ops.ssp2)) return 1;
-    if (at_command_end(c)) {
-        showf(106, c.start);
-        return 1;
-    }
+    if (at_command_end(c)) return refuse(c, msg::operand_missing);
     ops.chl1 = ops.chl2 = 0;
     if (read_strings(c, ops) || read_options(c, ops)) return 1;
     if (ops.keth) {
@@ -211,11 +205,8 @@ int cmd_change(Cmd& c) {
         w->current = walk.last;
         w->changed = 1;
         dataend = 1;
-        showf(26, static_cast<int>(std::min<int64_t>(ops.chmal, INT32_MAX)));
+        showf(msg::times_changed, static_cast<int>(std::min<int64_t>(ops.chmal, INT32_MAX)));
     }
-    if (walk.stopped) {
-        show(184);
-        return 1;
-    }
+    if (walk.stopped) return refuse(msg::no_storage);
     return 0;
 }

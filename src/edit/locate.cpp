@@ -22,7 +22,7 @@ constexpr int kShownBytes = 51;
 
 void show_not_found(const char* s, int len) {
     int n = len < kShownBytes ? len : kShownBytes;
-    std::snprintf(fehler, sizeof fehler, "%s %.*s", tx(64), n, s);
+    std::snprintf(fehler, sizeof fehler, "%s %.*s", tx(msg::string_not_found), n, s);
     eazone(fehler);
 }
 
@@ -79,7 +79,7 @@ int fail(const Search& s) {
     if (s.without) {
         char shown[kShownBytes + 1];
         std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locz);
-        showf(72, shown);
+        showf(msg::string_in_all_records, shown);
     } else {
         show_not_found(locz, s.len);
     }
@@ -100,7 +100,7 @@ int search_forward(Workfile* w, const Search& s) {
         eazone("EOF");
         return fail(s);
     }
-    show(65);
+    show(msg::search_from_begin_wrap);
     if (cur != w->top) {
         for (Record* r = w->top->next;; r = r->next) {
             if (s.hit(r)) return found(w, r);
@@ -118,7 +118,7 @@ int search_backward(Workfile* w, const Search& s) {
         eazone("TOP");
         return fail(s);
     }
-    show(73);
+    show(msg::search_from_end_wrap);
     for (Record* r = w->last; r != w->top; r = r->prev) {
         if (s.hit(r)) return found(w, r);
         if (r == cur) break;
@@ -128,10 +128,7 @@ int search_backward(Workfile* w, const Search& s) {
 
 int locate(Cmd& c, bool forward, bool without) {
     if (read_target(c)) return 1;
-    if (!locz_given) {
-        show(5);
-        return 1;
-    }
+    if (!locz_given) return refuse(msg::parameter_missing);
     Search s{static_cast<int32_t>(std::strlen(locz)), without};
     return forward ? search_forward(wakt, s) : search_backward(wakt, s);
 }
@@ -170,8 +167,8 @@ int cmd_zone(Cmd& c) {
 namespace {
 
 void show_case(const Workfile* w) {
-    show(w->upper_input ? 28 : 27);
-    show(w->case_insensitive ? 188 : 107);
+    show(w->upper_input ? msg::case_upper : msg::case_mixed);
+    show(w->case_insensitive ? msg::case_insensitive : msg::case_sensitive);
 }
 
 }  // namespace
@@ -229,8 +226,7 @@ int cmd_wrap(Cmd& c) {
     int word = match_option(c, words, 2);
     if (word < 0) return cmd_error(c);
     if (n == 1 && word == 0) {  // O: ON or OFF
-        show(146);
-        return 1;
+        return refuse(msg::parameter_ambiguous);
     }
     if (cmd_endcheck(c)) return 1;
     w->wrap = word == 0;

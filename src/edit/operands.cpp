@@ -19,10 +19,7 @@ int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required) {
 int read_count(Cmd& c, int32_t& n) {
     int code = getzhl(c.pos, c.end);
     if (code != kScanOk) return scan_error(code, c.start);
-    if (zahl < 1 || zahl > 99999) {
-        show(9);
-        return 1;
-    }
+    if (zahl < 1 || zahl > 99999) return refuse(msg::wrong_parameter);
     n = zahl;
     return 0;
 }
@@ -31,10 +28,7 @@ int read_optional_count(Cmd& c, int32_t& n) {
     if (at_command_end(c) || !is_digit(*c.pos)) return 0;
     int code = getzhl(c.pos, c.end);
     if (code != kScanOk) return scan_error(code, c.start);
-    if (zahl == 0) {
-        show(98);
-        return 1;
-    }
+    if (zahl == 0) return refuse(msg::number_0_not_allowed);
     n = zahl;
     return 0;
 }

@@ -51,8 +51,7 @@ int walk_lines(Workfile* w, int32_t n, bool all, LineWalk& walk, Visit visit) {
                 break;
             }
         } else if (n == 1) {
-            show(100);
-            return 1;
+            return refuse(msg::cannot_change_top_line);
         }
         walk.last = r;
         r = r->next;

@@ -56,10 +56,7 @@ int cmd_ssplit(Cmd& c) {
         }
     }
     Record* cur = w->current;
-    if (cur == w->top) {
-        show(100);
-        return 1;
-    }
+    if (cur == w->top) return refuse(msg::cannot_change_top_line);
     int32_t split = ssp1 - 1;
     if (len > 0) {
         int32_t off = match_record(cur, ssp1, ssp2, suchkssp, len, sspcas != 0);
@@ -71,10 +68,7 @@ int cmd_ssplit(Cmd& c) {
     }
     int32_t moved = split < cur->filled ? cur->filled - split : 0;
     Record* n = recnew(moved > 0 ? cur->data() + split : "", moved);
-    if (!n) {
-        show(184);
-        return 1;
-    }
+    if (!n) return refuse(msg::no_storage);
     reclink_after(w, cur, n, n, 1);
     if (int m = numein(w, cur, n->next, 1)) show(m);
     cur->filled -= moved;
@@ -100,28 +94,18 @@ int cmd_concat(Cmd& c) {
         if (cmd_endcheck(c)) return 1;
     }
     Record* cur = w->current;
-    if (cur == w->top) {
-        show(142);
-        return 1;
-    }
+    if (cur == w->top) return refuse(msg::cannot_concatenate_top_line);
     Record* next = cur->next;
-    if (!next) {
-        show(70);
-        return 1;
-    }
+    if (!next) return refuse(msg::end_of_data);
     int32_t k = column > 0 ? column - 1 : trimmed(cur->data(), cur->length);
     int32_t contribution = trimmed(next->data(), next->length);
     int64_t total = static_cast<int64_t>(k) + sl + contribution;
     if (total > INT32_MAX) {  // no record can hold the joined line
-        show(184);
-        return 1;
+        return refuse(msg::no_storage);
     }
     int32_t need = static_cast<int32_t>(total);
     Record* g = recensure(w, cur, need);
-    if (!g) {
-        show(184);
-        return 1;
-    }
+    if (!g) return refuse(msg::no_storage);
     char* d = g->data();
     if (g->filled < k) std::memset(d + g->filled, ' ', static_cast<size_t>(k - g->filled));
     std::memcpy(d + k, conket, static_cast<size_t>(sl));
@@ -185,16 +169,10 @@ bool replace_over(Workfile* w, Record*& r, const ReplaceOps& o) {
 // REPLACE col1 [col2] d string d [n]
 int cmd_replace(Cmd& c) {
     Workfile* w = wakt;
-    if (at_command_end(c)) {
-        showf(106, c.start);
-        return 1;
-    }
+    if (at_command_end(c)) return refuse(c, msg::operand_missing);
     ReplaceOps o{};
     if (read_columns(c, o.repl1, o.repl2, true)) return 1;
-    if (at_command_end(c)) {
-        show(5);
-        return 1;
-    }
+    if (at_command_end(c)) return refuse(msg::parameter_missing);
     if (getket(c.pos, c.end)) return 1;
     std::memcpy(o.replk, kette, static_cast<size_t>(kettel));
     o.lreplk = kettel;
@@ -210,10 +188,7 @@ int cmd_replace(Cmd& c) {
         }))
         return 1;
     if (walk.last) w->current = walk.last;
-    if (walk.stopped) {
-        show(184);
-        return 1;
-    }
+    if (walk.stopped) return refuse(msg::no_storage);
     if (walk.eof) eazone("EOF");
     return 0;
 }
@@ -270,7 +245,7 @@ int cmd_translat(Cmd& c) {
     bool all = false;
     if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
     if (ask) {
-        showf(179, tx(translate == 1 ? 180 : 181));
+        showf(msg::translation_to_case, tx(translate == 1 ? msg::upper : msg::lower));
         return 0;
     }
     if (direction) translate = direction;

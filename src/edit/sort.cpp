@@ -304,31 +304,19 @@ int read_field_number(Cmd& c, int32_t& v) {
 int read_field(Cmd& c) {
     int32_t begin, len;
     if (read_field_number(c, begin)) return 1;
-    if (begin == 0) {
-        show(99);
-        return 1;
-    }
+    if (begin == 0) return refuse(msg::no_column_0);
     if (!c.end && *c.pos == ':') {
         c.pos = skip_blanks(c.pos + 1, c.end);
         int32_t end;
         if (read_field_number(c, end)) return 1;
-        if (end < begin) {
-            show(97);
-            return 1;
-        }
+        if (end < begin) return refuse(msg::begin_column_after_end);
         len = end - begin + 1;
     } else {
         if (c.end || !is_digit(*c.pos)) return cmd_error(c);
         if (read_field_number(c, len)) return 1;
-        if (len == 0) {
-            show(141);
-            return 1;
-        }
+        if (len == 0) return refuse(msg::length_0_not_possible);
     }
-    if (soanz == kSortFields) {
-        show(140);
-        return 1;
-    }
+    if (soanz == kSortFields) return refuse(msg::too_many_sort_fields);
     sofeld[soanz++] = {begin, len, richtung ? 1 : -1, richtung ? -1 : 1, sorcas, sornum};
     return 0;
 }
@@ -392,18 +380,14 @@ bool fields_overlap() {
 // goes to the record that takes that place, while it is relinked anyway.
 int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     Entry* v = static_cast<Entry*>(std::malloc(sizeof(Entry) * static_cast<size_t>(n)));
-    if (!v) {
-        show(184);
-        return 1;
-    }
+    if (!v) return refuse(msg::no_storage);
     Record* r = first;
     for (int32_t i = 0; i < n; ++i, r = r->next) v[i] = {0, r};
     try {
         order(v, static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
         std::free(v);  // nothing has moved yet
-        show(184);
-        return 1;
+        return refuse(msg::no_storage);
     }
     Record* before = first->prev;
     Record* after = last->next;
@@ -440,10 +424,7 @@ int cmd_sort(Cmd& c) {
         c.pos = skip_blanks(c.pos + 1, c.end);
         if (int code = getniv(1, c.pos, c.end)) return getniv_error(code, c.start);
         if (!at_command_end(c)) {
-            if (*c.pos != ')') {
-                show(149);
-                return 1;
-            }
+            if (*c.pos != ')') return refuse(msg::ending_parenthesis_missing);
             c.pos = skip_blanks(c.pos + 1, c.end);
         }
         range = true;
@@ -452,23 +433,16 @@ int cmd_sort(Cmd& c) {
     Record* line2 = range ? nump2 : nullptr;
     int32_t key1 = numi1, key2 = numi2;
     if (read_keys(c)) return 1;
-    if (fields_overlap()) {
-        show(87);
-        return 1;
-    }
+    if (fields_overlap()) return refuse(msg::sort_fields_overlap);
     if (!range) {
-        if (w->count == 0 || !w->top->next) {
-            show(138);
-            return 1;
-        }
+        if (w->count == 0 || !w->top->next) return refuse(msg::nothing_to_sort);
         line1 = w->top->next;
         line2 = w->last;
     } else if (line1 == w->top) {
-        show_top_not(139);
+        show_top_not(msg::sortable);
         return 1;
     } else if (key2 < key1) {
-        show(102);
-        return 1;
+        return refuse(msg::first_number_larger);
     }
     int32_t n = 0;
     bool set_inside = false;
@@ -483,10 +457,10 @@ int cmd_sort(Cmd& c) {
     ++n;
     if (range && w->set_state != 0 && line2 == w->set_line) set_inside = true;
     if (sort_range(w, line1, line2, n)) return 1;
-    show(86);
+    show(msg::sorted);
     if (set_inside) {
         w->set_state = 0;
-        show(167);
+        show(msg::set_storage_emptied);
     }
     w->changed = 1;
     dataend = 1;
@@ -494,7 +468,7 @@ int cmd_sort(Cmd& c) {
 }
 
 int cmd_sorx(Cmd& c) {
-    show(88);
+    show(msg::sort_not_abbreviated);
     c.pos += std::strlen(c.pos);  // the rest of the line is not executed, without an error
     c.end = 1;
     return 0;

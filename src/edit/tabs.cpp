@@ -162,7 +162,7 @@ int cmd_compress(Cmd& c) {
     if (t.tabs > 0) {
         w->changed = 1;
         dataend = 1;
-        report(t, 35, 36);
+        report(t, msg::compressed_in_one_record, msg::compressed_in_records);
     }
     return 0;
 }
@@ -185,19 +185,16 @@ int cmd_expand(Cmd& c) {
         w->changed = 1;
         dataend = 1;
     }
-    if (walk.stopped) {
-        show(184);
-        return 1;
-    }
+    if (walk.stopped) return refuse(msg::no_storage);
     if (t.tabs == 0) {
-        show(176);
+        show(msg::no_tab_characters_found);
         return 0;
     }
     if (walk.eof) {
         eazone("EOF");
         w->current = w->last;
     }
-    report(t, 41, 42);
+    report(t, msg::expanded_in_one_record, msg::expanded_in_records);
     return 0;
 }
 
@@ -211,7 +208,7 @@ int cmd_tabset(Cmd& c) {
     if (*c.pos == '?') {
         c.pos = skip_blanks(c.pos + 1, c.end);
         if (cmd_endcheck(c)) return 1;
-        show(89);
+        show(msg::still_to_be_implemented);
         return 0;
     }
     if (!is_digit(*c.pos)) return cmd_error(c);

@@ -41,7 +41,7 @@ class Output {
         struct stat st;
         bool exists = stat(target_.c_str(), &st) == 0;
         if (target_.empty() || target_.back() == '/' || (exists && !S_ISREG(st.st_mode))) {
-            show(6);
+            show(msg::data_set_not_opened);
             return false;
         }
         size_t slash = target_.rfind('/');
@@ -49,7 +49,7 @@ class Output {
                 ".norva-XXXXXX";
         fd_ = mkstemp(temp_.data());
         if (fd_ < 0) {
-            show(6);
+            show(msg::data_set_not_opened);
             return false;
         }
         if (exists) {
@@ -91,22 +91,22 @@ class Output {
         if (file_close(fd_) != 0 && !err_) err_ = errno;
         fd_ = -1;
         if (!err_ && rename(temp_.c_str(), target_.c_str()) != 0) {
-            showf(215, errno);
+            showf(msg::data_set_not_replaced, errno);
             unlink(temp_.c_str());
             temp_.clear();
-            show(10);
+            show(msg::attention_data_not_saved);
             return false;
         }
         if (err_) {
             show_write_error(err_);
             abandon();
-            show(10);
+            show(msg::attention_data_not_saved);
             return false;
         }
         temp_.clear();
         if (int err = sync_directory(target_)) {
             show_write_error(err);
-            show(10);
+            show(msg::attention_data_not_saved);
             return false;
         }
         return true;
@@ -159,11 +159,11 @@ class Output {
 
     static void show_write_error(int err) {
         if (err == ENOSPC || err == EDQUOT)
-            show(212);
+            show(msg::no_space_left);
         else if (err == EFBIG)
-            show(213);
+            show(msg::file_too_large);
         else
-            showf(214, err);
+            showf(msg::write_error_errno, err);
     }
 
     void write_all(const char* p, size_t n) {
@@ -275,19 +275,19 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
         size_t len;
         if (!separator_name(f, r, name, len)) {
             if (!first) continue;
-            show(161);
+            show(msg::first_record_no_separator);
             return false;
         }
         if (len > kSeparatorNameMax) {
-            show(162);
+            show(msg::separator_file_name_too_long);
             return false;
         }
         if (std::memchr(name, '\0', len)) {  // no file has that name: it would cut it short
-            show(6);
+            show(msg::data_set_not_opened);
             return false;
         }
         if (leaves_directory(name, len)) {
-            showf(217, static_cast<int>(len), name);
+            showf(msg::separator_leaves_directory, static_cast<int>(len), name);
             return false;
         }
     }
@@ -297,7 +297,7 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
 bool write_several(Workfile* w) {
     SeparatorForm f;
     if (!make_form(mulopt ? mulopt : w->multiple, w->separator, f)) {
-        show(160);
+        show(msg::separator_without_ddd);
         return false;
     }
     if (!check_separators(w, f)) return false;
@@ -323,8 +323,12 @@ bool write_several(Workfile* w) {
 int confirm_and_write() {
     Workfile* w = wakt;
     if (!exec2) {
-        int line = filechk == kNew ? 1 : filechk == kExisting ? 2 : 158;
-        int screen = filechk == kNew ? 3 : filechk == kExisting ? 4 : 159;
+        int line = filechk == kNew        ? msg::line_ask_create
+                   : filechk == kExisting ? msg::line_ask_replace
+                                          : msg::line_ask_files_without_asking;
+        int screen = filechk == kNew        ? msg::screen_ask_create
+                     : filechk == kExisting ? msg::screen_ask_replace
+                                            : msg::screen_ask_files_without_asking;
         int yes = ask_yes_no(line, screen);
         if (quitsignalisiert) {
             eazone("q");
@@ -332,15 +336,12 @@ int confirm_and_write() {
             Cmd quit{none, none, none, 1};
             return cmd_end(quit);
         }
-        if (yes != 1) {
-            show(10);
-            return 1;
-        }
+        if (yes != 1) return refuse(msg::attention_data_not_saved);
     }
     bool ok = filechk == kUsableDir ? write_several(w) : write_single(w);
     trace("FILE |%s| %d", dsnamefile, ok ? 1 : 0);
     if (!ok) return 1;
-    show(11);
+    show(msg::data_saved);
     w->changed = 0;
     return 0;
 }
@@ -349,11 +350,11 @@ int confirm_and_write() {
 bool check_string() {
     int n = kettel;
     if (n > 256) {
-        show(154);
+        show(msg::string_too_long);
     } else if (n <= 3) {
-        show(155);
+        show(msg::string_too_short);
     } else if (!find(kette, kette + n, "DDD")) {
-        show(160);
+        show(msg::separator_without_ddd);
     } else {
         std::memcpy(wakt->separator, kette, static_cast<size_t>(n));
         wakt->separator[n] = '\0';
@@ -384,10 +385,7 @@ int cmd_file(Cmd& c) {
     Workfile* w = wakt;
     filechk = kRefused;  // nothing to resume until the target has been checked
     if (c.end || *c.pos == cmdsep) {
-        if (!w->file_name_set) {
-            show(5);
-            return 1;
-        }
+        if (!w->file_name_set) return refuse(msg::parameter_missing);
         std::memcpy(dsnamefile, w->file_name, sizeof dsnamefile);
         mulopt = 0;
     } else {
@@ -400,9 +398,9 @@ int cmd_file(Cmd& c) {
     filechk = dsnprf(0, dsnamefile);
     if (filechk == kRefused) return 1;
     if (w->multiple)
-        show(filechk == kUsableDir ? 157 : 156);
+        show(filechk == kUsableDir ? msg::divided_into_several_files : msg::written_into_one_file);
     else if (mulopt)
-        show(157);
+        show(msg::divided_into_several_files);
     int r = confirm_and_write();
     if (r == 0) {  // a successful FILE ends the command line
         c.pos += std::strlen(c.pos);

@@ -149,7 +149,7 @@ bool feed_varms(Reader& rd, VarmsState& vs, std::string& part, const char* p, co
 Outcome read_file(Reader& rd, const char* name) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        show(6);
+        show(msg::data_set_not_opened);
         return kRefusedLoad;
     }
     Outcome out = kDone;
@@ -161,7 +161,7 @@ Outcome read_file(Reader& rd, const char* name) {
         for (;;) {
             ssize_t got = read(fd, buf.data(), buf.size());
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) show(7);
+            if (got < 0) show(msg::read_error_not_complete);
             if (got <= 0) break;
             const char* p = buf.data();
             const char* e = p + got;
@@ -212,7 +212,7 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
                    DirCounts& counts) {
     std::string path = dir + name;
     if (path.size() > static_cast<size_t>(kNameMax)) {
-        showf(211, name);
+        showf(msg::path_name_too_long_skipped, name);
         return kDone;
     }
     int kind = statfu(path.c_str());
@@ -227,7 +227,7 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     ++counts.files;
     if (access(path.c_str(), R_OK) != 0) {
         if (errno == EACCES)
-            show(115);
+            show(msg::access_not_allowed);
         else
             show_errno("access 4", errno);
         return kRefusedLoad;
@@ -236,12 +236,12 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     if (separator_for(w, opt, name, sep)) {
         if (sep.size() > kSeparatorMax) {
             --counts.files;
-            showf(210, name);
+            showf(msg::separator_record_too_long, name);
             return kDone;
         }
         if (!splits_back(w, opt, sep, name)) {
             --counts.files;
-            showf(216, name);
+            showf(msg::name_does_not_fit_separator, name);
             return kDone;
         }
         if (!add_record(rd, sep.data(), sep.size())) return kNoMemory;
@@ -253,7 +253,7 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
 Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
     DIR* d = opendir(dsnameload);
     if (!d) {
-        show(152);
+        show(msg::directory_not_opened);
         return kRefusedLoad;
     }
     std::string dir = std::string(dsnameload) + "/";
@@ -264,7 +264,9 @@ Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
             errno = 0;
             const dirent* e = readdir(d);
             if (!e) {
-                if (errno) show(7);  // like a read error in a file: what was read stays
+                if (errno)
+                    show(msg::read_error_not_complete);  // like a read error in a file: what was
+                                                         // read stays
                 break;
             }
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -352,10 +354,7 @@ void link_records(Workfile* w, Chain& ch) {
 
 int cmd_load(Cmd& c) {
     Workfile* w = wakt;
-    if (c.end || *c.pos == cmdsep) {
-        show(5);
-        return 1;
-    }
+    if (c.end || *c.pos == cmdsep) return refuse(msg::parameter_missing);
     int kind, opt;
     bool varms;
     if (int r = scan_load_operands(c, kind, opt, varms)) return r;
@@ -369,10 +368,8 @@ int cmd_load(Cmd& c) {
     bool was_empty = w->count == 0;
     bool naming = was_empty && !w->file_name_set;
     const char* shown = naming ? dsnameload : w->file_name;
-    if (was_empty && !recensure(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown)))) {
-        show(184);
-        return 1;
-    }
+    if (was_empty && !recensure(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
+        return refuse(msg::no_storage);
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
         if (naming) remember_name(w, 0);
         if (was_empty) show_file_name(w);
@@ -382,7 +379,7 @@ int cmd_load(Cmd& c) {
     Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, dsnameload);
     if (out != kDone) {
         recfree_chain(rd.chain.first);
-        if (out == kNoMemory) show(184);
+        if (out == kNoMemory) show(msg::no_storage);
         return 1;
     }
     trace("LOAD |%s| %d", dsnameload, static_cast<int>(rd.chain.n));
@@ -406,15 +403,9 @@ int cmd_width(Cmd& c) {
     int32_t value = -1;  // -1 "?", 0 "V", else the width
     if (is_digit(ch)) {
         int r = getzhl(c.pos, c.end);
-        if (r == kTooLarge) {
-            show(110);
-            return 1;
-        }
+        if (r == kTooLarge) return refuse(msg::number_too_large);
         if (r != kScanOk) return cmd_error(c);
-        if (zahl < 1 || zahl > 99999) {
-            show(9);
-            return 1;
-        }
+        if (zahl < 1 || zahl > 99999) return refuse(msg::wrong_parameter);
         value = zahl;
     } else if (ch == '?' || ch == 'V' || ch == 'v') {
         value = ch == '?' ? -1 : 0;

@@ -33,7 +33,7 @@ namespace {
 int store_name(const std::string& name, char* out) {
     if (name.empty()) return kNameMalformed;
     if (name.size() > static_cast<size_t>(kNameMax)) {
-        show(135);
+        show(msg::path_name_too_long);
         return kNameReported;
     }
     std::memcpy(out, name.data(), name.size());
@@ -65,7 +65,7 @@ int scan_quoted(char*& pos, int& end, char* out) {
     for (;;) {
         if (*q == '\0') {
             if (first_blank && !only_blanks(first_blank)) {
-                show(8);
+                show(msg::ending_quote_missing);
                 return kNameReported;
             }
             if (first_blank) name.resize(at_blank);
@@ -109,7 +109,7 @@ int scan_dd(char*& pos, int& end, char* out) {
     } else {
         char* blank = std::strchr(b, ' ');
         if (blank && !only_blanks(blank)) {
-            show(149);
+            show(msg::ending_parenthesis_missing);
             return kNameReported;
         }
         if (blank) e = blank;
@@ -141,20 +141,20 @@ bool expand_home(char* name) {
         } else if (env) {
             home = env;  // no entry in the user database
         } else {
-            showf(136, std::to_string(getuid()).c_str());
+            showf(msg::no_home_directory_for, std::to_string(getuid()).c_str());
             return false;
         }
     } else {
         const passwd* pw = getpwnam(user.c_str());
         if (!pw) {
-            showf(136, user.c_str());
+            showf(msg::no_home_directory_for, user.c_str());
             return false;
         }
         home = pw->pw_dir;
     }
     if (slash) home += slash;
     if (home.size() > static_cast<size_t>(kNameMax)) {
-        show(135);
+        show(msg::path_name_too_long);
         return false;
     }
     std::memcpy(name, home.c_str(), home.size() + 1);
@@ -168,16 +168,16 @@ int check_new(const char* name) {
     int err = errno;
     switch (err) {
         case EACCES:
-            show(115);
+            show(msg::access_not_allowed);
             break;
         case ENOENT:
-            show(137);
+            show(msg::directory_not_found);
             break;
         case EROFS:
-            show(143);
+            show(msg::file_system_read_only);
             break;
         case ETIMEDOUT:
-            show(116);
+            show(msg::no_connection);
             break;
         default:
             show_errno("access", err);
@@ -187,15 +187,15 @@ int check_new(const char* name) {
 
 int check_regular(int mode, const char* name) {
     if (mulopt > 0) {
-        show(151);
+        show(msg::object_no_directory);
         return kRefused;
     }
     if (access(name, mode == 1 ? R_OK : W_OK) == 0) return kExisting;
     int err = errno;
     if (err == EACCES)
-        show(115);
+        show(msg::access_not_allowed);
     else if (mode == 0 && err == EROFS)
-        show(144);
+        show(msg::data_set_read_only);
     else
         show_errno(mode == 1 ? "access 3" : "access 2", err);
     return kRefused;
@@ -226,18 +226,18 @@ bool ddresolve(const char* operand, char* out, bool& varms) {
     std::snprintf(ddname, sizeof ddname, "DD_%.*s", static_cast<int>(n - 2), operand + 1);
     const char* value = std::getenv(ddname);
     if (!value) {
-        showf(150, ddname);
+        showf(msg::environment_variable_not_defined, ddname);
         return false;
     }
     std::string items(value);
     if (items.empty() || items[0] == ',') {
-        showf(153, ddname);
+        showf(msg::environment_variable_empty, ddname);
         return false;
     }
     char* p = items.data();
     int len = getumg(p);
     if (len > kNameMax) {
-        show(135);
+        show(msg::path_name_too_long);
         return false;
     }
     std::memcpy(out, items.data(), static_cast<size_t>(len));
@@ -264,19 +264,19 @@ int statfu(const char* name) {
 void show_stat_error(int err, const char* prefix) {
     switch (err) {
         case ENOTDIR:
-            show(118);
+            show(msg::part_of_name_no_directory);
             break;
         case ENOENT:
-            show(117);
+            show(msg::file_not_found);
             break;
         case EACCES:
-            show(115);
+            show(msg::access_not_allowed);
             break;
         case ETIMEDOUT:
-            show(116);
+            show(msg::no_connection);
             break;
         case ELOOP:
-            show(119);
+            show(msg::too_many_symbolic_links);
             break;
         default:
             show_errno(prefix, err);
@@ -293,10 +293,10 @@ int dsnprf(int mode, char* name) {
             return check_regular(mode, name);
         case kDirectory:
             if (mulopt > 0 || (mode == 0 && wakt->multiple)) return kUsableDir;
-            show(120);
+            show(msg::directory_cannot_be_edited);
             return kRefused;
         case kOther:
-            show(121);
+            show(msg::no_file_no_directory);
             return kRefused;
         default:
             break;
@@ -306,11 +306,11 @@ int dsnprf(int mode, char* name) {
         return kRefused;
     }
     if (mulopt > 0) {
-        show(137);
+        show(msg::directory_not_found);
         return kRefused;
     }
     if (mode == 1) {
-        show(117);
+        show(msg::file_not_found);
         return kNew;
     }
     return check_new(name);
@@ -328,7 +328,7 @@ bool pfadna(const char* name) {
     if (!getcwd(pathname, sizeof pathname)) {
         int err = errno;
         if (err == EACCES)
-            show(115);
+            show(msg::access_not_allowed);
         else
             show_errno("getcwd", err);
         return false;
@@ -336,7 +336,7 @@ bool pfadna(const char* name) {
     if (!last) return true;
     size_t cw = std::strlen(pathname);
     if (cw + 1 + std::strlen(name) > 1023) {
-        show(135);
+        show(msg::path_name_too_long);
         return true;
     }
     size_t n = static_cast<size_t>(last - name);

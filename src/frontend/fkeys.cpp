@@ -43,7 +43,7 @@ bool begins(const char* text, const char* prefix) {
 // One line of the listing: number, protection letter, text and what a function does.
 void list_key(int n) {
     const char* t = pfktext[n];
-    char letter = tx(21)[pfklock[n] ? 1 : 0];
+    char letter = tx(msg::flag_letters)[pfklock[n] ? 1 : 0];
     char extra[32] = "";
     if (begins(t, "'-page'"))
         std::snprintf(extra, sizeof extra, " -%d", blaettg);
@@ -71,7 +71,7 @@ void list_key(int n) {
 }
 
 void list_selected() {
-    show(75);
+    show(msg::fkey_list_heading);
     for (int n = 1; n <= kFkeys; ++n)
         if ((pfktemp[0] || pfktemp[n]) && pfkbenu[n]) list_key(n);
 }
@@ -81,15 +81,9 @@ void list_selected() {
 int key_number(char*& p, int& n) {
     char* d = p;
     while (is_digit(*p)) ++p;
-    if (p - d > 2) {
-        show(110);
-        return 1;
-    }
+    if (p - d > 2) return refuse(msg::number_too_large);
     n = (p - d == 1) ? d[0] - '0' : (d[0] - '0') * 10 + (d[1] - '0');
-    if (n < 1 || n > kFkeys) {
-        show(74);
-        return 1;
-    }
+    if (n < 1 || n > kFkeys) return refuse(msg::fkey_unknown);
     return 0;
 }
 
@@ -112,10 +106,7 @@ int read_selection(Cmd& c) {
             if (!is_digit(*p)) return cmd_error(c);
             int second = 0;
             if (key_number(p, second)) return 1;
-            if (second < first) {
-                show(102);
-                return 1;
-            }
+            if (second < first) return refuse(msg::first_number_larger);
             for (int n = first; n <= second; ++n) pfktemp[n] = 1;
             last = range;
         } else if (*p == 'A' || *p == 'a') {
@@ -146,10 +137,7 @@ int read_set_text(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
     while (to > from && to[-1] == ' ') --to;
     size_t len = static_cast<size_t>(to - from);
-    if (len >= static_cast<size_t>(kFkeyText)) {
-        show(154);
-        return 1;
-    }
+    if (len >= static_cast<size_t>(kFkeyText)) return refuse(msg::string_too_long);
     std::memcpy(pfktext[0], from, len);
     pfktext[0][len] = '\0';
     return 0;
@@ -183,7 +171,7 @@ bool fkey_define(int n, const char* row, int cols) {
     size_t len = static_cast<size_t>(cols < kFkeyText ? cols : kFkeyText);
     while (len > 0 && row[len - 1] == ' ') --len;
     if (len >= static_cast<size_t>(kFkeyText)) {
-        show(154);
+        show(msg::string_too_long);
         return false;
     }
     set_text(n, row, len);

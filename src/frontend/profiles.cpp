@@ -116,7 +116,7 @@ void run_profiles() {
 // messages come from.
 static void before_message() {
     if (profilbearbeiten) {
-        printt(122);
+        printt(msg::processing_profile);
         profilbearbeiten = 0;
     }
     eazonebenutzt = 1;
@@ -143,25 +143,19 @@ void prodat(std::FILE* pro) {
         piece = !whole;
         if (!skip) ausfue(puffer);
     }
-    if (std::ferror(pro)) show(124);
+    if (std::ferror(pro)) show(msg::error_reading_profile);
     std::fclose(pro);
     set_eazone_before(nullptr);
     if (eazonebenutzt) {
-        show(125);
+        show(msg::enter_character_when_seen);
         read_answer_char();
     }
     profilbearbeiten = 0;
 }
 
 int cmd_profile(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) {
-        show(5);
-        return 1;
-    }
-    if (*c.pos != '?') {
-        show(9);
-        return 1;
-    }
+    if (c.end || *c.pos == cmdsep) return refuse(msg::parameter_missing);
+    if (*c.pos != '?') return refuse(msg::wrong_parameter);
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
     for (int i = 0; i <= profilanz; ++i) {

@@ -58,7 +58,7 @@ int read_command_line(char* buf) {
 
 void exit_sequence() {
     trace("ENDE");
-    if (langsam > 0) printt(25, langsam);
+    if (langsam > 0) printt(msg::escape_sequences_instead_of_keys, langsam);
     std::fflush(stdout);
     std::exit(0);
 }
@@ -92,8 +92,8 @@ void line_mode_loop() {
             }
         }
         int r = ausfue(zeile);
-        if (r == 5) exit_sequence();
-        if (r != 0 && r != 1 && r != 2) profeh(5, r);
+        if (r == kCmdExit) exit_sequence();
+        if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) profeh(5, r);
     }
 }
 

@@ -214,10 +214,7 @@ enum Keyword {
 };
 
 int cmd_test(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) {
-        show(5);
-        return 1;
-    }
+    if (c.end || *c.pos == cmdsep) return refuse(msg::parameter_missing);
     if (*c.pos == '?') {
         c.pos = skip_blanks(c.pos + 1, c.end);
         if (cmd_endcheck(c)) return 1;
@@ -230,10 +227,8 @@ int cmd_test(Cmd& c) {
     size_t n = static_cast<size_t>(p - w);
     upcase(w, n);
     // N and NO begin every NO form: too short to tell them apart.
-    if ((n == 1 && w[0] == 'N') || (n == 2 && w[0] == 'N' && w[1] == 'O')) {
-        show(146);
-        return 1;
-    }
+    if ((n == 1 && w[0] == 'N') || (n == 2 && w[0] == 'N' && w[1] == 'O'))
+        return refuse(msg::parameter_ambiguous);
     static const char* const words[11] = {"LOG",    "NOLOG",   "DUMP",   "NODUMP", "SHOW", "KEEP",
                                           "NOKEEP", "EXAMINE", "REPAIR", "MON",    "NOMON"};
     int k = match_option(c, words, 11);

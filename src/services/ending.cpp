@@ -215,12 +215,12 @@ bool save_to(const char* path, const Workfile* w, int dump, int flags, mode_t mo
     put(1, "\n");
     int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, mode);
     if (fd < 0) {
-        put_fmt(1, tx(130), path);
-        put_fmt(dump, tx(130), path);
+        put_fmt(1, tx(msg::save_not_opened), path);
+        put_fmt(dump, tx(msg::save_not_opened), path);
         return false;
     }
-    put_fmt(1, tx(131), path);
-    put_fmt(dump, tx(131), path);
+    put_fmt(1, tx(msg::save_opened), path);
+    put_fmt(dump, tx(msg::save_opened), path);
     SaveOut o{fd, 0, true};
     for (const Record* r = w->top->next; r && o.ok; r = r->next) {
         out_add(o, r->data(), static_cast<size_t>(r->length));
@@ -229,12 +229,12 @@ bool save_to(const char* path, const Workfile* w, int dump, int flags, mode_t mo
     out_flush(o);
     if (close(fd) != 0) o.ok = false;
     if (!o.ok) {
-        put_fmt(1, tx(240), path);
-        put_fmt(dump, tx(240), path);
+        put_fmt(1, tx(msg::save_not_completely_written), path);
+        put_fmt(dump, tx(msg::save_not_completely_written), path);
         return false;
     }
-    put(1, tx(132));
-    put(dump, tx(133));
+    put(1, tx(msg::save_data_saved));
+    put(dump, tx(msg::dump_data_saved));
     return true;
 }
 
@@ -263,9 +263,9 @@ void save_all(const char* reason) {
     put(1, "\n");
     int dump = open("zoB.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (dump < 0) {
-        put(1, tx(128));
+        put(1, tx(msg::dump_not_opened));
     } else {
-        put(1, tx(129));
+        put(1, tx(msg::dump_opened));
         put(dump, reason);
         put(dump, "\n");
     }
@@ -275,7 +275,7 @@ void save_all(const char* reason) {
         if (w->changed) save_workfile(w, stamp, dump);
     if (dump >= 0) {
         close(dump);
-        put(1, tx(134));
+        put(1, tx(msg::dump_closed));
     }
 }
 
@@ -299,7 +299,7 @@ const char* fault_text(int sig) {
 extern "C" void sigseg(int sig) {
     save_all(fault_text(sig));
     if (scope) {
-        put(1, tx(17));
+        put(1, tx(msg::stopping_screen_mode));
         if (screen_hooks.stop) screen_hooks.stop();
     }
     _exit(0);
@@ -334,7 +334,7 @@ void set_handler(int sig, void (*fn)(int), int flags) {
 
 }  // namespace
 
-int sigint_message() { return inputm ? 168 : 127; }
+int sigint_message() { return inputm ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
 
 void install_fault_handlers() {
     for (int s : {SIGSEGV, SIGBUS, SIGILL}) set_handler(s, sigseg, SA_ONSTACK);
@@ -375,10 +375,10 @@ void emergency_save(const char* reason) {
 static bool unsaved_message() {
     if (!wmain->next) {
         if (!wmain->changed) return false;
-        std::snprintf(fehler, sizeof fehler, "%s", tx(37));
+        std::snprintf(fehler, sizeof fehler, "%s", tx(msg::changes_not_saved));
         return true;
     }
-    std::snprintf(fehler, sizeof fehler, "%s", tx(38));
+    std::snprintf(fehler, sizeof fehler, "%s", tx(msg::workfiles_not_saved));
     size_t n = std::strlen(fehler);
     bool any = false;
     for (const Workfile* w = wmain; w; w = w->next) {
@@ -402,12 +402,12 @@ int cmd_end(Cmd& c) {
                 if (scope && screen_hooks.refresh) screen_hooks.refresh();
                 sleep(1);  // let the Ctrl-C message be seen
             }
-            return 5;
+            return kCmdExit;
         }
         quitsignalisiert = 0;
         eazone(fehler);
-        int a = ask_yes_no(39, 40);
-        if (a == 1) return 5;
+        int a = ask_yes_no(msg::line_ask_stop, msg::screen_ask_stop);
+        if (a == 1) return kCmdExit;
         if (a < 0 && quitsignalisiert) {
             // Ctrl-C during the question: the read was interrupted; ask again.
             std::clearerr(stdin);

@@ -39,15 +39,12 @@ bool run_external(const char* text) {
 }
 
 int cmd_call(Cmd& c) {
-    if (c.end) {
-        show(5);
-        return 1;
-    }
+    if (c.end) return refuse(msg::parameter_missing);
     // The whole rest of the line is the external command, separators included.
     char* text = c.pos;
     c.pos += std::strlen(c.pos);
     c.end = 1;
-    if (run_external(text)) show(166);
+    if (run_external(text)) show(msg::external_command_ended);
     return 0;
 }
 
@@ -70,13 +67,13 @@ static void list_entry(const ManualEntry& e) {
 enum class Target { kDefault, kName, kAll };
 
 static int manual_run(Target t, const std::string& name) {
-    if (mana.empty()) return refuse(67);
+    if (mana.empty()) return refuse(msg::no_manual_calls_defined);
     const ManualEntry* e = mand;
     if (t == Target::kDefault) {
-        if (!e) return refuse(68);
+        if (!e) return refuse(msg::no_default_manual_name);
     } else {
         auto it = find_entry(name);
-        if (it == mana.end()) return refuse(69);
+        if (it == mana.end()) return refuse(msg::manual_name_not_defined);
         e = &*it;
     }
     std::string text = e->text;  // the command may not change the table, but keep a copy
@@ -85,15 +82,15 @@ static int manual_run(Target t, const std::string& name) {
 }
 
 static int manual_list(Target t, const std::string& name) {
-    if (mana.empty()) return refuse(67);
+    if (mana.empty()) return refuse(msg::no_manual_calls_defined);
     if (t == Target::kAll) {
         for (const ManualEntry& e : mana) list_entry(e);
     } else if (t == Target::kDefault) {
-        if (!mand) return refuse(68);
+        if (!mand) return refuse(msg::no_default_manual_name);
         list_entry(*mand);
     } else {
         auto it = find_entry(name);
-        if (it == mana.end()) return refuse(69);
+        if (it == mana.end()) return refuse(msg::manual_name_not_defined);
         list_entry(*it);
     }
     return 0;
@@ -115,7 +112,7 @@ static int manual_set(Cmd& c, const std::string& name) {
         c.pos = from + std::strlen(from);  // without a closing delimiter the line ends here
         c.end = 1;
     }
-    if (text.size() > kManualText) return refuse(154);
+    if (text.size() > kManualText) return refuse(msg::string_too_long);
     auto it = find_entry(name);
     if (it != mana.end()) {
         it->text = text;
@@ -126,17 +123,17 @@ static int manual_set(Cmd& c, const std::string& name) {
 }
 
 static int manual_default(const std::string& name) {
-    if (mana.empty()) return refuse(67);
+    if (mana.empty()) return refuse(msg::no_manual_calls_defined);
     auto it = find_entry(name);
-    if (it == mana.end()) return refuse(69);
+    if (it == mana.end()) return refuse(msg::manual_name_not_defined);
     mand = &*it;
     return 0;
 }
 
 static int manual_delete(const std::string& name) {
-    if (mana.empty()) return refuse(67);
+    if (mana.empty()) return refuse(msg::no_manual_calls_defined);
     auto it = find_entry(name);
-    if (it == mana.end()) return refuse(69);
+    if (it == mana.end()) return refuse(msg::manual_name_not_defined);
     if (mand == &*it) mand = nullptr;
     mana.erase(it);
     return 0;
@@ -151,7 +148,7 @@ int cmd_manual(Cmd& c) {
     bool query = false;
     if (is_name_char(*p)) {
         while (is_name_char(*p)) ++p;
-        if (static_cast<size_t>(p - c.pos) > kManualName) return refuse(66);
+        if (static_cast<size_t>(p - c.pos) > kManualName) return refuse(msg::manual_name_too_long);
         name.assign(c.pos, p);
         t = Target::kName;
     } else if (*p == '*') {
@@ -162,7 +159,7 @@ int cmd_manual(Cmd& c) {
         t = Target::kDefault;
         query = true;
     } else {
-        return refuse(9);
+        return refuse(msg::wrong_parameter);
     }
     c.pos = skip_blanks(p, c.end);
     if (c.end || *c.pos == cmdsep) {

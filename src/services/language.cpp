@@ -15,8 +15,7 @@ int cmd_language(Cmd& c) {
     char* p = c.pos;
     while (is_letter(*p)) ++p;
     if (p - c.pos > 8) {  // longer than any name: refused before it is capitalised
-        show(9);
-        return 1;
+        return refuse(msg::wrong_parameter);
     }
     static const char* const names[3] = {"DEUTSCH", "UDEUTSCH", "ENGLISH"};
     int found = match_option(c, names, 3);

@@ -76,16 +76,18 @@ void printt(int n, ...) {
     message_written();
 }
 
-void profeh(int site, int value) { showf(126, site, value); }
+void profeh(int site, int value) { showf(msg::programming_error, site, value); }
 
-void show_no_record(int which) { showf(103, tx(which == 3 ? 32 : 33)); }
+void show_no_record(int which) {
+    showf(msg::no_such_record, tx(which == 3 ? msg::previous : msg::next));
+}
 
-void show_top_not(int what) { showf(185, tx(what)); }
+void show_top_not(int what) { showf(msg::top_line_is_not, tx(what)); }
 
 // The catalogue has only the plural; for the count 1 the formatted text is shortened in
 // place: "1 files loaded" loses the "s", "1 Dateien geladen" the "en".
 const char* format_files_loaded(int n) {
-    std::snprintf(meldung, sizeof meldung, tx(163), n);
+    std::snprintf(meldung, sizeof meldung, tx(msg::files_loaded), n);
     size_t len = std::strlen(meldung);
     size_t from = la == 2 ? 7 : 9;
     size_t to = la == 2 ? 6 : 7;
@@ -96,7 +98,7 @@ const char* format_files_loaded(int n) {
 // "1 subdirectories skipped" becomes "1 subdirectory skipped"; the German
 // "Unterverzeichnisse" loses its "se".
 const char* format_subdirs_skipped(int n) {
-    std::snprintf(meldung, sizeof meldung, tx(164), n);
+    std::snprintf(meldung, sizeof meldung, tx(msg::subdirectories_skipped), n);
     size_t len = std::strlen(meldung);
     if (n != 1) return meldung;
     if (la == 2 && len > 13)
