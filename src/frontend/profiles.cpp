@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,6 +42,14 @@ static void note(int code, const char* text = "") {
     }
 }
 
+// Notes a profile that exists but may not or cannot run, and says so at once: unlike a
+// missing profile, it is one the user meant to run.
+static void note_unusable(int code, const char* name) {
+    note(code, name);
+    std::string line = std::string(name) + tx(code);
+    eazone(line.c_str());
+}
+
 // A profile that the program finds by itself (in the current directory or in HOME) runs
 // only when it belongs to the user (or to root) and nobody else may write it: a file
 // planted in a directory the user merely visits must not run commands in their name.
@@ -56,12 +65,15 @@ static bool trusted(std::FILE* f) {
 static bool run_found(const char* name) {
     std::FILE* f = std::fopen(name, "r");
     if (!f) {
-        note(169, name);
+        if (errno == ENOENT)
+            note(169, name);
+        else
+            note_unusable(169, name);
         return false;
     }
     if (!trusted(f)) {
         std::fclose(f);
-        note(172, name);
+        note_unusable(172, name);
         return false;
     }
     note(170, name);
@@ -86,7 +98,10 @@ static void installation_profile() {
     // The file the user named runs as their choice.
     std::FILE* f = std::fopen(v, "r");
     if (!f) {
-        note(169, v);
+        if (errno == ENOENT)
+            note(169, v);
+        else
+            note_unusable(169, v);
         return;
     }
     prodat(f);
