@@ -17,7 +17,7 @@ int cmd_notyet(Cmd&) {
 }
 
 int cmd_endcheck(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) return kCmdDone;
+    if (at_command_end(c)) return kCmdDone;
     return cmd_error(c);
 }
 

@@ -52,6 +52,9 @@ extern const DirectHandlers direct_handlers;
 
 extern char cmdsep;  // the command separator, ';' initially
 
+// The command ends here: the end of the text or the command separator.
+inline bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
+
 // Shared handler helpers.
 int cmd_error(Cmd& c);     // "Command in error: %.59s" from the command start; returns 1
 int cmd_notyet(Cmd& c);    // "This command does not exist yet"; returns 1

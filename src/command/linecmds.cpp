@@ -6,6 +6,7 @@
 
 #include "command/cmd.h"
 #include "command/inputmode.h"
+#include "command/operands.h"
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "services/messages.h"
@@ -36,7 +37,7 @@ void star(Operand& op) {
     op.kind = 3;
 }
 
-bool more_operands(const Cmd& c) { return !c.end && *c.pos != cmdsep; }
+bool more_operands(const Cmd& c) { return !at_command_end(c); }
 
 // Resolves op in w; shows the message and returns 1 when no record answers to it.
 int resolve(Workfile* w, const Operand& op, Record*& r) {
@@ -102,18 +103,9 @@ int check_run(Record* r1, Record* r2, bool two, Record* cur, int inside, int32_t
     return 0;
 }
 
-// The count of DELETE and DISPLAY: none (1), digits, or ALL as A, AL or ALL.
+// The count of DELETE and DISPLAY: none (1), digits of any size, or ALL as A, AL or ALL.
 int read_count_or_all(Cmd& c, int32_t& n, bool& all) {
-    n = 1;
-    all = false;
-    if (!c.end && is_digit(*c.pos)) {
-        if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
-        n = zahl;
-    } else if (is_letter(*c.pos)) {
-        static const char* const words[] = {"ALL"};
-        if (match_option(c, words, 1) != 0) return cmd_error(c);
-        all = true;
-    }
+    if (read_lines(c, all, n, kAnyCount)) return 1;
     return cmd_endcheck(c);
 }
 

@@ -2,6 +2,7 @@
 
 #include "command/cmd.h"
 #include "command/linecmds.h"
+#include "command/operands.h"
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "services/messages.h"
@@ -29,12 +30,9 @@ int cmd_bottom(Cmd& c) {
 }
 
 // The optional count of NEXT and UP: digits only (a "-" is the command, not a sign).
-static int read_count(Cmd& c, int32_t& n) {
+static int read_step(Cmd& c, int32_t& n) {
     n = 1;
-    if (!c.end && is_digit(*c.pos)) {
-        if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
-        n = zahl;
-    }
+    if (read_optional_count(c, n, kAnyCount)) return 1;
     return cmd_endcheck(c);
 }
 
@@ -42,7 +40,7 @@ static int read_count(Cmd& c, int32_t& n) {
 // that overshoots moves nothing and shows "End of data" or "Begin of data".
 static int step(Cmd& c, bool forward) {
     int32_t n;
-    if (read_count(c, n)) return 1;
+    if (read_step(c, n)) return 1;
     Record* r = wakt->current;
     for (int32_t i = 0; i < n; ++i) {
         Record* to = forward ? r->next : r->prev;

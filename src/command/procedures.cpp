@@ -6,6 +6,7 @@
 
 #include "command/inputmode.h"
 #include "command/interpreter.h"
+#include "command/operands.h"
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "services/messages.h"
@@ -88,12 +89,11 @@ int show_text(Cmd& c, const Procedure& p) {
 // X, X n, X ?, X text (Y alike).
 int procedure(Cmd& c, Procedure& p) {
     if (*p.running) return refuse(p.recursive);
-    if (c.end || *c.pos == cmdsep) return run(p, 1);
+    if (at_command_end(c)) return run(p, 1);
     if (is_digit(*c.pos)) {
-        int code = getzhl(c.pos, c.end);
-        if (code != kScanOk) return scan_error(code, c.start);
-        if (cmd_endcheck(c) != 0) return 1;
-        return run(p, zahl);
+        int32_t n;
+        if (read_count(c, n, kAnyCount) || cmd_endcheck(c)) return 1;
+        return run(p, n);
     }
     if (*c.pos == '?') return show_text(c, p);
     return define(c, p);

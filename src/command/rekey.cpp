@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "command/cmd.h"
+#include "command/operands.h"
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "services/messages.h"
@@ -34,12 +35,8 @@ static int rekey_onoff(Cmd& c) {
 
 // Reads "base [incr]"; returns 1 after showing the message of a bad operand.
 static int rekey_numbers(Cmd& c, int32_t& base, int32_t& step) {
-    if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
-    base = zahl;
-    if (c.end || !is_digit(*c.pos)) return cmd_endcheck(c);
-    if (int rc = getzhl(c.pos, c.end)) return scan_error(rc, c.start);
-    if (zahl == 0) return refuse(msg::number_0_not_allowed);
-    step = zahl;
+    if (read_count(c, base, kAnyCount)) return 1;
+    if (read_optional_count(c, step, kNonZeroCount)) return 1;
     return cmd_endcheck(c);
 }
 
@@ -49,7 +46,7 @@ int cmd_rekey(Cmd& c) {
     int32_t base = rekbase;
     int32_t step = rekincr;
     bool given = false;
-    if (!c.end && *c.pos != cmdsep) {
+    if (!at_command_end(c)) {
         if (!is_digit(*c.pos)) return cmd_error(c);
         if (rekey_numbers(c, base, step)) return 1;
         given = true;

@@ -27,7 +27,7 @@ void show_list_line(const Workfile* w) {
 // Returns false after showing the message when it is something else.
 bool read_second(Cmd& c, First first, Second& second) {
     second = Second::kNone;
-    if (c.end || *c.pos == cmdsep) return true;
+    if (at_command_end(c)) return true;
     static const char* const kDeleteOnly[] = {"DELETE"};
     static const char* const kAllDelete[] = {"ALL", "DELETE"};
     int k =
@@ -72,7 +72,7 @@ int list(Second second) {
 
 // Reads the first operand; false after the message was shown.
 bool read_first(Cmd& c, First& first, char* name8) {
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         first = First::kNone;
         return true;
     }

@@ -130,7 +130,7 @@ int read_strings(Cmd& c, ChangeOps& ops) {
 
 // Reads [n] [A] [D] [H] [I] [R] [V]; 1 after a message.
 int read_options(Cmd& c, ChangeOps& ops) {
-    if (read_optional_count(c, ops.chanz)) return 1;
+    if (read_optional_count(c, ops.chanz, kNonZeroCount)) return 1;
     while (!at_command_end(c)) {
         switch (upper(*c.pos)) {
             case 'A':

@@ -1,30 +1,12 @@
-// What several commands of the search and modification family share: their common
-// operands (columns or the zone, a count, n or ALL) and the walk over n lines from the
-// current line.
+// What several commands of the search and modification family share: the walk over n
+// lines from the current line, and (through command/operands.h) their common operands.
 #pragma once
 #include <cstdint>
 
 #include "command/cmd.h"
+#include "command/operands.h"
 #include "services/messages.h"
 #include "store/workfile.h"
-
-// The command ends here: the end of the text or the command separator.
-inline bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }
-
-// Reads [col1 [col2]] into a and e (e 0 = to the end of each record). Without a number,
-// the active workfile's zone, or with `required` "Command in error". 1 after a message.
-int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required = false);
-
-// Reads a count of 1 to 99999 written in digits ("Wrong parameter" outside). 1 after a
-// message.
-int read_count(Cmd& c, int32_t& n);
-
-// Reads an optional count of lines in digits, any size but 0 ("Number 0 not allowed");
-// n stays as it was without one. 1 after a message.
-int read_optional_count(Cmd& c, int32_t& n);
-
-// Reads [n | ALL] (ALL by any leading part): n is 1 without a count. 1 after a message.
-int read_lines(Cmd& c, bool& all, int32_t& n);
 
 // The walk of the commands that work on n lines from the current line: the top line counts
 // as one of the n but is never visited, and alone (n = 1) it is refused with "You cannot

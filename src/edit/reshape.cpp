@@ -177,7 +177,7 @@ int cmd_replace(Cmd& c) {
     std::memcpy(o.replk, kette, static_cast<size_t>(kettel));
     o.lreplk = kettel;
     o.repli = 1;
-    if (read_optional_count(c, o.repli) || cmd_endcheck(c)) return 1;
+    if (read_optional_count(c, o.repli, kNonZeroCount) || cmd_endcheck(c)) return 1;
     LineWalk walk;
     if (walk_lines(w, o.repli, false, walk, [&](Record*& r) {
             bool long_enough = o.repl2 != 0 && r->filled > o.repl2;

@@ -294,10 +294,7 @@ void reset_letters(int case_insensitive) {
 // Reads the digits of a field number; 1 after a message.
 int read_field_number(Cmd& c, int32_t& v) {
     if (!is_digit(*c.pos)) return cmd_error(c);
-    int code = getzhl(c.pos, c.end);
-    if (code != kScanOk) return scan_error(code, c.start);
-    v = zahl;
-    return 0;
+    return read_count(c, v, kAnyCount);
 }
 
 // Reads begin, then ":end" or a length, into the next entry of the field table.
@@ -352,8 +349,7 @@ int read_keys(Cmd& c) {
             reset_letters(0);
             c.pos = skip_blanks(c.pos + 1, c.end);
         }
-        if (!c.end && *c.pos != cmdsep && std::strchr(",;/", *c.pos))
-            c.pos = skip_blanks(c.pos + 1, c.end);
+        if (!at_command_end(c) && std::strchr(",;/", *c.pos)) c.pos = skip_blanks(c.pos + 1, c.end);
     }
     if (letter_pending && soanz > 0) return cmd_error(c);
     vglgr = richtung ? 1 : -1;

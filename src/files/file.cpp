@@ -384,7 +384,7 @@ bool separator_record(int form, const char* sep, const char* name, std::string& 
 int cmd_file(Cmd& c) {
     Workfile* w = wakt;
     filechk = kRefused;  // nothing to resume until the target has been checked
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         if (!w->file_name_set) return refuse(msg::parameter_missing);
         std::memcpy(dsnamefile, w->file_name, sizeof dsnamefile);
         mulopt = 0;

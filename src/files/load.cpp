@@ -354,7 +354,7 @@ void link_records(Workfile* w, Chain& ch) {
 
 int cmd_load(Cmd& c) {
     Workfile* w = wakt;
-    if (c.end || *c.pos == cmdsep) return refuse(msg::parameter_missing);
+    if (at_command_end(c)) return refuse(msg::parameter_missing);
     int kind, opt;
     bool varms;
     if (int r = scan_load_operands(c, kind, opt, varms)) return r;
@@ -395,7 +395,7 @@ int cmd_load(Cmd& c) {
 
 int cmd_width(Cmd& c) {
     Workfile* w = wakt;
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         w->width = 80;
         return 0;
     }

@@ -211,7 +211,7 @@ int dsnerz(char*& pos, int& end, char* out) {
 
 int scan_multiple(Cmd& c, int kind, int& opt) {
     opt = 0;
-    if (c.end || *c.pos == cmdsep) return 0;
+    if (at_command_end(c)) return 0;
     static const char* const kWords[] = {"MULTIPLE"};
     if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
     opt = 1;

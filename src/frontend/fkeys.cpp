@@ -128,7 +128,7 @@ int read_selection(Cmd& c) {
 // The text of SET: from behind the delimiter to its next occurrence or the end of the
 // line, trailing blanks removed, into pfktext[0].
 int read_set_text(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) return cmd_error(c);
+    if (at_command_end(c)) return cmd_error(c);
     char deli = *c.pos;
     char* from = c.pos + 1;
     char* close = std::strchr(from, deli);
@@ -182,7 +182,7 @@ bool fkey_define(int n, const char* row, int cols) {
 void fkey_press(int) {}
 
 int cmd_pfk(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         std::memset(pfktemp, 0, sizeof pfktemp);
         pfktemp[0] = 1;
         list_selected();
@@ -192,7 +192,7 @@ int cmd_pfk(Cmd& c) {
     bool chosen = false;
     for (int n : pfktemp) chosen = chosen || n;
     enum { list, set, lock, unlock } action = list;
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         action = list;
     } else if (*c.pos == '?') {
         c.pos = skip_blanks(c.pos + 1, c.end);

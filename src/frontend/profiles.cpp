@@ -169,7 +169,7 @@ void prodat(std::FILE* pro) {
 }
 
 int cmd_profile(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) return refuse(msg::parameter_missing);
+    if (at_command_end(c)) return refuse(msg::parameter_missing);
     if (*c.pos != '?') return refuse(msg::wrong_parameter);
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;

@@ -214,7 +214,7 @@ enum Keyword {
 };
 
 int cmd_test(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) return refuse(msg::parameter_missing);
+    if (at_command_end(c)) return refuse(msg::parameter_missing);
     if (*c.pos == '?') {
         c.pos = skip_blanks(c.pos + 1, c.end);
         if (cmd_endcheck(c)) return 1;

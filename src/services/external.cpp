@@ -98,7 +98,7 @@ static int manual_list(Target t, const std::string& name) {
 
 // MANUAL name SET /text/: reads the text from the delimiter at c.pos.
 static int manual_set(Cmd& c, const std::string& name) {
-    if (c.end || *c.pos == cmdsep) return cmd_error(c);
+    if (at_command_end(c)) return cmd_error(c);
     char delim = *c.pos;
     char* from = c.pos + 1;
     char* close = std::strchr(from, delim);
@@ -140,7 +140,7 @@ static int manual_delete(const std::string& name) {
 }
 
 int cmd_manual(Cmd& c) {
-    if (c.end || *c.pos == cmdsep) return manual_run(Target::kDefault, "");
+    if (at_command_end(c)) return manual_run(Target::kDefault, "");
     // First operand: a name, "*" (all entries) or "?" (the default entry).
     char* p = c.pos;
     std::string name;
@@ -162,7 +162,7 @@ int cmd_manual(Cmd& c) {
         return refuse(msg::wrong_parameter);
     }
     c.pos = skip_blanks(p, c.end);
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         if (t == Target::kName) return manual_run(t, name);
         return manual_list(t, name);
     }

@@ -8,7 +8,7 @@ int cmd_language(Cmd& c) {
         c.pos = skip_blanks(c.pos + 1, c.end);
         if (cmd_endcheck(c)) return 1;
     }
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         eazone(lang[la]);
         return 0;
     }

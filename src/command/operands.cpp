@@ -1,6 +1,7 @@
-#include "edit/operands.h"
+#include "command/operands.h"
 
 #include "command/scan.h"
+#include "store/workfile.h"
 
 int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required) {
     int code = getciv(c.pos, c.end);
@@ -16,28 +17,24 @@ int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required) {
     return 0;
 }
 
-int read_count(Cmd& c, int32_t& n) {
+int read_count(Cmd& c, int32_t& n, const CountRule& rule) {
     int code = getzhl(c.pos, c.end);
     if (code != kScanOk) return scan_error(code, c.start);
-    if (zahl < 1 || zahl > 99999) return refuse(msg::wrong_parameter);
+    if (zahl < rule.lo || zahl > rule.hi) return refuse(rule.refusal);
     n = zahl;
     return 0;
 }
 
-int read_optional_count(Cmd& c, int32_t& n) {
+int read_optional_count(Cmd& c, int32_t& n, const CountRule& rule) {
     if (at_command_end(c) || !is_digit(*c.pos)) return 0;
-    int code = getzhl(c.pos, c.end);
-    if (code != kScanOk) return scan_error(code, c.start);
-    if (zahl == 0) return refuse(msg::number_0_not_allowed);
-    n = zahl;
-    return 0;
+    return read_count(c, n, rule);
 }
 
-int read_lines(Cmd& c, bool& all, int32_t& n) {
+int read_lines(Cmd& c, bool& all, int32_t& n, const CountRule& rule) {
     all = false;
     n = 1;
     if (at_command_end(c)) return 0;
-    if (is_digit(*c.pos)) return read_count(c, n);
+    if (is_digit(*c.pos)) return read_count(c, n, rule);
     static const char* const words[] = {"ALL"};
     if (match_option(c, words, 1) != 0) return cmd_error(c);
     all = true;
