@@ -4,7 +4,7 @@
 # Debian machine, where even make may be missing.
 # Run as root it uses apt-get; otherwise it only names what is missing.
 set -e
-need="make cmake ninja-build g++ libncurses-dev libgtest-dev python3 pkg-config tmux"
+need="make cmake ninja-build g++ libncurses-dev libgtest-dev python3 pkg-config tmux man-db"
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
