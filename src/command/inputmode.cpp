@@ -6,6 +6,7 @@
 #include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 int inputm = 0;
@@ -30,10 +31,17 @@ bool input_line(const char* text, size_t len) {
     if (w->upper_input) upcase(r->data(), len);
     std::memset(r->key, ' ', 8);
     r->key[8] = '\0';
-    // The chain is built forward only; nchs->prev is set when input mode ends.
+    // The chain is built forward; nchs->prev and last follow each line too, so that an
+    // emergency save during input mode finds the whole list.
+    SignalHold hold;
     r->prev = w->current;
     r->next = nchs;
     w->current->next = r;
+    relink_midpoint();
+    if (nchs)
+        nchs->prev = r;
+    else
+        w->last = r;
     w->current = r;
     w->count += 1;
     w->changed = 1;

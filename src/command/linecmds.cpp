@@ -11,6 +11,7 @@
 #include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 namespace {
@@ -266,6 +267,7 @@ int cmd_move(Cmd& c) {
     if (r2 == cur) return 0;
     Record* keep_set = w->set_line;
     int keep_state = w->set_state;
+    SignalHold hold;          // the moved records belong to no list until they are linked again
     recunlink(w, r1, r2, k);  // a single moved SET line passes to its predecessor
     if (p.two) {
         w->set_line = keep_set;

@@ -12,6 +12,7 @@
 #include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 SortField sofeld[kSortFields];
@@ -391,20 +392,24 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     r = first;
     for (int32_t i = 0; i < n; ++i, r = r->next) v[i].key = static_cast<uint64_t>(keyval(r->key));
     Record* p = before;
-    for (int32_t i = 0; i < n; ++i) {
-        if (i + kAhead < static_cast<size_t>(n)) prefetch(v[i + kAhead].r);
-        Record* q = v[i].r;
-        setkey(q, static_cast<int32_t>(v[i].key));
-        q->prev = p;
-        p->next = q;
-        p = q;
+    {
+        SignalHold hold;  // the list is cut until the last record is linked
+        for (int32_t i = 0; i < n; ++i) {
+            if (i + kAhead < static_cast<size_t>(n)) prefetch(v[i + kAhead].r);
+            Record* q = v[i].r;
+            setkey(q, static_cast<int32_t>(v[i].key));
+            q->prev = p;
+            p->next = q;
+            p = q;
+            if (i == n / 2) relink_midpoint();
+        }
+        p->next = after;
+        if (after)
+            after->prev = p;
+        else
+            w->last = p;
     }
     std::free(v);
-    p->next = after;
-    if (after)
-        after->prev = p;
-    else
-        w->last = p;
     w->current = p;
     if (m) show(m);
     return 0;

@@ -1,6 +1,7 @@
 #include "services/ending.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "frontend/display.h"
 #include "services/ask.h"
 #include "services/messages.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 volatile sig_atomic_t quitsignalisiert = 0;
@@ -205,53 +207,101 @@ void out_add(SaveOut& o, const char* s, size_t n) {
     }
 }
 
-// Writes every record after the top line of w to path, reporting on standard output
-// and into the dump. Returns false when the file could not be written completely.
-bool save_to(const char* path, const Workfile* w, int dump, int flags, mode_t mode) {
-    put(dump, "DAT-DSNAME ");
-    put(dump, path);
-    put(dump, "\n");
-    put(1, path);
-    put(1, "\n");
-    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, mode);
-    if (fd < 0) {
-        put_fmt(1, tx(msg::save_not_opened), path);
-        put_fmt(dump, tx(msg::save_not_opened), path);
-        return false;
+enum Saved { kSaved, kNotOpened, kIncomplete };
+
+// Opens a new save file `name` in `dir` ("" or a directory with its "/") for writing
+// into save_path. Never follows a planted link and never writes into a file that is
+// already there: when the name is taken, ".1" to ".99" are tried after it. Private, as
+// the text may be secret. Returns the descriptor, or -1 (save_path then holds the first
+// name tried).
+int open_save_file(const char* dir, const char* name) {
+    size_t limit = sizeof save_path - 1;
+    for (int i = 0; i < 100; ++i) {
+        size_t n = 0;
+        save_path[0] = '\0';
+        append(save_path, limit, n, dir, slen(dir));
+        size_t base = slen(name);
+        if (i > 0 && base > 252) base = 252;  // the entry stays within 255 bytes
+        append(save_path, limit, n, name, base);
+        if (i > 0) {
+            char suffix[4] = {'.'};
+            char* end = put_number(suffix + 1, i, 1);
+            append(save_path, limit, n, suffix, static_cast<size_t>(end - suffix));
+        }
+        int fd = open(save_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0) break;
+            return fd;
+        }
     }
-    put_fmt(1, tx(msg::save_opened), path);
-    put_fmt(dump, tx(msg::save_opened), path);
+    size_t n = 0;
+    save_path[0] = '\0';
+    append(save_path, limit, n, dir, slen(dir));
+    append(save_path, limit, n, name, slen(name));
+    return -1;
+}
+
+// Writes every record after the top line of w to a new save file `name` in `dir`,
+// reporting on standard output and into the dump. The walk over the records is bounded
+// (the list may have been cut by a fault in the middle of a relink): a file that could
+// not take every record is reported as not completely written.
+Saved save_to(const char* dir, const char* name, const Workfile* w, int dump) {
+    int fd = open_save_file(dir, name);
+    put(dump, "DAT-DSNAME ");
+    put(dump, save_path);
+    put(dump, "\n");
+    put(1, save_path);
+    put(1, "\n");
+    if (fd < 0) {
+        put_fmt(1, tx(msg::save_not_opened), save_path);
+        put_fmt(dump, tx(msg::save_not_opened), save_path);
+        return kNotOpened;
+    }
+    put_fmt(1, tx(msg::save_opened), save_path);
+    put_fmt(dump, tx(msg::save_opened), save_path);
     SaveOut o{fd, 0, true};
-    for (const Record* r = w->top->next; r && o.ok; r = r->next) {
+    bool whole = walk_bounded(w, [&o](const Record* r) {
         out_add(o, r->data(), static_cast<size_t>(r->length));
         out_add(o, "\n", 1);
-    }
+        return o.ok;
+    });
     out_flush(o);
+    if (fsync(fd) != 0 && errno != EINVAL) o.ok = false;  // "Data saved" means on disk
     if (close(fd) != 0) o.ok = false;
-    if (!o.ok) {
-        put_fmt(1, tx(msg::save_not_completely_written), path);
-        put_fmt(dump, tx(msg::save_not_completely_written), path);
-        return false;
+    if (!o.ok || !whole) {
+        put_fmt(1, tx(msg::save_not_completely_written), save_path);
+        put_fmt(dump, tx(msg::save_not_completely_written), save_path);
+        return o.ok ? kIncomplete : kNotOpened;
     }
     put(1, tx(msg::save_data_saved));
     put(dump, tx(msg::dump_data_saved));
-    return true;
+    return kSaved;
 }
 
-// Saves one changed workfile in the current directory or, when that fails, in $HOME.
+// Saves one changed workfile in the current directory or, when it cannot be written
+// there, in $HOME.
 void save_workfile(const Workfile* w, const char* stamp, int dump) {
     static char name[256];
     save_name(stamp, w, name, sizeof name);
-    if (save_to(name, w, dump, O_TRUNC, 0666)) return;
-    if (!home_dir[0]) return;
+    if (save_to("", name, w, dump) != kNotOpened || !home_dir[0]) return;
+    static char home[1030];
     size_t n = 0;
-    size_t limit = sizeof save_path - 1;
-    save_path[0] = '\0';
-    append(save_path, limit, n, home_dir, slen(home_dir));
-    append(save_path, limit, n, "/", 1);
-    append(save_path, limit, n, name, slen(name));
-    // The second place may be shared: never follow a planted link, keep it private.
-    save_to(save_path, w, dump, O_EXCL, 0600);
+    append(home, sizeof home - 1, n, home_dir, slen(home_dir));
+    append(home, sizeof home - 1, n, "/", 1);
+    save_to(home, name, w, dump);
+}
+
+// The dump is replaced on every fault, but never through a planted link, and never
+// into something that is not a plain file (opening a planted pipe would wait forever).
+int open_dump() {
+    int fd = open("zoB.dmp", O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void save_all(const char* reason) {
@@ -261,7 +311,7 @@ void save_all(const char* reason) {
     put(1, "norva: ");
     put(1, reason);
     put(1, "\n");
-    int dump = open("zoB.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int dump = open_dump();
     if (dump < 0) {
         put(1, tx(msg::dump_not_opened));
     } else {
@@ -274,6 +324,7 @@ void save_all(const char* reason) {
     for (const Workfile* w = wmain; w; w = w->next)
         if (w->changed) save_workfile(w, stamp, dump);
     if (dump >= 0) {
+        fsync(dump);
         close(dump);
         put(1, tx(msg::dump_closed));
     }
@@ -305,11 +356,19 @@ extern "C" void sigseg(int sig) {
     _exit(0);
 }
 
+// A hang-up, a termination request or a vanished reader waits while records are being
+// relinked; then the emergency save finds every list whole.
+extern "C" void sigasync(int sig) {
+    if (signal_deferred(sig)) return;
+    sigseg(sig);
+}
+
 // A write beyond the file-size limit must fail with EFBIG, which FILE reports, instead of
 // ending the program with every unsaved change.
 extern "C" void sigxfsz(int) {}
 
-extern "C" void sigint(int) {
+extern "C" void sigint(int sig) {
+    if (signal_deferred(sig)) return;
     int saved = errno;
     // In screen mode the front end shows the message when it acts on the flag.
     if (!scope) {
@@ -356,11 +415,11 @@ void install_handlers() {
     // No SA_RESTART: Ctrl-C interrupts a waiting read, so the quit takes effect at once.
     set_handler(SIGINT, sigint, 0);
     install_fault_handlers();
-    set_handler(SIGHUP, sigseg, SA_ONSTACK);
-    set_handler(SIGTERM, sigseg, SA_ONSTACK);
+    set_handler(SIGHUP, sigasync, SA_ONSTACK);
+    set_handler(SIGTERM, sigasync, SA_ONSTACK);
     // Nobody reads the output any more: like a hang-up, the questions can no longer be
     // seen. (A handler, not SIG_IGN, so that external commands start with the default.)
-    set_handler(SIGPIPE, sigseg, SA_ONSTACK);
+    set_handler(SIGPIPE, sigasync, SA_ONSTACK);
     set_handler(SIGXFSZ, sigxfsz, SA_RESTART);
 }
 

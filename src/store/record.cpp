@@ -14,6 +14,7 @@
 #define ASAN_UNPOISON_MEMORY_REGION(p, n) ((void)(p), (void)(n))
 #endif
 
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 Record* lauf = nullptr;
@@ -131,6 +132,7 @@ static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
 
 // A grown record leaves its chunk for a block of its own, which later growth can realloc.
 bool vergro(Workfile* w, int32_t n) {
+    SignalHold hold;  // from the move of the block until every pointer follows it
     lalt = lauf;
     Record* old = lauf;
     if (n < 0 || n > INT32_MAX - old->capacity) return false;  // capacity is 32 bits

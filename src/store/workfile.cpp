@@ -5,6 +5,7 @@
 #include <new>
 
 #include "frontend/display.h"
+#include "store/signalhold.h"
 
 Workfile* wmain = nullptr;
 Workfile* wakt = nullptr;
@@ -85,9 +86,12 @@ void recfree_chain(Record* first) {
 }
 
 void wfdelete(Workfile* w) {
+    {
+        SignalHold hold;  // out of the list first: an emergency save must not walk it
+        if (w->prev) w->prev->next = w->next;
+        if (w->next) w->next->prev = w->prev;
+    }
     recfree_chain(w->top);
-    if (w->prev) w->prev->next = w->next;
-    if (w->next) w->next->prev = w->prev;
     if (wlauf == w) wlauf = wmain;  // never leave the walk pointer on a freed workfile
     std::free(w);
     wakt = wmain;
@@ -95,9 +99,11 @@ void wfdelete(Workfile* w) {
 }
 
 void reclink_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n) {
+    SignalHold hold;
     Record* s = a->next;
     first->prev = a;
     a->next = first;
+    relink_midpoint();
     lastnew->next = s;
     if (s)
         s->prev = lastnew;
@@ -109,6 +115,7 @@ void reclink_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32
 }
 
 void recunlink(Workfile* w, Record* f, Record* l, int32_t n) {
+    SignalHold hold;
     Record* p = f->prev;
     Record* nx = l->next;
     if (w->set_state == 1 || w->set_state == 2) {
@@ -129,6 +136,7 @@ void recunlink(Workfile* w, Record* f, Record* l, int32_t n) {
         if (r == l) break;
     }
     p->next = nx;
+    relink_midpoint();
     if (nx)
         nx->prev = p;
     else
@@ -152,10 +160,14 @@ bool wfclear(Workfile* w) {
     char name8[9];
     std::memcpy(name8, w->name, 9);
     wakt = w;
-    // Initialise first so that a failed allocation leaves the old records in place.
-    if (!wfini1(name8)) {
-        wakt = keep;
-        return false;
+    {
+        SignalHold hold;  // the new top line and count take over together
+        // Initialise first so that a failed allocation leaves the old records in place.
+        if (!wfini1(name8)) {
+            wakt = keep;
+            return false;
+        }
+        relink_midpoint();
     }
     wfini2();
     recfree_chain(oldtop);

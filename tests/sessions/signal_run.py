@@ -10,6 +10,7 @@ Steps, in order:
   send:TEXT       write TEXT and a line end to the program's standard input
   wait:N:TEXT     wait until N output lines equal TEXT
   signal:NAME     send the signal (INT, SEGV, TERM, HUP, ...) to the program
+  sleep:SECONDS   wait that long (for a signal in the middle of a long command)
   close           close the program's standard input
   hangout         nobody reads the program's output any more (it goes through a pipe
                   to a relay process that is killed here)
@@ -93,6 +94,8 @@ def run(steps):
             wait_for("out.txt", int(n), text, proc)
         elif kind == "signal":
             proc.send_signal(getattr(signal, "SIG" + arg))
+        elif kind == "sleep":
+            time.sleep(float(arg))
         elif kind == "close":
             proc.stdin.close()
         elif kind == "hangout":

@@ -3,13 +3,16 @@
 
 #include "services/ending.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "command/interpreter.h"
 #include "main_fixture.h"
 #include "services/messages.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 namespace {
@@ -313,6 +317,141 @@ TEST_F(EndTest, StackOverflowStillSavesTheWork) {
     std::remove((dir + "/" + name).c_str());
     std::remove((dir + "/zoB.dmp").c_str());
     rmdir(dir.c_str());
+}
+
+// The emergency save in a directory of its own, which is the current directory.
+class SaveTest : public DirFixture {
+   protected:
+    void SetUp() override {
+        DirFixture::SetUp();
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        relink_probe = nullptr;
+        EXPECT_EQ(chdir(here), 0);
+        DirFixture::TearDown();
+    }
+    // The names of the save files, sorted.
+    static std::vector<std::string> save_files() {
+        std::vector<std::string> out;
+        DIR* d = opendir(".");
+        while (dirent* e = readdir(d))
+            if (std::strncmp(e->d_name, "zoB.", 4) == 0 && std::strcmp(e->d_name, "zoB.dmp") != 0)
+                out.emplace_back(e->d_name);
+        closedir(d);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The text of the one save file, which is then removed.
+    static std::string take_save() {
+        std::vector<std::string> names = save_files();
+        if (names.size() != 1) return "save files: " + std::to_string(names.size());
+        std::string text = slurp(names[0]);
+        std::remove(names[0].c_str());
+        return text;
+    }
+    char here[4096];
+};
+
+extern "C" void raise_term() { raise(SIGTERM); }
+
+// A termination request that arrives in the middle of a relink waits until the list is
+// whole again; the save then holds the records exactly as the command left them.
+TEST_F(SaveTest, ASignalInsideARelinkFindsTheListWhole) {
+    std::ofstream("two.txt") << "x\ny\n";
+    const struct {
+        const char* before;  // run first, without the signal
+        const char* command;
+        const char* saved;
+    } cases[] = {
+        {"", "sort", "a\nb\nc\nd\ne\n"},
+        {"", "sort (200 400)", "d\na\nb\ne\nc\n"},
+        {"500", "move 100 200", "e\na\nc\nd\nb\n"},
+        {"200", "delete 2", "d\na\nc\n"},
+        {"", "dl 200 400", "d\nc\n"},
+        {"500", "copy 100 300", "d\nb\ne\na\nc\nd\nb\ne\n"},
+        {"100", "load two.txt", "d\nx\ny\nb\ne\na\nc\n"},
+        {"100", "input /new/", "d\nnew\nb\ne\na\nc\n"},
+        {"100", "", "d\ntyped\nb\ne\na\nc\n"},  // a line of input mode
+        {"", "delete all", "save files: 0"},    // nothing left to save
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        run("delete all");
+        for (const char* t : {"100 d", "200 b", "300 e", "400 a", "500 c"}) run(t);
+        run(c.before);
+        EXPECT_EXIT(
+            {
+                install_handlers();
+                relink_probe = raise_term;
+                if (*c.command)
+                    run(c.command);
+                else if (input_begin(), !input_line("typed", 5))
+                    _exit(3);
+                wakt->changed = 1;
+                relink_probe = nullptr;
+                raise(SIGTERM);  // the commands that deferred nothing
+                _exit(4);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(take_save(), c.saved);
+    }
+}
+
+TEST_F(SaveTest, ABrokenListIsSavedAsFarAsItCanBeTrusted) {
+    for (const char* t : {"100 a", "200 b", "300 c", "400 d"}) run(t);
+    Record* second = wakt->top->next->next;
+    Record* last = wakt->last;
+    last->next = second;  // a cycle: the walk would never end
+    testing::internal::CaptureStdout();
+    emergency_save("Segmentation fault");
+    std::string out = testing::internal::GetCapturedStdout();
+    last->next = nullptr;
+    std::string name = save_files().at(0);
+    EXPECT_EQ(out, "norva: Segmentation fault\nzoB.dmp opened\n" + name + "\n" + name +
+                       " opened\n" + name + " not completely written\nzoB.dmp closed\n");
+    EXPECT_EQ(take_save(), "a\nb\nc\nd\n");
+    EXPECT_EQ(slurp("zoB.dmp"), "Segmentation fault\nDAT-DSNAME " + name + "\n" + name +
+                                    " opened\n" + name + " not completely written\n");
+}
+
+// Links and files planted under the names of the dump and of the save file receive
+// nothing; the save takes the next free name and is private.
+TEST_F(SaveTest, PlantedLinksAndFilesReceiveNothing) {
+    std::ofstream("victim") << "precious\n";
+    ASSERT_EQ(symlink("victim", "zoB.dmp"), 0);
+    run("100 secret");
+    // Every name the save may take in the next seconds: a link, and a file after it.
+    time_t now = time(nullptr);
+    std::vector<std::string> planted;
+    for (time_t t = now; t < now + 5; ++t) {
+        char stamp[24], name[256];
+        save_stamp(t, zeitd, stamp);
+        save_name(stamp, wakt, name, sizeof name);
+        ASSERT_EQ(symlink("victim", name), 0);
+        std::ofstream(std::string(name) + ".1") << "planted\n";
+        planted.push_back(name);
+    }
+    testing::internal::CaptureStdout();
+    emergency_save("Terminated");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slurp("victim"), "precious\n");
+    struct stat st;
+    ASSERT_EQ(lstat("zoB.dmp", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::string saved;
+    for (const std::string& p : planted) {
+        EXPECT_EQ(slurp(p + ".1"), "planted\n");
+        if (stat((p + ".2").c_str(), &st) == 0) {
+            saved = p + ".2";
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    }
+    ASSERT_FALSE(saved.empty()) << out;
+    EXPECT_EQ(slurp(saved), "secret\n");
+    EXPECT_EQ(out, "norva: Terminated\nzoB.dmp not opened\n" + saved + "\n" + saved +
+                       " opened\nnorva: Data saved\n");
 }
 
 TEST(CtrlC, MessageFollowsInputMode) {

@@ -9,6 +9,7 @@
 
 #include "main_fixture.h"
 #include "store/record.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 namespace {
@@ -270,6 +271,78 @@ TEST_F(StoreTest, WorkfileListKeepsOrder) {
     EXPECT_EQ(wakt, wmain);
     EXPECT_EQ(wmain->next, b);
     EXPECT_EQ(b->prev, wmain);
+}
+
+// What a bounded walk writes: the texts it reached, and whether it calls the list whole.
+std::pair<Texts, bool> walked(const Workfile* w) {
+    Texts got;
+    bool whole = walk_bounded(w, [&got](const Record* r) {
+        got.emplace_back(r->data(), static_cast<size_t>(r->length));
+        return true;
+    });
+    return {got, whole};
+}
+
+TEST_F(StoreTest, BoundedWalkStopsOnABrokenList) {
+    std::vector<Record*> r = append({"a", "b", "c", "d"});
+    EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b", "c", "d"}, true));
+    {  // a cycle: the last record leads back to the second
+        r[3]->next = r[1];
+        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b", "c", "d"}, false));
+        r[3]->next = nullptr;
+    }
+    {  // a cycle through the top line with sound back links: only the count ends it
+        r[3]->next = wakt->top;
+        wakt->top->prev = r[3];
+        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b", "c", "d"}, false));
+        wakt->top->prev = nullptr;
+        r[3]->next = nullptr;
+    }
+    {  // a back link that names another record: the walk stops before it
+        Record* keep = r[2]->prev;
+        r[2]->prev = r[0];
+        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b"}, false));
+        r[2]->prev = keep;
+    }
+    {  // a list cut short: fewer records than the count
+        r[1]->next = nullptr;
+        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b"}, false));
+        r[1]->next = r[2];
+    }
+    {  // a count that is too small
+        wakt->count = 3;
+        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b", "c"}, false));
+        wakt->count = 4;
+    }
+    EXPECT_EQ(texts(wakt), (Texts{"a", "b", "c", "d"}));
+}
+
+int handled = 0;
+extern "C" void count_usr1(int sig) {
+    if (signal_deferred(sig)) return;
+    ++handled;
+}
+
+TEST(SignalHold, ASignalWaitsForTheOutermostHold) {
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = count_usr1;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, &old);
+    handled = 0;
+    {
+        SignalHold outer;
+        {
+            SignalHold inner;
+            raise(SIGUSR1);
+            raise(SIGUSR1);  // the same signal twice is one pending signal, as the kernel keeps it
+        }
+        EXPECT_EQ(handled, 0);
+    }
+    EXPECT_EQ(handled, 1);
+    raise(SIGUSR1);
+    EXPECT_EQ(handled, 2);
+    sigaction(SIGUSR1, &old, nullptr);
 }
 
 }  // namespace
