@@ -336,6 +336,10 @@ int confirm_and_write() {
             Cmd quit{none, none, none, 1};
             return cmd_end(quit);
         }
+        if (yes == kAskResized) {  // the loop sets the screen up again and asks again
+            frage1 = 1;
+            return kCmdFailed;
+        }
         if (yes != 1) return refuse(msg::attention_data_not_saved);
     }
     bool ok = filechk == kUsableDir ? write_several(w) : write_single(w);

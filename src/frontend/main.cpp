@@ -1,3 +1,8 @@
+#include "frontend/curses_terminal.h"
+#include "frontend/screen.h"
 #include "frontend/startup.h"
 
-int main(int argc, char** argv) { norva_main(argc, argv); }
+int main(int argc, char** argv) {
+    term = curses_terminal();
+    norva_main(argc, argv);
+}

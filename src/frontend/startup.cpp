@@ -11,6 +11,8 @@
 #include "frontend/display.h"
 #include "frontend/fkeys.h"
 #include "frontend/profiles.h"
+#include "frontend/screen.h"
+#include "frontend/screenloop.h"
 #include "services/debug.h"
 #include "services/ending.h"
 #include "services/external.h"
@@ -58,13 +60,13 @@ int read_command_line(char* buf) {
 
 void exit_sequence() {
     trace("ENDE");
+    screen_leave();
     if (langsam > 0) printt(msg::escape_sequences_instead_of_keys, langsam);
     std::fflush(stdout);
     std::exit(0);
 }
 
-// The input has ended: nothing typed so far may be lost.
-[[noreturn]] static void end_of_input() {
+void end_of_input() {
     if (inputm) inpend();
     if (any_changed()) emergency_save("End of input");
     exit_sequence();
@@ -94,6 +96,7 @@ void line_mode_loop() {
         int r = ausfue(zeile);
         if (r == kCmdExit) exit_sequence();
         if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) profeh(5, r);
+        if (scope) return;  // SCOPE ON: the screen-mode loop takes over
     }
 }
 
@@ -108,8 +111,10 @@ void norva_main(int argc, char** argv) {
         std::exit(0);
     }
     screen_cols = 80;
-    wfini2();
     fkeys_init();
+    curses();
+    wfini2();
+    if (scope) bilgro();
     run_profiles();  // what a profile sets holds already for the file argument
     if (argc > 1) {
         std::string cmd = load_command(argv[1], cmdsep);
@@ -117,6 +122,11 @@ void norva_main(int argc, char** argv) {
         text.push_back('\0');
         ausfue(text.data());
     }
-    eazone("NORVA");
-    line_mode_loop();
+    if (!scope) eazone("NORVA");
+    for (;;) {
+        if (scope)
+            screen_mode_loop();
+        else
+            line_mode_loop();
+    }
 }

@@ -15,7 +15,11 @@ int read_command_line(char* buf);
 
 // Runs the program; never returns.
 [[noreturn]] void norva_main(int argc, char** argv);
-// Runs the line-mode loop until the program ends; never returns.
-[[noreturn]] void line_mode_loop();
-// Ends the program in order (exit status 0).
+// Runs the line-mode loop until a command switches screen mode on (then returns, and the
+// screen-mode loop takes over) or the program ends.
+void line_mode_loop();
+// Ends the program in order (exit status 0): screen mode is left first.
 [[noreturn]] void exit_sequence();
+// The input has ended: ends input mode, saves every changed workfile as the emergency
+// handler does, and ends the program; nothing typed so far is lost.
+[[noreturn]] void end_of_input();

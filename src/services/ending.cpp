@@ -348,11 +348,12 @@ const char* fault_text(int sig) {
 }
 
 extern "C" void sigseg(int sig) {
-    save_all(fault_text(sig));
+    // The terminal first, so that the save messages are readable in the shell.
     if (scope) {
         put(1, tx(msg::stopping_screen_mode));
         if (screen_hooks.stop) screen_hooks.stop();
     }
+    save_all(fault_text(sig));
     _exit(0);
 }
 
@@ -467,6 +468,10 @@ int cmd_end(Cmd& c) {
         eazone(fehler);
         int a = ask_yes_no(msg::line_ask_stop, msg::screen_ask_stop);
         if (a == 1) return kCmdExit;
+        if (a == kAskResized) {  // the loop sets the screen up again and asks again
+            frage2 = 1;
+            return kCmdFailed;
+        }
         if (a < 0 && quitsignalisiert) {
             // Ctrl-C during the question: the read was interrupted; ask again.
             std::clearerr(stdin);

@@ -1,0 +1,72 @@
+// The only file that includes <curses.h>.
+#include "frontend/curses_terminal.h"
+
+// Member names such as move and refresh must not meet the library's macros.
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include <cstdio>
+
+static_assert(key::kDown == KEY_DOWN && key::kUp == KEY_UP && key::kLeft == KEY_LEFT &&
+              key::kRight == KEY_RIGHT && key::kHome == KEY_HOME &&
+              key::kBackspace == KEY_BACKSPACE && key::kF0 == KEY_F0 && key::kDc == KEY_DC &&
+              key::kIc == KEY_IC && key::kNpage == KEY_NPAGE && key::kPpage == KEY_PPAGE &&
+              key::kEnter == KEY_ENTER && key::kEnd == KEY_END && key::kResize == KEY_RESIZE &&
+              key::kErr == ERR);
+
+namespace {
+
+class CursesTerminal : public Terminal {
+   public:
+    bool start() override {
+        // newterm, not initscr: an unusable terminal type must not end the program.
+        screen_ = newterm(nullptr, stdout, stdin);
+        return screen_ != nullptr;
+    }
+    void stop() override {
+        if (!screen_) return;
+        endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
+    }
+    int lines() override { return LINES; }
+    int cols() override { return COLS; }
+    void modes() override {
+        cbreak();
+        noecho();
+        keypad(stdscr, TRUE);
+    }
+    std::string reset_sequence() override {
+        std::string s;
+        for (const char* cap : {"sgr0", "cnorm", "rmkx", "clear", "rmcup"}) {
+            const char* v = tigetstr(cap);
+            if (v && v != reinterpret_cast<const char*>(-1)) s += v;
+        }
+        return s;
+    }
+    void move(int row, int col) override { wmove(stdscr, row, col); }
+    void put(const char* s, int n) override { waddnstr(stdscr, s, n); }
+    void put_char(char ch) override { waddch(stdscr, static_cast<unsigned char>(ch)); }
+    void insert_char(char ch) override { winsch(stdscr, static_cast<unsigned char>(ch)); }
+    void delete_char() override { wdelch(stdscr); }
+    void clear_to_bottom() override { wclrtobot(stdscr); }
+    void refresh() override { wrefresh(stdscr); }
+    int get_key() override { return wgetch(stdscr); }
+    void standout(bool on) override {
+        if (on)
+            wattron(stdscr, A_BOLD | A_REVERSE);
+        else
+            wattroff(stdscr, A_BOLD | A_REVERSE);
+    }
+    void beep() override { ::beep(); }
+
+   private:
+    SCREEN* screen_ = nullptr;
+};
+
+}  // namespace
+
+Terminal* curses_terminal() {
+    static CursesTerminal t;
+    return &t;
+}

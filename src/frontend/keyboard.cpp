@@ -1,0 +1,622 @@
+#include "frontend/keyboard.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "command/cmd.h"
+#include "command/inputmode.h"
+#include "command/interpreter.h"
+#include "frontend/display.h"
+#include "frontend/fkeys.h"
+#include "frontend/screen.h"
+#include "frontend/screenloop.h"
+#include "frontend/startup.h"
+#include "services/ending.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+int einfg = 0;
+int keyboardall = 0;
+int isp[kReplaySize];
+int ialt = 0;
+
+void keyboard_reset() {
+    einfg = keyboardall = 0;
+    ialt = 0;
+}
+
+void queue_key(int k) {
+    if (ialt < kReplaySize) isp[ialt++] = k;
+}
+
+int next_key(bool& from_terminal) {
+    if (ialt > 0) {
+        int k = isp[0];
+        std::memmove(isp, isp + 1, sizeof(int) * static_cast<size_t>(ialt - 1));
+        --ialt;
+        from_terminal = false;
+        return k;
+    }
+    from_terminal = true;
+    return term->get_key();
+}
+
+// ---- The escape-sequence decoder ----
+
+namespace {
+
+constexpr EscResult kMore{0, EscAction::kUp, 0, false};
+constexpr EscResult kNo{-1, EscAction::kUp, 0, false};
+
+constexpr EscResult act(EscAction a, bool counted = false) { return {1, a, 0, counted}; }
+constexpr EscResult fk(int n) { return {1, EscAction::kFkey, n, false}; }
+
+// The F-key of a letter after "[" or "O": w x y t u v q r s p l M are F1 to F12.
+int letter_fkey(int ch) {
+    static const char letters[] = "wxytuvqrsplM";
+    for (int i = 0; i < 12; ++i)
+        if (ch == letters[i]) return i + 1;
+    return 0;
+}
+
+bool is_dig(int ch) { return ch >= '0' && ch <= '9'; }
+
+// The forms "[1d~", "[2d~" and "[1dd" / "[2dd" followed by "z" or "q".
+EscResult number_form(const int* c, int n) {
+    int base = c[1] == '1' ? 10 : 20;
+    if (n < 3) return kMore;
+    if (c[2] == '~' || c[2] == 'z') return base == 20 ? act(EscAction::kInsert) : kNo;
+    if (!is_dig(c[2])) return kNo;
+    int v = base + (c[2] - '0');
+    if (!((v >= 11 && v <= 15) || (v >= 17 && v <= 24))) return kNo;
+    if (n < 4) return kMore;
+    if (c[3] == '~') {
+        if (v <= 15) return fk(v - 10);
+        if (v <= 19) return fk(v - 11);
+        if (v <= 21) return fk(v - 11);
+        if (v == 22) return kNo;
+        return fk(v - 12);
+    }
+    if (!is_dig(c[3])) return kNo;
+    int w = v * 10 + (c[3] - '0');
+    if (n < 5) return kMore;
+    int last = c[4];
+    if (last != 'z' && last != 'q') return kNo;
+    bool z = last == 'z';
+    if (w >= 224 && w <= 233) return fk(w - 223);
+    if (w == 192 || w == 193) return fk(w - 181);
+    if (!z) {
+        switch (w) {
+            case 139:
+                return act(EscAction::kInsert);
+            case 146:
+                return act(EscAction::kEnd);
+            case 150:
+                return act(EscAction::kPageUp);
+            case 154:
+                return act(EscAction::kPageDown);
+        }
+        return kNo;
+    }
+    switch (w) {
+        case 214:
+            return act(EscAction::kRestore);
+        case 216:
+            return act(EscAction::kPageUp);
+        case 220:
+            return act(EscAction::kEnd);
+        case 222:
+            return act(EscAction::kPageDown);
+    }
+    return kNo;
+}
+
+}  // namespace
+
+EscResult decode_escape(const int* c, int n) {
+    if (n < 1) return kMore;
+    if (c[0] != '[' && c[0] != 'O') return kNo;
+    if (n < 2) return kMore;
+    switch (c[1]) {
+        case 'A':
+            return act(EscAction::kUp, true);
+        case 'B':
+            return act(EscAction::kDown, true);
+        case 'C':
+            return act(EscAction::kRight, true);
+        case 'D':
+            return act(EscAction::kLeft, true);
+        case 'H':
+            return act(EscAction::kRestore, true);
+        case 'P':
+            return act(EscAction::kDelete, true);
+        case 'E':
+            return act(EscAction::kEnd, true);
+        case '5':
+        case '6':
+            if (n < 3) return kMore;
+            if (c[2] != '~' && c[2] != 'z') return kNo;
+            return act(c[1] == '5' ? EscAction::kPageUp : EscAction::kPageDown);
+        case '1':
+        case '2':
+            return number_form(c, n);
+    }
+    if (int f = letter_fkey(c[1])) return fk(f);
+    return kNo;
+}
+
+// ---- Cursor movement: over the whole screen, wrapping at its edges ----
+
+void cursor_left() {
+    if (sp > 0) {
+        --sp;
+        return;
+    }
+    sp = screen_cols - 1;
+    zl = zl == 0 ? zll : zl - 1;
+}
+
+void cursor_right() {
+    if (sp < screen_cols - 1) {
+        ++sp;
+        return;
+    }
+    sp = 0;
+    zl = zl == zll ? 0 : zl + 1;
+}
+
+void cursor_up() { zl = zl == 0 ? zll : zl - 1; }
+void cursor_down() { zl = zl == zll ? 0 : zl + 1; }
+
+// ---- Editing the screen image ----
+
+namespace {
+
+bool free_row(int row) { return dzben[row] == 0 || inputm; }
+
+void type_char(int ch) {
+    bool top = dzben[zl] > 0 && dzadr[zl] == wakt->top;
+    if (zl == zll || (top && !inputm)) {
+        term->beep();
+        return;
+    }
+    char* row = bild_row(zl);
+    char c = static_cast<char>(ch);
+    if (einfg && free_row(zl)) {
+        std::memmove(row + sp + 1, row + sp, static_cast<size_t>(screen_cols - sp - 1));
+        row[sp] = c;
+        term->move(zl, sp);
+        term->insert_char(c);
+    } else {
+        // A record row keeps what is typed on the screen only until the next redraw of
+        // the data area: the editing layer takes it into the record.
+        row[sp] = c;
+        term->move(zl, sp);
+        term->put_char(c);
+    }
+    dzaen[zl] = 1;
+    cursor_right();
+    art = 4;
+}
+
+void delete_key() {
+    if (zl == zll) {
+        term->beep();
+        return;
+    }
+    art = 5;
+    if (!free_row(zl)) return;  // a record's character: the editing layer
+    char* row = bild_row(zl);
+    std::memmove(row + sp, row + sp + 1, static_cast<size_t>(screen_cols - sp - 1));
+    row[screen_cols - 1] = ' ';
+    term->move(zl, sp);
+    term->delete_char();
+    dzaen[zl] = 1;
+}
+
+void restore_screen() {
+    for (int r = 0; r < kMaxLines; ++r) dzaen[r] = 0;
+    art = 2;
+}
+
+void toggle_insert() {
+    einfg = !einfg;
+    show_insert_marker();
+    art = 5;
+}
+
+void end_key() {
+    if (keyboardall) {
+        show(msg::end_key_not_supported);
+        art = 3;
+    }
+}
+
+// The page keys: the current line moves a page towards the top line or the end.
+void page(bool forward) {
+    if (inputm) return;
+    ebe = 0;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', blaettg);
+    eazone(buf);
+    Record* r = wakt->current;
+    for (int i = 0; i < blaettg; ++i) {
+        Record* to = forward ? r->next : r->prev;
+        if (!to) {
+            if (forward) eazone("EOF");
+            break;
+        }
+        r = to;
+    }
+    wakt->current = r;
+    dataend = 1;
+    art = 1;
+}
+
+void press_fkey(int n) {
+    art = 1;
+    fkey_press(n);
+}
+
+// Runs one screen row as a command line: 0 go on, 1 stop the processing.
+int run_row(int row) {
+    char text[kMaxCols + 1];
+    std::memcpy(text, bild_row(row), static_cast<size_t>(screen_cols));
+    text[screen_cols] = '\0';
+    if (quitsignalisiert) {
+        eazone(text);
+    } else if (row != zle) {
+        ebe = 0;
+        eazone(text);
+    }
+    int r = ausfue(text);
+    if (r == 5) exit_sequence();
+    if (r == 0 || r == 2) return 0;
+    if (r != 1) profeh(30, r);
+    return 1;
+}
+
+// Input mode: the first changed row becomes a new line after the current line.
+void input_enter() {
+    int row = 0;
+    while (row <= zll && !dzaen[row]) ++row;
+    if (row > zll) {
+        inpend();
+        art = 2;
+        return;
+    }
+    dzaen[row] = 0;
+    char text[kMaxCols + 1];
+    int n = screen_cols;
+    std::memcpy(text, bild_row(row), static_cast<size_t>(n));
+    while (n > 0 && text[n - 1] == ' ') --n;
+    text[n] = '\0';
+    input_line(text, static_cast<size_t>(n));
+    for (int r = row + 1; r <= zll; ++r) dzaen[r] = 0;
+    ebe = 0;
+    eazone(text);
+    art = 2;
+}
+
+// Enter: every changed row that shows no record runs as a command line, from the top.
+void enter_key() {
+    if (einfg) {
+        einfg = 0;
+        show_insert_marker();
+    }
+    art = 1;
+    if (inputm) {
+        input_enter();
+        return;
+    }
+    bool empty = true;
+    for (int row = 0; row <= zll && scope; ++row) {
+        if (!dzaen[row]) continue;
+        dzaen[row] = 0;
+        if (dzben[row] > 0 && row < zzd) continue;  // a record row: the editing layer
+        empty = false;
+        if (run_row(row)) return;
+    }
+    if (empty && scope) {
+        std::memset(bild_row(zle), ' ', static_cast<size_t>(screen_cols));
+        std::memcpy(bild_row(zle), "NORVA", 5);
+        ebe = 1;
+    }
+}
+
+void run_escape_action(const EscResult& e) {
+    if (e.counted) ++langsam;
+    switch (e.action) {
+        case EscAction::kUp:
+            cursor_up();
+            art = 4;
+            break;
+        case EscAction::kDown:
+            cursor_down();
+            art = 4;
+            break;
+        case EscAction::kRight:
+            cursor_right();
+            art = 4;
+            break;
+        case EscAction::kLeft:
+            cursor_left();
+            art = 4;
+            break;
+        case EscAction::kRestore:
+            restore_screen();
+            break;
+        case EscAction::kDelete:
+            delete_key();
+            break;
+        case EscAction::kEnd:
+            end_key();
+            break;
+        case EscAction::kFkey:
+            press_fkey(e.fkey);
+            break;
+        case EscAction::kPageUp:
+            page(false);
+            break;
+        case EscAction::kPageDown:
+            page(true);
+            break;
+        case EscAction::kInsert:
+            toggle_insert();
+            break;
+    }
+}
+
+// After an Escape: reads the sequence; one that is not recognised is typed as keys.
+void escape_key() {
+    int chars[kReplaySize];
+    int n = 0;
+    while (n < kReplaySize - 1) {
+        int k = term->get_key();
+        if (k == key::kErr) break;
+        chars[n++] = k;
+        EscResult e = decode_escape(chars, n);
+        if (e.state == 0) continue;
+        if (e.state == 1) {
+            run_escape_action(e);
+            return;
+        }
+        break;
+    }
+    for (int i = 0; i < n; ++i) queue_key(chars[i]);
+}
+
+}  // namespace
+
+void dispatch_key(int k) {
+    switch (k) {
+        case 8:
+        case key::kBackspace:
+            cursor_left();
+            queue_key(127);
+            art = 4;
+            return;
+        case 10:
+        case key::kEnter:
+            enter_key();
+            return;
+        case 27:
+            escape_key();
+            return;
+        case 127:
+        case key::kDc:
+            delete_key();
+            return;
+        case key::kDown:
+            cursor_down();
+            art = 4;
+            return;
+        case key::kUp:
+            cursor_up();
+            art = 4;
+            return;
+        case key::kLeft:
+            cursor_left();
+            art = 4;
+            return;
+        case key::kRight:
+            cursor_right();
+            art = 4;
+            return;
+        case key::kHome:
+            restore_screen();
+            return;
+        case key::kIc:
+            toggle_insert();
+            return;
+        case key::kNpage:
+            page(true);
+            return;
+        case key::kPpage:
+            page(false);
+            return;
+        case key::kEnd:
+            end_key();
+            return;
+    }
+    if (k >= key::f(1) && k <= key::f(24)) {
+        press_fkey(k - key::kF0);
+        return;
+    }
+    if (k == 9 || (k >= 32 && k <= 255)) {
+        type_char(k);
+        return;
+    }
+    if (keyboardall) {
+        std::snprintf(fehler, sizeof fehler, "%s %d %s", tx(msg::key_value), k,
+                      tx(msg::not_yet_programmed));
+        eazone(fehler);
+        art = 3;
+    }
+}
+
+// ---- KEYBOARD ----
+
+namespace {
+
+// Reads one key for KEYBOARD TEST: a key through curses in screen mode, one character
+// of standard input in line mode; key::kErr when the input ended or was interrupted.
+int test_read() {
+    if (scope) return term->get_key();
+    int ch = std::getchar();
+    return ch == EOF ? key::kErr : ch;
+}
+
+const char* escape_function(const int* c, int n) {
+    static char name[8];
+    if (n == 0) return tx(msg::none);
+    if (c[0] == 'O' && n == 2) {
+        if (int f = letter_fkey(c[1])) {
+            std::snprintf(name, sizeof name, "F%d", f);
+            return name;
+        }
+        return "?";
+    }
+    if (c[0] == '[' && n == 4 && c[3] == '~' && is_dig(c[2])) {
+        int d = c[2] - '0';
+        int f = 0;
+        if (c[1] == '1') f = d >= 1 && d <= 5 ? d : d >= 7 ? d - 1 : 0;
+        if (c[1] == '2') f = d == 0 ? 9 : d == 1 ? 10 : d == 3 ? 11 : d == 4 ? 12 : 0;
+        if (f) {
+            std::snprintf(name, sizeof name, "F%d", f);
+            return name;
+        }
+        return "?";
+    }
+    if (c[0] == '[' && n == 2) {
+        switch (c[1]) {
+            case 'A':
+                return tx(msg::cursor_up);
+            case 'B':
+                return tx(msg::cursor_down);
+            case 'C':
+                return tx(msg::cursor_right);
+            case 'D':
+                return tx(msg::cursor_left);
+        }
+    }
+    return "?";
+}
+
+// The characters after an Escape up to the newline, described.
+void escape_analysis() {
+    int c[8];
+    int n = 0;
+    for (;;) {
+        int k = test_read();
+        if (k == key::kErr || k == '\n' || k == key::kEnter) break;
+        if (n == 8) {
+            if (!scope) {  // the rest of the line is not a command
+                while (k != '\n' && k != key::kErr) k = test_read();
+            }
+            show(msg::escape_sequence_too_long);
+            ialt = 0;
+            return;
+        }
+        c[n++] = k;
+    }
+    char text[8 * 5 + 1];
+    size_t len = 0;
+    for (int i = 0; i < n; ++i) {
+        int ch = c[i];
+        if (ch >= 0 && ch < 127)
+            text[len++] = static_cast<char>(ch);
+        else
+            len += static_cast<size_t>(
+                std::snprintf(text + len, sizeof text - len, "\\%o", static_cast<unsigned>(ch)));
+        if (len >= sizeof text - 5) break;
+    }
+    text[len] = '\0';
+    showf(msg::key_escape_function, text, escape_function(c, n));
+    ialt = 0;
+}
+
+void describe_key(int k) {
+    struct Named {
+        int code;
+        const char* name;
+        int function;  // catalogue entry, or 0 for "Pos 1"
+    };
+    static const Named named[] = {
+        {key::kRight, "RIGHT", 50}, {key::kUp, "UP", 48},    {key::kDown, "DOWN", 49},
+        {key::kLeft, "LEFT", 51},   {key::kHome, "HOME", 0}, {key::kBackspace, "BACKSPACE", 51},
+        {key::kDc, "DC", 53},       {key::kIc, "IC", 55},    {key::kNpage, "NPAGE", 56},
+        {key::kPpage, "PPAGE", 57}, {key::kEnd, "END", 58},
+    };
+    for (const Named& e : named) {
+        if (e.code == k) {
+            showf(msg::key_named_function, e.name, e.function ? tx(e.function) : "Pos 1");
+            return;
+        }
+    }
+    if (k == 127) {
+        showf(msg::key_curses_function, 127, tx(msg::del));
+    } else if (k == 9 || k == 10) {
+        showf(msg::key_curses_function, k, k == 9 ? "Tab" : "Enter");
+    } else if (k == 27) {
+        escape_analysis();
+    } else if (k >= 0 && k < 32) {
+        showf(msg::key_curses_only, k);
+    } else if (k >= 32 && k <= 255) {
+        showf(msg::key_character, k, k);
+    } else if (k >= key::f(1) && k <= key::f(62)) {
+        showf(msg::key_function_key, k - key::kF0, k - key::kF0);
+    } else {
+        showf(msg::key_unknown, k);
+    }
+}
+
+int keyboard_test() {
+    if (scope) {
+        show(msg::press_key);
+        blank_message_area(ebe);
+        zl = zle + ebe < zll ? zle + ebe : zll - 1;
+        sp = 0;
+        term->move(zl, 0);
+        term->refresh();
+    } else {
+        show(msg::press_key_and_enter);
+        flush_messages();
+    }
+    int k = test_read();
+    if (k == key::kErr) return 0;
+    if (!scope && k != '\n' && k != 27) {
+        int rest = k;
+        while (rest != '\n' && rest != key::kErr) rest = test_read();
+    }
+    describe_key(k);
+    return 0;
+}
+
+}  // namespace
+
+int cmd_keyboard(Cmd& c) {
+    if (!c.end && *c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        if (cmd_endcheck(c)) return 1;
+        eazone(keyboardall ? "ALL" : "NORVA");
+        return 0;
+    }
+    if (c.end || *c.pos == cmdsep) {
+        keyboardall = 0;
+        return 0;
+    }
+    char* p = c.pos;
+    while (is_letter(*p)) ++p;
+    if (p - c.pos > 5) return cmd_error(c);
+    static const char* const words[3] = {"NORVA", "ALL", "TEST"};
+    int found = match_option(c, words, 3);
+    if (found < 0) return cmd_error(c);
+    if (found == 2) {
+        if (!c.end) return cmd_error(c);  // TEST ends its line
+        return keyboard_test();
+    }
+    if (cmd_endcheck(c)) return 1;
+    keyboardall = found == 1;
+    return 0;
+}

@@ -1,0 +1,55 @@
+// The keyboard in screen mode: the escape-sequence decoder (a pure function), the key
+// dispatch with cursor movement, insert mode, Delete, typing into the screen image and
+// Enter, and the KEYBOARD command.
+#pragma once
+
+struct Cmd;
+
+extern int einfg;        // insert mode on
+extern int keyboardall;  // KEYBOARD ALL: keys without a function are reported
+
+// Keys processed before the next key is read (oldest first).
+constexpr int kReplaySize = 8;
+extern int isp[kReplaySize];
+extern int ialt;
+void queue_key(int k);
+// The next key: the oldest queued one, else one read from the terminal (from_terminal).
+int next_key(bool& from_terminal);
+
+// What an escape sequence asks for.
+enum class EscAction {
+    kUp,
+    kDown,
+    kRight,
+    kLeft,
+    kRestore,
+    kDelete,
+    kEnd,
+    kFkey,
+    kPageUp,
+    kPageDown,
+    kInsert
+};
+struct EscResult {
+    int state;         // 0: more characters needed, 1: recognised, -1: not recognised
+    EscAction action;  // when recognised
+    int fkey;          // F-key number for kFkey
+    bool counted;      // counts in langsam (a key that curses should have decoded)
+};
+// Decodes the n characters that followed an Escape.
+EscResult decode_escape(const int* chars, int n);
+
+// Handles one key (the screen-mode loop reads it).
+void dispatch_key(int k);
+
+// Cursor movement with its wrap rules over the whole screen.
+void cursor_left();
+void cursor_right();
+void cursor_up();
+void cursor_down();
+
+// Returns insert mode, KEYBOARD and the replay queue to their state at start.
+void keyboard_reset();
+
+// KEYBoard [?|NORVA|ALL|TEST]
+int cmd_keyboard(Cmd& c);

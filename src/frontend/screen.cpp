@@ -1,0 +1,720 @@
+#include "frontend/screen.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "command/cmd.h"
+#include "command/inputmode.h"
+#include "command/scan.h"
+#include "frontend/display.h"
+#include "frontend/keyboard.h"
+#include "services/ask.h"
+#include "services/ending.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/workfile.h"
+
+Terminal* term = nullptr;
+bool screen_skip_tty_check = false;
+int screen_lines = 0;
+int zzd = 0, zlc = 0, zle = 0, zze = 0, zll = 0, curoff = 0;
+char bild[kMaxLines * kMaxCols + 1];
+int dzben[kMaxLines];
+Record* dzadr[kMaxLines];
+char flg[kMaxLines];
+int dzaen[kMaxLines];
+int zl = 0;
+int sp = 0;
+int ebe = 2;
+int noneaz = 0;
+int hexa = 0;
+char lineal[kMaxCols + 1];
+volatile sig_atomic_t fenstergeaendert = 0;
+
+namespace {
+
+int last_cols = 0;  // the width of the last screen; 0 before the first
+
+// For the signal handlers: the terminal's modes before screen mode and the bytes that
+// reset it, both taken while it is safe to.
+struct termios saved_modes;
+bool have_saved_modes = false;
+char reset_bytes[512];
+size_t reset_length = 0;
+
+// The ruler: "." everywhere, ";" in the columns ending in 5, and in each column ending
+// in 0 the number of its tens, written from that column on ("10" in columns 100 and
+// 101). The rule goes on beyond the 256th column up to the widest screen.
+void make_ruler() {
+    std::memset(lineal, '.', kMaxCols);
+    lineal[kMaxCols] = '\0';
+    for (int col = 5; col <= kMaxCols; col += 10) lineal[col - 1] = ';';
+    for (int col = 10; col <= kMaxCols; col += 10) {
+        char digits[8];
+        int n = std::snprintf(digits, sizeof digits, "%d", col / 10);
+        for (int i = 0; i < n && col - 1 + i < kMaxCols; ++i) lineal[col - 1 + i] = digits[i];
+    }
+}
+
+void put_field(char* row, int col, const char* s, int n) {
+    for (int i = 0; i < n && col + i < screen_cols; ++i)
+        if (col + i >= 0) row[col + i] = s[i];
+}
+
+void put_terminal(int row, int col, const char* s, int n) {
+    if (col >= screen_cols) return;
+    if (col + n > screen_cols) n = screen_cols - col;
+    term->move(row, col);
+    term->put(s, n);
+}
+
+// ---- The ruler and the status line (the Status step) ----
+
+void build_ruler() {
+    char* row = bild_row(zzd);
+    std::memset(row, ' ', static_cast<size_t>(screen_cols));
+    if (inputm) {
+        put_field(row, 0, lineal, screen_cols);
+        return;
+    }
+    int from = wakt->key_width + 1;
+    int n = wakt->pwwidth;
+    if (n > screen_cols - from) n = screen_cols - from;
+    if (n > 0) put_field(row, from, lineal, n);
+}
+
+void build_status() {
+    char* row = bild_row(zll);
+    std::memset(row, ' ', static_cast<size_t>(screen_cols));
+    put_field(row, 4, wakt->name, 8);
+    if (einfg) row[13] = '^';
+    if (inputm) row[14] = 'I';
+    if (wakt->upper_input) row[15] = 'U';
+    if (wakt->multiple > 0) row[16] = 'M';
+    int n = static_cast<int>(strnlen(wakt->file_name, 41));
+    put_field(row, 18, wakt->file_name, n);
+}
+
+void status_step() {
+    build_ruler();
+    build_status();
+    zzaend = 1;
+    wfaend = 0;
+}
+
+// The record count, in the image and on the terminal.
+void write_count() {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(wakt->count));
+    int col = curoff - 8;
+    int n = static_cast<int>(std::strlen(buf));
+    if (n > 7) n = 7;
+    put_field(bild_row(zll), col, buf, n);
+    if (col >= 0) put_terminal(zll, col, buf, n);
+}
+
+// ---- The data area (the Data step) ----
+
+struct Widths {
+    int kw, pw, lw;
+};
+
+Widths widths_for(const Record* r) {
+    const Workfile* w = wakt;
+    if (r == w->top) return {7, w->pwwidth + w->key_width - 7, w->lwwidth + w->key_width - 7};
+    return {w->key_width, w->pwwidth, w->lwwidth};
+}
+
+bool hex_shown(const Record* r) { return hexa && r == wakt->current; }
+
+// Bytes of one segment: characters for a text row, bytes for a hexadecimal one.
+int segment_size(const Record* r, const Widths& wd) {
+    int lw = wd.lw < 1 ? 1 : wd.lw;
+    if (!hex_shown(r)) return lw;
+    return lw / 2 < 1 ? 1 : lw / 2;
+}
+
+int rows_of(const Record* r, const Widths& wd) {
+    int seg = segment_size(r, wd);
+    int n = (r->length + seg - 1) / seg;
+    return n < 1 ? 1 : n;
+}
+
+bool key_too_large(const Record* r, int kw) {
+    for (int i = 0; i < 8; ++i)
+        if (r->key[i] < '0' || r->key[i] > '9') return false;
+    return std::memcmp(r->key, snumgs[kw], 8) > 0;
+}
+
+// Fills screen row `row` with segment s (from 1) of record r.
+void draw_segment(int row, const Record* r, int s) {
+    Widths wd = widths_for(r);
+    char* line = bild_row(row);
+    dzben[row] = s;
+    dzadr[row] = const_cast<Record*>(r);
+    char flag = ' ';
+    if (s == 1) {
+        if (r->mark == 'D') {
+            for (int i = 0; i < wd.kw; ++i) line[i] = i < 2 ? 'd' : ' ';
+        } else {
+            put_field(line, 0, r->key + 8 - wd.kw, wd.kw);
+        }
+        if (r != wakt->top && key_too_large(r, wd.kw)) flag = '*';
+    }
+    int seg = segment_size(r, wd);
+    int from = (s - 1) * seg;
+    int avail = r->length - from;
+    if (avail > seg) avail = seg;
+    if (avail < 0) avail = 0;
+    int col = wd.kw + 1;
+    int room = screen_cols - col;
+    if (room > wd.pw) room = wd.pw;
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(r->data()) + from;
+    if (hex_shown(r)) {
+        static const char hex[] = "0123456789ABCDEF";
+        int bytes = avail < room / 2 ? avail : room / 2;
+        for (int i = 0; i < bytes; ++i) {
+            line[col + 2 * i] = hex[d[i] >> 4];
+            line[col + 2 * i + 1] = hex[d[i] & 15];
+        }
+        flag = ' ';
+    } else {
+        int n = avail < room ? avail : room;
+        if (n > 0) {
+            std::memcpy(line + col, d, static_cast<size_t>(n));
+            if (ausson(line + col, n)) flag = '.';
+        }
+    }
+    if (wd.kw < screen_cols) line[wd.kw] = flag;
+    flg[row] = flag;
+}
+
+void data_step_rows() {
+    Workfile* w = wakt;
+    for (int r = 0; r < zzd; ++r) {
+        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
+        dzben[r] = 0;
+        dzadr[r] = nullptr;
+        flg[r] = ' ';
+    }
+    // The current line: its first row at zlc, further segments down to row zzd - 2.
+    Record* cur = w->current;
+    int limit = zzd - 2 > zlc ? zzd - 2 : zlc;
+    int n = rows_of(cur, widths_for(cur));
+    int row = zlc;
+    for (int s = 1; s <= n && row <= limit; ++s) draw_segment(row++, cur, s);
+    // The records below it.
+    Record* shown_last = cur;
+    if (row - zlc == n) {
+        Record* r = cur->next;
+        while (r && row < zzd) {
+            int k = rows_of(r, widths_for(r));
+            for (int s = 1; s <= k && row < zzd; ++s) draw_segment(row++, r, s);
+            shown_last = r;
+            r = r->next;
+        }
+        if (!r) shown_last = w->last;
+    }
+    w->screen_last = shown_last;
+    // The records above it, bottom-up; the first one may keep only its last segments.
+    Record* first = cur;
+    row = zlc - 1;
+    for (Record* r = cur->prev; r && row >= 0; r = r->prev) {
+        int k = rows_of(r, widths_for(r));
+        for (int s = k; s >= 1 && row >= 0; --s) draw_segment(row--, r, s);
+        first = r;
+    }
+    w->screen_first = first;
+    if (first == w->top && dzben[0] >= 0) {
+        for (int r = 0; r < zlc + 1; ++r)
+            if (dzadr[r] == w->top && dzben[r] == 1) put_field(bild_row(r), 0, w->name, 8);
+    }
+    if (cur == w->top) put_field(bild_row(zlc), 0, w->name, 8);
+}
+
+void area_step() {
+    if (ebe < 0) ebe = 0;
+    if (ebe > zze) ebe = zze;
+    for (int r = zle + ebe; r < zll; ++r) {
+        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
+        dzben[r] = 0;
+    }
+    zl = zle + ebe;
+    if (zl >= zll) zl = zll - 1;
+    sp = 0;
+}
+
+void data_step() {
+    data_step_rows();
+    if (noneaz) {
+        noneaz = 0;
+        return;
+    }
+    if (zzaend) {
+        zzaend = 0;
+        write_count();
+    }
+    wakt->drawn_key_width = wakt->key_width;
+    dataend = 0;
+    area_step();
+}
+
+void write_step() {
+    term->move(0, 0);
+    term->put(bild, screen_lines * screen_cols);
+    write_row(zlc);
+}
+
+// ---- Screen-mode hooks of the messages, the questions and the ending ----
+
+// Waits with "***" until the newline key; false when an interrupt or a new window size
+// ended the wait instead.
+bool wait_full_area() {
+    put_terminal(zll, 0, "***", 3);
+    term->move(zll, 3);
+    term->refresh();
+    for (;;) {
+        int k = term->get_key();
+        if (quitsignalisiert) {
+            put_terminal(zll, 0, "   ", 3);
+            return false;
+        }
+        if (fenstergeaendert || k == key::kResize) {
+            fenstergeaendert = 1;
+            return false;
+        }
+        if (k == 10 || k == key::kEnter) break;
+        if (k == key::kErr && errno != EINTR) return false;  // the terminal is gone
+    }
+    ebe = 0;
+    put_terminal(zll, 0, "   ", 3);
+    return true;
+}
+
+int screen_ask(int prompt) {
+    show(prompt);
+    if (!scope) return ask_key(prompt, prompt);
+    blank_message_area(ebe);
+    zl = zle + ebe < zll ? zle + ebe : zll - 1;
+    term->move(zl, 0);
+    term->refresh();
+    int k = term->get_key();
+    if (quitsignalisiert) return kAskInterrupted;
+    if (fenstergeaendert || k == key::kResize) {
+        fenstergeaendert = 1;
+        return kAskResized;
+    }
+    if (k == key::kErr) return kAskEnded;
+    return k;
+}
+
+void ending_refresh() { term->refresh(); }
+
+void ending_fresh_message_area() {
+    for (int r = zle; r < zle + 2 && r < zll; ++r) {
+        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
+        write_row(r);
+    }
+    if (zle + 1 < zll) {
+        std::memcpy(bild_row(zle + 1), "NORVA", 5);
+        write_row(zle + 1);
+    }
+    ebe = 2;
+}
+
+void ending_stop() { screen_emergency_restore(); }
+
+void screen_suspend() {
+    term->move(0, 0);
+    term->clear_to_bottom();
+    term->refresh();
+    term->stop();
+}
+
+void screen_resume() {
+    scope = 0;
+    if (curses()) bilgro();
+}
+
+// The hooks that were in place before screen mode, put back when it ends.
+ScreenHooks before_screen{};
+
+void install_hooks(bool on) {
+    if (!on) {
+        screen_hooks = before_screen;
+        return;
+    }
+    if (screen_hooks.message != screen_message) before_screen = screen_hooks;
+    screen_hooks.message = screen_message;
+    screen_hooks.ask = screen_ask;
+    screen_hooks.refresh = ending_refresh;
+    screen_hooks.fresh_message_area = ending_fresh_message_area;
+    screen_hooks.stop = ending_stop;
+    screen_hooks.suspend = screen_suspend;
+    screen_hooks.resume = screen_resume;
+}
+
+extern "C" void sigwinch(int) { fenstergeaendert = 1; }
+
+void install_sigwinch() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    struct sigaction sa {};
+    sa.sa_handler = sigwinch;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the key wait returns, and the loop acts at once
+    sigaction(SIGWINCH, &sa, nullptr);
+}
+
+// The width-change rule: a logical width that followed the window keeps following it.
+void apply_width(int cols) {
+    int old = last_cols ? last_cols : screen_cols;
+    if (old != cols) {
+        for (Workfile* w = wmain; w; w = w->next) {
+            int oldpw = w->pwwidth;
+            w->pwwidth = cols - w->key_width - 1;
+            if (w->lwwidth == oldpw) w->lwwidth = w->pwwidth;
+        }
+    }
+    last_cols = cols;
+    screen_cols = cols;
+}
+
+}  // namespace
+
+// ---- Entering and leaving screen mode ----
+
+int curses() {
+    if (scope) return 1;
+    if (!term) return 0;
+    if (!screen_skip_tty_check && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) return 0;
+    if (lineal[0] == '\0') make_ruler();
+    install_sigwinch();
+    if (!screen_skip_tty_check) have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+    fenstergeaendert = 0;
+    if (!term->start()) {
+        show(msg::line_mode_wrong_terminal);
+        return 0;
+    }
+    int lines = term->lines();
+    int cols = term->cols();
+    char why[160];
+    why[0] = '\0';
+    if (lines > kMaxLines)
+        std::snprintf(why, sizeof why, tx(msg::line_mode_too_many_lines), kMaxLines);
+    else if (cols > kMaxCols)
+        std::snprintf(why, sizeof why, tx(msg::line_mode_too_many_columns), kMaxCols);
+    else if (lines < kMinLines)
+        std::snprintf(why, sizeof why, "%s", tx(msg::line_mode_too_few_lines));
+    else if (cols < kMinCols)
+        std::snprintf(why, sizeof why, "%s", tx(msg::line_mode_too_few_columns));
+    if (why[0]) {
+        fenstr(why);
+        return 0;
+    }
+    term->modes();
+    std::string reset = term->reset_sequence();
+    reset_length = reset.size() < sizeof reset_bytes ? reset.size() : 0;
+    std::memcpy(reset_bytes, reset.data(), reset_length);
+    screen_lines = lines;
+    apply_width(cols);
+    scope = 1;
+    install_hooks(true);
+    return 1;
+}
+
+void fenstr(const char* msg) {
+    term->stop();
+    scope = 0;
+    install_hooks(false);
+    eazone(msg);
+}
+
+void screen_leave() {
+    if (!scope) return;
+    term->move(0, 0);
+    term->clear_to_bottom();
+    term->refresh();
+    term->stop();
+    scope = 0;
+    install_hooks(false);
+}
+
+int screen_reenter() {
+    fenstergeaendert = 0;
+    if (scope) {
+        term->stop();
+        scope = 0;
+        install_hooks(false);
+    }
+    if (!curses()) return 0;
+    bilgro();
+    return 1;
+}
+
+void screen_emergency_restore() {
+    if (!scope) return;
+    if (have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    size_t done = 0;
+    while (done < reset_length) {
+        ssize_t k = write(STDOUT_FILENO, reset_bytes + done, reset_length - done);
+        if (k <= 0) {
+            if (k < 0 && errno == EINTR) continue;
+            break;
+        }
+        done += static_cast<size_t>(k);
+    }
+}
+
+void screen_reset() {
+    last_cols = 0;
+    screen_cols = 80;
+    screen_lines = 0;
+    ebe = 2;
+    zl = sp = 0;
+    noneaz = hexa = 0;
+    fenstergeaendert = 0;
+    scope = 0;
+    have_saved_modes = false;
+    reset_length = 0;
+}
+
+// ---- Layout ----
+
+void bilgro() {
+    int lines = screen_lines;
+    bool even = lines % 2 == 0;
+    zzd = even ? lines - 9 : lines - 10;
+    zlc = (zzd - 1) / 2;
+    zle = zzd + 1;
+    zze = even ? 7 : 8;
+    zll = lines - 1;
+    blaetth = zlc;
+    blaettg = 2 * zlc;
+    int c1 = lines <= 99 ? 2 : 3;
+    int c2 = screen_cols <= 99 ? 2 : 3;
+    curoff = screen_cols - c1 - c2 - 2;
+    size_t size = static_cast<size_t>(lines) * static_cast<size_t>(screen_cols);
+    std::memset(bild, ' ', size);
+    bild[size] = '\0';
+    for (int r = 0; r < kMaxLines; ++r) {
+        dzben[r] = 0;
+        dzadr[r] = nullptr;
+        flg[r] = ' ';
+        dzaen[r] = 0;
+    }
+    std::memcpy(bild_row(zle + 1), "NORVA", 5);
+    ebe = 2;
+    wfaend = dataend = zzaend = 1;  // the image is blank: everything is drawn anew
+}
+
+int ausson(char* buf, int n) {
+    int replaced = 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned char ch = static_cast<unsigned char>(buf[i]);
+        if (ch < 0x20 || ch > 0x7E) {
+            buf[i] = '.';
+            replaced = 1;
+        }
+    }
+    return replaced;
+}
+
+// ---- Rendering ----
+
+void write_row(int r) {
+    bool current = r == zlc && dzben[r] > 0;
+    if (current) term->standout(true);
+    term->move(r, 0);
+    term->put(bild_row(r), screen_cols);
+    if (current) term->standout(false);
+}
+
+void show_insert_marker() {
+    char ch = einfg ? '^' : ' ';
+    if (screen_cols > 13) {
+        bild_row(zll)[13] = ch;
+        put_terminal(zll, 13, &ch, 1);
+    }
+}
+
+void blank_message_area(int from) {
+    for (int r = zle + from; r < zll; ++r) {
+        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
+        term->move(r, 0);
+        term->put(bild_row(r), screen_cols);
+    }
+}
+
+void write_cursor_fields() {
+    char buf[16];
+    int wr = screen_lines > 99 ? 3 : 2;
+    int wc = screen_cols > 99 ? 3 : 2;
+    int n = std::snprintf(buf, sizeof buf, "%*d/%*d", wr, zl + 1, wc, sp + 1);
+    put_terminal(zll, curoff, buf, n);
+    put_terminal(zll, 1, zl == zll ? "X" : " ", 1);
+}
+
+void ausgab(int kind) {
+    if (kind < 1 || kind > 5) {
+        profeh(34, kind);
+        kind = 1;
+    }
+    switch (kind) {
+        case 1:
+            if (wfaend) {
+                status_step();
+                data_step();
+            } else if (dataend) {
+                data_step();
+            } else {
+                area_step();
+            }
+            break;
+        case 2:
+            data_step();
+            break;
+        case 3:
+            area_step();
+            break;
+        default:
+            break;
+    }
+    if (kind <= 3) write_step();
+    if (kind <= 4) write_cursor_fields();
+    term->move(zl, sp);
+}
+
+// ---- The message area ----
+
+void screen_message(const char* text) {
+    size_t len = std::strlen(text);
+    size_t at = 0;
+    do {
+        if (!scope) {  // a new window size that did not suit screen mode
+            eazone(text + at);
+            return;
+        }
+        if (ebe >= zze) ebe = 0;
+        int row = zle + ebe;
+        char* line = bild_row(row);
+        std::memset(line, ' ', static_cast<size_t>(screen_cols));
+        size_t n = len - at < static_cast<size_t>(screen_cols) ? len - at : screen_cols;
+        std::memcpy(line, text + at, n);
+        dzben[row] = 0;
+        write_row(row);
+        at += n;
+        ++ebe;
+        if (zle + ebe >= zll && !wait_full_area()) {
+            if (quitsignalisiert) {
+                ebe = 0;
+                screen_message("q");
+                frage2 = 1;
+                return;
+            }
+            if (fenstergeaendert) {
+                screen_reenter();
+                if (scope) term->refresh();
+                continue;
+            }
+            return;
+        }
+    } while (at < len);
+}
+
+// ---- SKEY, LWWIDTH, HEXA, CODEPAGE ----
+
+namespace {
+
+// Reads the number operand of SKEY and LWWIDTH: 0 with the value, 1 after a message.
+int number_operand(Cmd& c, int32_t& value) {
+    int rc = getzhl(c.pos, c.end);
+    if (rc == kTooLarge) {
+        show(msg::number_too_large);
+        return 1;
+    }
+    if (rc != kScanOk) return cmd_error(c);
+    value = zahl;
+    return cmd_endcheck(c);
+}
+
+bool question(Cmd& c) {
+    if (c.end || *c.pos != '?') return false;
+    c.pos = skip_blanks(c.pos + 1, c.end);
+    return true;
+}
+
+}  // namespace
+
+int cmd_skey(Cmd& c) {
+    Workfile* w = wakt;
+    int32_t n = 6;
+    if (question(c)) {
+        if (cmd_endcheck(c)) return 1;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(w->key_width));
+        eazone(buf);
+        return 0;
+    }
+    if (!c.end && *c.pos != cmdsep) {
+        if (!is_digit(*c.pos)) return cmd_error(c);
+        if (number_operand(c, n)) return 1;
+        if (n > 8) {
+            show(msg::wrong_parameter);
+            return 1;
+        }
+    }
+    w->key_width = n;
+    w->pwwidth = screen_cols - n - 1;
+    w->lwwidth += w->drawn_key_width - n;
+    // Nothing is drawn in line mode: the width set is the width in force.
+    if (!scope) w->drawn_key_width = n;
+    if (scope) build_ruler();
+    dataend = 1;
+    return 0;
+}
+
+int cmd_lwwidth(Cmd& c) {
+    Workfile* w = wakt;
+    if (question(c)) {
+        if (cmd_endcheck(c)) return 1;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(w->lwwidth));
+        eazone(buf);
+        return 0;
+    }
+    if (c.end || *c.pos == cmdsep) {
+        w->lwwidth = w->pwwidth;
+    } else {
+        if (!is_digit(*c.pos)) return cmd_error(c);
+        int32_t n = 0;
+        if (number_operand(c, n)) return 1;
+        if (n == 0 || n > 99999) {
+            show(msg::wrong_parameter);
+            return 1;
+        }
+        w->lwwidth = n;
+    }
+    dataend = 1;
+    return 0;
+}
+
+int cmd_hexa(Cmd& c) {
+    if (cmd_endcheck(c)) return 1;
+    hexa = !hexa;
+    dataend = 1;
+    return 0;
+}
+
+int cmd_codepage(Cmd& c) {
+    show(msg::codepage_only_for_windows);
+    c.pos += std::strlen(c.pos);
+    c.end = 1;
+    return 0;
+}

@@ -1,0 +1,121 @@
+// The screen: entering and leaving screen mode, the layout, the screen image `bild` and
+// its rendering from the active workfile, the message area (eazone's screen half), and
+// the display commands SKEY, LWWIDTH, HEXA and CODEPAGE.
+//
+// Rows and columns count from 0. The image holds screen_lines rows of screen_cols
+// characters; every cell of the screen is in it except the status-line fields that only
+// the terminal shows (the "***" of the paging wait, the "X" of a cursor on the status
+// line, and the cursor position). Editing works on the image and the row tables below;
+// a redraw of the data area rebuilds them from the records.
+#pragma once
+#include <csignal>
+
+#include "frontend/display.h"
+#include "frontend/terminal.h"
+#include "store/record.h"
+
+constexpr int kMaxLines = 150;  // more rows: line mode
+constexpr int kMaxCols = 400;   // more columns: line mode
+constexpr int kMinLines = 10;   // fewer rows: line mode
+constexpr int kMinCols = 40;    // fewer columns: line mode
+constexpr int kRulerLength = 256;
+
+// The terminal layer the screen uses; the program sets the curses one. Null means that
+// there is no terminal to use (line mode only).
+extern Terminal* term;
+
+// Screen mode needs a terminal on both standard input and standard output; tests of the
+// screen code over the fake terminal set this to skip the check.
+extern bool screen_skip_tty_check;
+
+// The window size while screen mode is on: LINES (COLS is screen_cols).
+extern int screen_lines;
+
+// Geometry, computed by bilgro.
+extern int zzd;      // number of data rows: rows 0 to zzd - 1; row zzd is the ruler
+extern int zlc;      // the current line's row
+extern int zle;      // first message-area row (zzd + 1)
+extern int zze;      // number of message-area rows: zle to zll - 1
+extern int zll;      // the status line (the last row)
+extern int blaetth;  // records moved by a half page (defined with the F-keys)
+extern int blaettg;  // records moved by a page (defined with the F-keys)
+extern int curoff;   // status-line column of the cursor position field
+
+// The screen image: screen_lines rows of screen_cols characters, then a NUL.
+extern char bild[kMaxLines * kMaxCols + 1];
+inline char* bild_row(int row) { return bild + row * screen_cols; }
+
+// Per-row tables, one entry per screen row, rebuilt by every data-area redraw:
+// dzben[r] = 0: row r shows no record (an empty data row, the ruler, the message area,
+//               the status line); k >= 1: it shows the k-th segment of record dzadr[r];
+// flg[r]: the character shown in the row's flag column.
+extern int dzben[kMaxLines];
+extern Record* dzadr[kMaxLines];
+extern char flg[kMaxLines];
+// dzaen[r]: row r was changed since the last Enter (typing, Delete). Enter walks the
+// rows with this mark; the other edit tables belong to the editing code.
+extern int dzaen[kMaxLines];
+
+// The cursor: row zl, column sp. Kept by the key handling, placed by the redraw.
+extern int zl;
+extern int sp;
+
+extern int ebe;     // message-area rows in use: the next message goes to row zle + ebe
+extern int noneaz;  // the next data-area redraw keeps the cursor and the message area
+extern int hexa;    // HEXA: the current line is shown in hexadecimal
+extern char lineal[kMaxCols + 1];  // the ruler text (from column 1 of the data)
+
+// Set by the SIGWINCH handler, and only there; the loops and the message-area wait
+// set the screen up again with the new size.
+extern volatile sig_atomic_t fenstergeaendert;
+
+// Tries to enter screen mode: starts curses, checks the window, sets the modes,
+// applies the width-change rule and sets scope = 1. On failure shows why (nothing for
+// an input or output that is not a terminal) and stays in line mode. Returns scope.
+int curses();
+// Leaves screen mode (ends curses, scope = 0) and shows msg as a line.
+void fenstr(const char* msg);
+// Leaves screen mode in order: cursor home, clear to the bottom, refresh, end curses,
+// scope = 0 (SCOPE OFF and the exit sequence).
+void screen_leave();
+// The window size changed: ends curses and enters screen mode again with a new layout,
+// everything to be redrawn. Returns scope (0: the new size does not suit screen mode).
+int screen_reenter();
+// Restores the terminal from a signal handler: the modes saved at start and the reset
+// sequence read at start, with tcsetattr and write only.
+void screen_emergency_restore();
+
+// Computes the geometry from the window size, blanks the image and puts "NORVA" on the
+// second message-area row; the next message goes to the third (ebe = 2).
+void bilgro();
+
+// Replaces every byte of buf[0..n) outside 0x20..0x7E by "."; returns 1 if it replaced
+// anything.
+int ausson(char* buf, int n);
+
+// Redraws; art selects how much (1 full, 2 data area, 3 message area, 4 cursor and its
+// status fields, 5 only the terminal cursor). Does not refresh.
+void ausgab(int art);
+
+// eazone's screen half: shows text in the message area, waiting with "***" when the
+// area is full.
+void screen_message(const char* text);
+
+// Writes row r of the image to the terminal (in standout for the current line's row).
+void write_row(int r);
+// Writes the insert-mode marker (status column 13) into the image and to the terminal.
+void show_insert_marker();
+// Makes the message area empty (rows zle + from to zll - 1 blank, image and terminal).
+void blank_message_area(int from);
+// The cursor's row and column on the status line, and the "X" of the cursor there.
+void write_cursor_fields();
+
+// Returns the screen's state to that of a fresh start (screen mode off).
+void screen_reset();
+
+// SKey [?|n], LWwidth [?|n], HEXa, CODepage [? | DOS | WIN].
+struct Cmd;
+int cmd_skey(Cmd& c);
+int cmd_lwwidth(Cmd& c);
+int cmd_hexa(Cmd& c);
+int cmd_codepage(Cmd& c);

@@ -1,0 +1,116 @@
+#include "frontend/screenloop.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "command/cmd.h"
+#include "command/inputmode.h"
+#include "command/interpreter.h"
+#include "frontend/display.h"
+#include "frontend/keyboard.h"
+#include "frontend/screen.h"
+#include "frontend/startup.h"
+#include "services/ending.h"
+#include "services/messages.h"
+
+int art = 1;
+
+namespace {
+
+// Ctrl-C while waiting for a key: outside input mode the key becomes Enter with "q" on
+// the first message-area row, in input mode plain Enter.
+int quit_key() {
+    if (!inputm) {
+        char* row = bild_row(zle);
+        std::memset(row, ' ', static_cast<size_t>(screen_cols));
+        row[0] = 'q';
+        write_row(zle);
+        dzaen[zle] = 1;
+        ebe = 1;
+        show(sigint_message());
+    }
+    return 10;
+}
+
+// Runs the interpreter with an internal entry code (1: the FILE question, 2: END).
+void resume(char code) {
+    char text[2] = {code, '\0'};
+    int r = ausfue(text);
+    if (r == 5) exit_sequence();
+    art = 1;
+}
+
+}  // namespace
+
+void screen_mode_loop() {
+    art = 1;
+    while (scope) {
+        if (fenstergeaendert) {
+            if (!screen_reenter()) break;
+            art = 1;
+        }
+        ausgab(art);
+        term->refresh();
+        if (frage1) {
+            resume('\1');
+            continue;
+        }
+        if (frage2) {
+            resume('\2');
+            continue;
+        }
+        bool from_terminal = false;
+        errno = 0;
+        int k = next_key(from_terminal);
+        if (from_terminal) {
+            if (k == key::kResize) fenstergeaendert = 1;
+            if (quitsignalisiert) {
+                k = quit_key();
+            } else if (k == key::kErr || k == key::kResize) {
+                if (fenstergeaendert || errno == EINTR) continue;
+                screen_leave();
+                end_of_input();  // the terminal has gone
+            }
+        }
+        dispatch_key(k);
+    }
+}
+
+int cmd_scope(Cmd& c) {
+    int which = 0;  // 0 ON, 1 OFF, 2 ?
+    if (!c.end && *c.pos == '?') {
+        c.pos = skip_blanks(c.pos + 1, c.end);
+        which = 2;
+    } else if (!c.end && *c.pos != cmdsep) {
+        char* p = c.pos;
+        while (is_letter(*p)) ++p;
+        long n = p - c.pos;
+        if (n == 0 || n > 3) return cmd_error(c);
+        if (n == 1 && upper(*c.pos) == 'O') {
+            show(msg::parameter_ambiguous);
+            return 1;
+        }
+        static const char* const words[2] = {"ON", "OFF"};
+        which = match_option(c, words, 2);
+        if (which < 0) return cmd_error(c);
+    }
+    if (cmd_endcheck(c)) return 1;
+    switch (which) {
+        case 0:
+            if (!scope && curses()) {
+                bilgro();
+                wfaend = 1;
+            }
+            break;
+        case 1:
+            screen_leave();
+            break;
+        case 2:
+            eazone(scope ? "ON" : "OFF");
+            break;
+        default:
+            profeh(27, which);
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+"""A termination request in screen mode: the terminal is restored first, then the changed
+workfile is saved and the save messages are readable in the shell."""
+import os
+import signal
+import sys
+
+from tmux_screen import Screen, modes_restored
+
+norva = sys.argv[1]
+
+s = Screen(norva)
+s.wait_row(17, "NORVA")
+s.type("i /changed/")
+s.key("Enter")
+s.wait_text("000100 changed")
+os.kill(s.pid(), signal.SIGTERM)
+stty = s.wait_file("stty.out")
+if not modes_restored(stty):
+    s.fail("terminal modes not restored after SIGTERM: " + stty)
+rows = s.wait_text("norva: Data saved")
+if not any("norva: Terminated" in r for r in rows):
+    s.fail("no reason shown")
+saved = [f for f in os.listdir(s.dir) if f.startswith("zoB.") and f != "zoB.dmp"]
+if len(saved) != 1:
+    s.fail(f"save files: {saved}")
+with open(os.path.join(s.dir, saved[0])) as f:
+    if f.read() != "changed\n":
+        s.fail("save file content")
+s.close()
+print("ok")

@@ -1,0 +1,41 @@
+"""The start screen of 25x80 and 10x40 windows, and END restoring the terminal."""
+import sys
+
+from tmux_screen import Screen, modes_restored, write_file
+
+norva = sys.argv[1]
+
+s = Screen(norva, ["notes.txt"], 25, 80, write_file("notes.txt", ["first line", "second line"]))
+rows = s.wait_row(24, "    MAIN          notes.txt" + " " * 45 + "2 19/ 1")
+expected = {
+    7: "MAIN     NORVA 15I TOP LINE notes.txt",
+    8: "000100 first line",
+    9: "000200 second line",
+    15: "       ....;....1....;....2....;....3....;....4....;....5....;....6....;....7...",
+    17: "NORVA",
+}
+for n, text in expected.items():
+    if rows[n].rstrip() != text:
+        s.fail(f"row {n}: {rows[n]!r}, expected {text!r}")
+s.type("end")
+s.wait_row(18, "end")
+s.key("Enter")
+stty = s.wait_file("stty.out")
+if not modes_restored(stty):
+    s.fail("terminal modes not restored after END: " + stty)
+s.close()
+
+# The smallest screen: one data row, the current line.
+s = Screen(norva, ["notes.txt"], 10, 40, write_file("notes.txt", ["first line"]))
+rows = s.wait_row(9, "    MAIN          notes.tx      1  5/ 1")
+if rows[0].rstrip() != "MAIN     NORVA 15I TOP LINE notes.txt":
+    s.fail(f"row 0: {rows[0]!r}")
+if rows[1].rstrip() != "       ....;....1....;....2....;....3...":
+    s.fail(f"row 1: {rows[1]!r}")
+s.type("+;quit")
+s.key("Enter")
+stty = s.wait_file("stty.out")
+if not modes_restored(stty):
+    s.fail("terminal modes not restored after QUIT")
+s.close()
+print("ok")

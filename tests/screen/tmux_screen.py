@@ -1,0 +1,107 @@
+"""The real program in a pseudo-terminal through tmux, for the screen tests.
+
+Each Screen runs its own tmux server (its own socket), starts norva in a fresh
+directory with HOME pointing there, types with send-keys -l (words like "end" are tmux
+key names), and waits for what is expected on the screen instead of sleeping.
+"""
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 30  # seconds; generous, for the sanitizer build on a loaded machine
+
+
+class Screen:
+    def __init__(self, norva, args=(), rows=25, cols=80, setup=None):
+        self.dir = tempfile.mkdtemp(prefix="norva-screen-")
+        self.sock = os.path.join(self.dir, "tmux.sock")
+        if setup:
+            setup(self.dir)
+        argv = " ".join(shlex.quote(a) for a in [os.path.abspath(norva), *args])
+        # After norva: the terminal's modes as the shell sees them, then a mark.
+        script = (f"cd {shlex.quote(self.dir)}; HOME={shlex.quote(self.dir)} {argv}; "
+                  f"echo status=$? > status.out; stty -a > stty.out; echo done > done.out; "
+                  f"sleep 600")
+        self.tmux("new-session", "-d", "-x", str(cols), "-y", str(rows), "sh", "-c", script)
+        self.tmux("set-option", "-g", "status", "off")
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-S", self.sock, *args], check=True,
+                              capture_output=True, text=True).stdout
+
+    def type(self, text):
+        self.tmux("send-keys", "-l", text)
+
+    def key(self, *names):
+        self.tmux("send-keys", *names)
+
+    def rows(self):
+        return self.tmux("capture-pane", "-p").split("\n")
+
+    def row(self, n):
+        rows = self.rows()
+        return rows[n] if n < len(rows) else ""
+
+    def wait(self, check, what):
+        """Waits until check(rows) is true; fails with the screen when it is not."""
+        end = time.time() + TIMEOUT
+        while time.time() < end:
+            rows = self.rows()
+            if check(rows):
+                return rows
+            time.sleep(0.05)
+        self.fail(f"timed out waiting for {what}")
+
+    def wait_row(self, n, text):
+        return self.wait(lambda r: len(r) > n and r[n].rstrip() == text,
+                         f"row {n} to be {text!r}")
+
+    def wait_text(self, text):
+        return self.wait(lambda r: any(text in line for line in r), repr(text))
+
+    def wait_file(self, name):
+        path = os.path.join(self.dir, name)
+        end = time.time() + TIMEOUT
+        while time.time() < end:
+            if os.path.exists(path) and os.path.getsize(path) > 0:
+                time.sleep(0.1)
+                with open(path, encoding="latin-1") as f:
+                    return f.read()
+            time.sleep(0.05)
+        self.fail(f"timed out waiting for {name}")
+
+    def pid(self):
+        out = subprocess.run(["pgrep", "-P", self.tmux("display", "-p", "#{pane_pid}").strip()],
+                             capture_output=True, text=True).stdout.split()
+        return int(out[0]) if out else None
+
+    def resize(self, rows, cols):
+        self.tmux("resize-window", "-x", str(cols), "-y", str(rows))
+
+    def fail(self, why):
+        print(f"FAIL: {why}\n--- screen ---")
+        for i, line in enumerate(self.rows()):
+            print(f"{i:3} |{line}")
+        self.close()
+        sys.exit(1)
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.sock, "kill-server"], capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def modes_restored(stty):
+    """True when the shell got canonical input and echo back."""
+    words = stty.split()
+    return "icanon" in words and "echo" in words
+
+
+def write_file(name, lines):
+    def setup(d):
+        with open(os.path.join(d, name), "w") as f:
+            f.write("".join(line + "\n" for line in lines))
+    return setup

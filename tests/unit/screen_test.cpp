@@ -1,0 +1,475 @@
+// The screen over a terminal in memory: entering screen mode and its checks, the layout,
+// the rendering of records, the message area, the keys and the screen commands.
+#include "frontend/screen.h"
+
+#include <cstring>
+#include <string>
+
+#include "command/inputmode.h"
+#include "fake_terminal.h"
+#include "frontend/keyboard.h"
+#include "frontend/screenloop.h"
+#include "frontend/startup.h"
+#include "main_fixture.h"
+#include "services/ending.h"
+
+class ScreenFixture : public MainFixture {
+   protected:
+    void SetUp() override {
+        screen_reset();
+        keyboard_reset();
+        MainFixture::SetUp();
+        screen_skip_tty_check = true;
+        langsam = 0;
+    }
+    void TearDown() override {
+        if (scope) screen_leave();
+        term = nullptr;
+        screen_skip_tty_check = false;
+        screen_reset();
+        keyboard_reset();
+        langsam = 0;
+        quitsignalisiert = 0;
+        frage2 = 0;
+        MainFixture::TearDown();
+    }
+    // Enters screen mode on a lines x cols terminal, as start-up does.
+    bool enter(int lines, int cols, bool first = true) {
+        fake.resize(lines, cols);
+        term = &fake;
+        if (!curses()) return false;
+        if (first) wfini2();
+        bilgro();
+        return true;
+    }
+    void redraw(int kind = 1) {
+        ausgab(kind);
+        fake.refresh();
+    }
+    // Numbered lines: "100 text" makes record 00000100.
+    void lines(std::initializer_list<const char*> cmds) {
+        for (const char* c : cmds) ASSERT_EQ(run(c), 0) << c;
+    }
+    void press(int k) { dispatch_key(k); }
+    void press_all() {
+        bool from;
+        while (ialt > 0 || !fake.keys.empty()) {
+            int k = next_key(from);
+            if (k == key::kErr) break;
+            dispatch_key(k);
+        }
+    }
+    FakeTerminal fake{25, 80};
+};
+
+TEST_F(ScreenFixture, GeometryForOddEvenAndLargeWindows) {
+    struct Case {
+        int lines, cols, zzd, zlc, zle, zze, zll, page, half, curoff;
+    } cases[] = {
+        {25, 80, 15, 7, 16, 8, 24, 14, 7, 74},
+        {24, 80, 15, 7, 16, 7, 23, 14, 7, 74},
+        {10, 40, 1, 0, 2, 7, 9, 0, 0, 34},
+        {11, 40, 1, 0, 2, 8, 10, 0, 0, 34},
+        {150, 400, 141, 70, 142, 7, 149, 140, 70, 392},
+        {50, 100, 41, 20, 42, 7, 49, 40, 20, 93},
+    };
+    for (const Case& t : cases) {
+        ASSERT_TRUE(enter(t.lines, t.cols)) << t.lines << "x" << t.cols;
+        EXPECT_EQ(zzd, t.zzd);
+        EXPECT_EQ(zlc, t.zlc);
+        EXPECT_EQ(zle, t.zle);
+        EXPECT_EQ(zze, t.zze);
+        EXPECT_EQ(zll, t.zll);
+        EXPECT_EQ(blaettg, t.page);
+        EXPECT_EQ(blaetth, t.half);
+        EXPECT_EQ(curoff, t.curoff) << t.lines << "x" << t.cols;
+        EXPECT_EQ(ebe, 2);
+        EXPECT_EQ(std::string(bild_row(zle + 1), 5), "NORVA");
+        screen_leave();
+    }
+}
+
+TEST_F(ScreenFixture, WindowsOutsideTheLimitsGiveLineModeWithTheirMessage) {
+    struct Case {
+        int lines, cols;
+        const char* message;
+    } cases[] = {
+        {151, 80, "Line mode, because window has more than 150 lines\n"},
+        {80, 401, "Line mode, because window has more than 400 columns\n"},
+        {9, 80, "Line mode, because windows has fewer than 10 lines\n"},
+        {25, 39, "Line mode, because windows has fewer than 40 columns\n"},
+        {9, 39, "Line mode, because windows has fewer than 10 lines\n"},
+    };
+    for (const Case& t : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(enter(t.lines, t.cols));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), t.message);
+        EXPECT_EQ(scope, 0);
+        EXPECT_FALSE(fake.started);  // curses was ended again
+    }
+    fake.usable = false;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(enter(25, 80));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Line mode because of wrong terminal type\n");
+}
+
+TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
+    lines({"100 first", "200 second"});
+    run("t");
+    std::strcpy(wakt->file_name, "notes.txt");
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    EXPECT_EQ(fake.line(7), "MAIN     NORVA 15I TOP LINE");
+    EXPECT_EQ(fake.line(8), "000100 first");
+    EXPECT_EQ(fake.line(9), "000200 second");
+    EXPECT_EQ(fake.line(10), "");
+    EXPECT_EQ(fake.line(15).substr(0, 27), "       ....;....1....;....2");
+    EXPECT_EQ(fake.line(15).size(), 80u);
+    EXPECT_EQ(fake.line(17), "NORVA");
+    EXPECT_EQ(fake.line(24),
+              "    MAIN          notes.txt                                             2 19/ 1");
+    EXPECT_EQ(fake.bold[7], std::string(80, '#'));  // the current line in standout
+    EXPECT_EQ(fake.bold[8], std::string(80, ' '));
+    EXPECT_EQ(dzben[7], 1);
+    EXPECT_EQ(dzadr[8], wakt->top->next);
+    EXPECT_EQ(dzben[10], 0);
+    EXPECT_EQ(wakt->screen_first, wakt->top);
+    EXPECT_EQ(wakt->screen_last, wakt->last);
+}
+
+TEST_F(ScreenFixture, RulerHasItsTensAndStartsBehindTheKeyField) {
+    ASSERT_TRUE(enter(25, 80));
+    EXPECT_EQ(std::string(lineal, 20), "....;....1....;....2");
+    EXPECT_EQ(std::string(lineal + 95, 11), "....10...;.");
+    EXPECT_EQ(std::string(lineal + 245, 11), "....25...;.");
+    run("skey 0");
+    redraw(1);
+    EXPECT_EQ(fake.line(15).substr(0, 12), " ....;....1.");  // from column 1 now
+}
+
+TEST_F(ScreenFixture, KeysFlagsAndSubstitutedBytes) {
+    lines({"100 plain", "1234567 big"});
+    run("t");
+    ASSERT_TRUE(enter(25, 80));
+    Record* tab = recnew("a\tb\xc4", 4);
+    std::memcpy(tab->key, "00000300", 9);
+    reclink_after(wakt, wakt->last, tab, tab, 1);
+    wakt->current = wakt->top;
+    redraw();
+    EXPECT_EQ(fake.line(8), "000100 plain");
+    EXPECT_EQ(fake.line(9), "234567*big");
+    EXPECT_EQ(fake.line(10), "000300.a.b.");
+    EXPECT_EQ(std::memcmp(tab->data(), "a\tb\xc4", 4), 0);  // the record is unchanged
+    wakt->top->next->mark = 'D';
+    dataend = 1;
+    redraw();
+    EXPECT_EQ(fake.line(8), "dd     plain");
+}
+
+TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
+    std::string text(200, 'x');
+    for (int i = 0; i < 200; ++i) text[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(enter(25, 80));
+    ASSERT_EQ(run(("100 " + text).c_str()), 0);
+    ASSERT_EQ(run("200 after"), 0);
+    run("t");
+    run("+");  // the long record is the current line
+    redraw();
+    EXPECT_EQ(fake.line(7), "000100 " + text.substr(0, 73));
+    EXPECT_EQ(fake.line(8), "       " + text.substr(73, 73));
+    EXPECT_EQ(fake.line(9), "       " + text.substr(146));
+    EXPECT_EQ(fake.line(10), "000200 after");
+    EXPECT_EQ(dzben[9], 3);
+    // Above the current line it is drawn bottom-up: near the top only its last rows fit.
+    for (int i = 3; i <= 9; ++i)
+        ASSERT_EQ(run((std::to_string(i) + "00 r" + std::to_string(i)).c_str()), 0);
+    run("t");
+    run("+ 8");  // the record 00000800 is current: six records and the long one above it
+    redraw();
+    EXPECT_EQ(fake.line(7), "000800 r8");
+    EXPECT_EQ(fake.line(1), "000200 after");
+    EXPECT_EQ(fake.line(0), "       " + text.substr(146));
+    EXPECT_EQ(dzben[0], 3);
+    EXPECT_EQ(wakt->screen_first, wakt->top->next);
+}
+
+TEST_F(ScreenFixture, CurrentLineIsCutTwoRowsAboveTheRuler) {
+    ASSERT_TRUE(enter(25, 80));
+    ASSERT_EQ(run(("100 " + std::string(73 * 12, 'q')).c_str()), 0);
+    ASSERT_EQ(run("200 below"), 0);
+    run("-");
+    redraw();
+    EXPECT_EQ(dzben[13], 7);  // rows 7 to 13 of the 12 segments
+    EXPECT_EQ(dzben[14], 0);  // nothing follows a cut current line
+    EXPECT_EQ(fake.line(14), "");
+}
+
+TEST_F(ScreenFixture, HexaShowsTheCurrentLineInHexadecimal) {
+    ASSERT_TRUE(enter(25, 80));
+    ASSERT_EQ(run("100 A\xc4"), 0);
+    ASSERT_EQ(run("hexa"), 0);
+    redraw();
+    EXPECT_EQ(fake.line(7), "000100 41C4");
+    EXPECT_EQ(run("hexa x"), 1);
+    EXPECT_EQ(taken(), "");
+    ASSERT_EQ(run("hexa"), 0);
+    redraw();
+    EXPECT_EQ(fake.line(7), "000100.A.");
+}
+
+TEST_F(ScreenFixture, MessageAreaFillsUpThenWaitsForTheNewlineKey) {
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    for (int i = 1; i <= 5; ++i) eazone(("message " + std::to_string(i)).c_str());
+    EXPECT_EQ(fake.line(18), "message 1");
+    EXPECT_EQ(fake.line(22), "message 5");
+    fake.type("x y");  // ignored by the wait
+    fake.keys.push_back(10);
+    eazone("message 6");
+    EXPECT_TRUE(fake.keys.empty());
+    EXPECT_EQ(fake.line(23), "message 6");
+    EXPECT_EQ(fake.line(24).substr(0, 3), "   ");
+    EXPECT_EQ(ebe, 0);
+    eazone(std::string(100, 'm').c_str());  // two rows, from the first one again
+    EXPECT_EQ(fake.line(16), std::string(80, 'm'));
+    EXPECT_EQ(fake.line(17), std::string(20, 'm'));
+    EXPECT_EQ(ebe, 2);
+}
+
+TEST_F(ScreenFixture, InterruptDuringTheWaitShowsQAndAsksForEnd) {
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    ebe = 7;
+    quitsignalisiert = 1;
+    fake.keys.push_back('a');
+    eazone("last row");
+    EXPECT_EQ(fake.line(16), "q");
+    EXPECT_EQ(frage2, 1);
+    EXPECT_EQ(ebe, 1);
+}
+
+TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
+    ASSERT_TRUE(enter(25, 80));
+    struct Case {
+        int row, col, k, row2, col2;
+    } cases[] = {
+        {0, 0, key::kLeft, 24, 79}, {24, 79, key::kRight, 0, 0}, {5, 0, key::kLeft, 4, 79},
+        {5, 79, key::kRight, 6, 0}, {0, 7, key::kUp, 24, 7},     {24, 7, key::kDown, 0, 7},
+        {10, 3, key::kDown, 11, 3}, {10, 3, key::kRight, 10, 4},
+    };
+    for (const Case& t : cases) {
+        zl = t.row;
+        sp = t.col;
+        press(t.k);
+        EXPECT_EQ(zl, t.row2) << t.row << "," << t.col << " key " << t.k;
+        EXPECT_EQ(sp, t.col2) << t.row << "," << t.col << " key " << t.k;
+        EXPECT_EQ(art, 4);
+    }
+    zl = zll;
+    sp = 5;
+    redraw(4);
+    EXPECT_EQ(fake.grid[24][1], 'X');
+    EXPECT_EQ(fake.line(24).substr(74), "25/ 6");
+}
+
+TEST_F(ScreenFixture, EscapeSequencesDecode) {
+    struct Case {
+        const char* seq;
+        int state;
+        EscAction action;
+        int fkey;
+        bool counted;
+    } cases[] = {
+        {"[A", 1, EscAction::kUp, 0, true},          {"OD", 1, EscAction::kLeft, 0, true},
+        {"[H", 1, EscAction::kRestore, 0, true},     {"[P", 1, EscAction::kDelete, 0, true},
+        {"[E", 1, EscAction::kEnd, 0, true},         {"Ow", 1, EscAction::kFkey, 1, false},
+        {"[M", 1, EscAction::kFkey, 12, false},      {"[5~", 1, EscAction::kPageUp, 0, false},
+        {"[6z", 1, EscAction::kPageDown, 0, false},  {"[2~", 1, EscAction::kInsert, 0, false},
+        {"[11~", 1, EscAction::kFkey, 1, false},     {"[15~", 1, EscAction::kFkey, 5, false},
+        {"[17~", 1, EscAction::kFkey, 6, false},     {"[21~", 1, EscAction::kFkey, 10, false},
+        {"[24~", 1, EscAction::kFkey, 12, false},    {"[224z", 1, EscAction::kFkey, 1, false},
+        {"[233q", 1, EscAction::kFkey, 10, false},   {"[193z", 1, EscAction::kFkey, 12, false},
+        {"[139q", 1, EscAction::kInsert, 0, false},  {"[150q", 1, EscAction::kPageUp, 0, false},
+        {"[214z", 1, EscAction::kRestore, 0, false}, {"[222z", 1, EscAction::kPageDown, 0, false},
+        {"[220z", 1, EscAction::kEnd, 0, false},     {"x", -1, EscAction::kUp, 0, false},
+        {"[16~", -1, EscAction::kUp, 0, false},      {"[22~", -1, EscAction::kUp, 0, false},
+        {"[1~", -1, EscAction::kUp, 0, false},       {"[139z", -1, EscAction::kUp, 0, false},
+        {"[214q", -1, EscAction::kUp, 0, false},     {"[5x", -1, EscAction::kUp, 0, false},
+        {"[25~", -1, EscAction::kUp, 0, false},      {"[", 0, EscAction::kUp, 0, false},
+        {"[22", 0, EscAction::kUp, 0, false},        {"[224", 0, EscAction::kUp, 0, false},
+    };
+    for (const Case& t : cases) {
+        int c[8];
+        int n = 0;
+        for (const char* p = t.seq; *p; ++p) c[n++] = static_cast<unsigned char>(*p);
+        EscResult r = decode_escape(c, n);
+        EXPECT_EQ(r.state, t.state) << t.seq;
+        if (r.state != 1 || t.state != 1) continue;
+        EXPECT_EQ(r.action, t.action) << t.seq;
+        EXPECT_EQ(r.fkey, t.fkey) << t.seq;
+        EXPECT_EQ(r.counted, t.counted) << t.seq;
+    }
+}
+
+TEST_F(ScreenFixture, EscapeKeysActOrAreTypedAsCharacters) {
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    zl = 18;
+    sp = 0;
+    fake.type("\033[A");
+    press_all();
+    EXPECT_EQ(zl, 17);
+    EXPECT_EQ(langsam, 1);
+    fake.type("\033x");  // not a sequence: the x is typed, the Escape dropped
+    press_all();
+    EXPECT_EQ(fake.line(17), "xORVA");
+    EXPECT_EQ(sp, 1);
+    fake.type("\033[16~");
+    press_all();
+    EXPECT_EQ(fake.line(17), "x[16~");
+    EXPECT_EQ(langsam, 1);
+}
+
+TEST_F(ScreenFixture, TypingDeleteBackspaceAndInsertOnRowsWithoutRecords) {
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    zl = 19;
+    sp = 0;
+    fake.type("abcd");
+    press_all();
+    EXPECT_EQ(fake.line(19), "abcd");
+    EXPECT_EQ(std::string(bild_row(19), 4), "abcd");
+    EXPECT_EQ(dzaen[19], 1);
+    EXPECT_EQ(sp, 4);
+    sp = 1;
+    press(key::kDc);
+    EXPECT_EQ(fake.line(19), "acd");
+    EXPECT_EQ(bild_row(19)[79], ' ');
+    EXPECT_EQ(sp, 1);
+    press(key::kIc);
+    EXPECT_EQ(einfg, 1);
+    EXPECT_EQ(fake.grid[24][13], '^');
+    EXPECT_EQ(art, 5);
+    press('X');
+    EXPECT_EQ(fake.line(19), "aXcd");
+    press(key::kIc);
+    EXPECT_EQ(fake.grid[24][13], ' ');
+    // Backspace at column 0 removes the last character of the row above.
+    bild_row(19)[79] = 'z';
+    zl = 20;
+    sp = 0;
+    press(key::kBackspace);
+    press_all();
+    EXPECT_EQ(zl, 19);
+    EXPECT_EQ(sp, 79);
+    EXPECT_EQ(bild_row(19)[79], ' ');
+    // The status line takes nothing.
+    zl = zll;
+    press('a');
+    press(key::kDc);
+    EXPECT_EQ(fake.beeps, 2);
+}
+
+TEST_F(ScreenFixture, EnterRunsCommandsTypedOnMessageRows) {
+    lines({"100 one", "200 two"});
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    zl = 18;
+    sp = 0;
+    fake.type("t;+ 9");
+    fake.keys.push_back(10);
+    press_all();
+    EXPECT_EQ(std::string(bild_row(16), 5), "t;+ 9");  // the echo on the first row
+    EXPECT_EQ(std::string(bild_row(17), 11), "End of data");
+    redraw(art);
+    EXPECT_EQ(fake.line(17), "End of data");
+    EXPECT_EQ(zl, 18);
+    // An Enter without changes: "NORVA" on the first row, the cursor below it.
+    press(10);
+    redraw(art);
+    EXPECT_EQ(fake.line(16), "NORVA");
+    EXPECT_EQ(zl, 17);
+}
+
+TEST_F(ScreenFixture, KeyboardAllReportsKeysWithoutFunction) {
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    press(1);
+    press(key::kEnd);
+    EXPECT_EQ(taken(), "");
+    ASSERT_EQ(run("keyb all"), 0);
+    press(1);
+    press(key::kEnd);
+    EXPECT_EQ(fake.line(18), "Key value 1 not (yet) programmed");
+    EXPECT_EQ(fake.line(19), "Key 'End' not supported");
+    EXPECT_EQ(run("keyboard ?"), 0);
+    EXPECT_EQ(fake.line(20), "ALL");
+}
+
+TEST_F(ScreenFixture, KeyboardTestDescribesKeysAndEscapeSequences) {
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    fake.type("\033[15~\n");
+    ASSERT_EQ(run("keyboard test"), 0);
+    EXPECT_EQ(fake.line(18), "Press key:");
+    EXPECT_EQ(fake.line(19), "Curses: -, Character: none, Escape: \\E[15~, Function: F5");
+    fake.keys.push_back(key::f(14));
+    run("keyb t");
+    EXPECT_EQ(fake.line(21), "Curses: F(14), Character: none, Escape: ?, Function: F14");
+    fake.keys.push_back(key::kLeft);
+    run("keyb t");
+    EXPECT_EQ(fake.line(23), "Curses: LEFT, Character: none, Escape: ?, Function: Cursor left");
+}
+
+TEST_F(ScreenFixture, ScopeLeavesAndEntersScreenMode) {
+    ASSERT_TRUE(enter(25, 80));
+    EXPECT_EQ(run("scope ?"), 0);
+    EXPECT_EQ(fake.line(18), "ON");
+    EXPECT_EQ(run("scope o"), 1);
+    EXPECT_EQ(fake.line(19), "Parameter ambiguous");
+    taken();
+    EXPECT_EQ(run("scope of;scope ?"), 0);  // the rest of the line runs in line mode
+    EXPECT_EQ(taken(), "OFF\n");
+    EXPECT_EQ(scope, 0);
+    EXPECT_FALSE(fake.started);
+    EXPECT_EQ(run("scope"), 0);
+    EXPECT_EQ(scope, 1);
+    EXPECT_EQ(wfaend, 1);
+    EXPECT_EQ(ebe, 2);
+    EXPECT_EQ(run("scope offf"), 1);
+    EXPECT_EQ(fake.line(18), "Command in error: SCOPE offf");
+}
+
+TEST_F(ScreenFixture, NewWidthIsFollowedByWidthsThatFollowedTheWindow) {
+    ASSERT_TRUE(enter(25, 80));
+    ASSERT_EQ(run("work other"), 0);
+    ASSERT_EQ(run("lw 50"), 0);
+    screen_leave();
+    ASSERT_TRUE(enter(25, 100, false));
+    EXPECT_EQ(wmain->pwwidth, 93);
+    EXPECT_EQ(wmain->lwwidth, 93);  // followed the window
+    EXPECT_EQ(wakt->pwwidth, 93);
+    EXPECT_EQ(wakt->lwwidth, 50);  // set by hand: kept
+}
+
+TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
+    for (int i = 1; i <= 20; ++i) ASSERT_EQ(run((std::to_string(i) + "00 r").c_str()), 0);
+    ASSERT_TRUE(enter(25, 80));
+    run("t");
+    press(key::kNpage);
+    EXPECT_EQ(std::string(wakt->current->key), "00001400");
+    EXPECT_EQ(fake.line(16), "+14");
+    press(key::kNpage);
+    EXPECT_EQ(wakt->current, wakt->last);
+    EXPECT_EQ(fake.line(17), "EOF");
+    press(key::kPpage);
+    EXPECT_EQ(std::string(wakt->current->key), "00000600");
+    EXPECT_EQ(art, 1);
+}
+
+TEST_F(ScreenFixture, TheLoopTurnsCtrlCIntoQuit) {
+    ASSERT_TRUE(enter(25, 80));
+    quitsignalisiert = 1;
+    fake.keys.push_back(key::kErr);
+    EXPECT_EXIT(screen_mode_loop(), testing::ExitedWithCode(0), "");
+}
