@@ -60,23 +60,23 @@ static bool trusted(std::FILE* f) {
     return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Opens a profile that was looked for by name: 170 (and runs it) or 169 or, for a file
-// that may not run, 172. Returns true when it ran.
+// Opens a profile that was looked for by name: notes it opened (and runs it), not opened
+// or, for a file that may not run, ignored. Returns true when it ran.
 static bool run_found(const char* name) {
     std::FILE* f = std::fopen(name, "r");
     if (!f) {
         if (errno == ENOENT)
-            note(169, name);
+            note(msg::profile_not_opened, name);
         else
-            note_unusable(169, name);
+            note_unusable(msg::profile_not_opened, name);
         return false;
     }
     if (!trusted(f)) {
         std::fclose(f);
-        note_unusable(172, name);
+        note_unusable(msg::profile_ignored, name);
         return false;
     }
-    note(170, name);
+    note(msg::profile_opened, name);
     trace("PRODAT |%s|", name);
     prodat(f);
     return true;
@@ -85,41 +85,41 @@ static bool run_found(const char* name) {
 static void installation_profile() {
     const char* v = std::getenv("NORVAIP");
     if (!v) {
-        note(171, "NORVAIP");
-        if (run_found(".norvaip")) note(173);
+        note(msg::profile_not_found, "NORVAIP");
+        if (run_found(".norvaip")) note(msg::installation_profile_processed);
         return;
     }
     std::string line = std::string("NORVAIP = ") + v;
-    note(1, line.c_str());
+    note(kProfileTextOnly, line.c_str());
     if (v[0] == '-') {
-        note(172, v);
+        note(msg::profile_ignored, v);
         return;
     }
     // The file the user named runs as their choice.
     std::FILE* f = std::fopen(v, "r");
     if (!f) {
         if (errno == ENOENT)
-            note(169, v);
+            note(msg::profile_not_opened, v);
         else
-            note_unusable(169, v);
+            note_unusable(msg::profile_not_opened, v);
         return;
     }
     prodat(f);
-    note(173);
+    note(msg::installation_profile_processed);
 }
 
 static void private_profile() {
     if (run_found(".norvapp")) {
-        note(174);
+        note(msg::private_profile_processed);
         return;
     }
     const char* home = std::getenv("HOME");
     if (!home) {
-        note(175);
+        note(msg::home_directory_not_found);
         return;
     }
     std::string path = std::string(home) + "/.norvapp";
-    if (run_found(path.c_str())) note(174);
+    if (run_found(path.c_str())) note(msg::private_profile_processed);
 }
 
 void run_profiles() {
@@ -175,15 +175,25 @@ int cmd_profile(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
     for (int i = 0; i <= profilanz; ++i) {
         int code = profilmel[i];
-        if (code == 1) {
-            eazone(profillog[i]);
-        } else if (code >= 169 && code <= 172) {
-            std::string line = std::string(profillog[i]) + tx(code);
-            eazone(line.c_str());
-        } else if (code >= 173 && code <= 175) {
-            show(code);
-        } else {
-            profeh(48, code);
+        switch (code) {
+            case kProfileTextOnly:
+                eazone(profillog[i]);
+                break;
+            case msg::profile_not_opened:
+            case msg::profile_opened:
+            case msg::profile_not_found:
+            case msg::profile_ignored: {
+                std::string line = std::string(profillog[i]) + tx(code);
+                eazone(line.c_str());
+                break;
+            }
+            case msg::installation_profile_processed:
+            case msg::private_profile_processed:
+            case msg::home_directory_not_found:
+                show(code);
+                break;
+            default:
+                profeh(48, code);
         }
     }
     return 0;

@@ -6,7 +6,10 @@
 struct Cmd;
 
 // The profile record: up to 10 entries, each a message code and a text of up to 72
-// characters (the codes are the catalogue numbers of the lines PROFILE ? shows).
+// characters. The codes are the messages PROFILE ? shows: a name followed by one of the
+// suffixes "not opened", "opened", "not found" and "ignored", a message of its own, or
+// kProfileTextOnly for the text alone.
+constexpr int kProfileTextOnly = 1;
 constexpr int kProfileEntries = 10;
 constexpr int kProfileText = 72;
 extern int profilmel[kProfileEntries];

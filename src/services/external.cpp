@@ -30,7 +30,7 @@ bool run_external(const char* text) {
     int status = std::system(text);
     (void)status;  // the command reports its own failures
     if (!screen) return true;
-    std::fputs(tx(29), stdout);
+    std::fputs(tx(msg::press_enter_when_seen), stdout);
     std::fputc('\n', stdout);
     read_answer_char();  // up to the line feed; a Ctrl-C is acted on by the screen loop
     if (screen_hooks.resume) screen_hooks.resume();
