@@ -64,7 +64,6 @@ int cmd_point(Cmd& c) {
     char key[9];
     if (int rc = crenum(wakt, numt, numc, &found, key)) return crenum_error(rc, numc);
     if (cmd_endcheck(c)) return 1;
-    wakt->prev_current = wakt->current;
     go_to(found);
     return 0;
 }

@@ -113,21 +113,25 @@ void recfree(Record* r) {
     release_chunk(c);
 }
 
+void repoint(Workfile* w, uintptr_t from, Record* to) {
+    auto move = [from, to](Record*& p) {
+        if (reinterpret_cast<uintptr_t>(p) == from) p = to;
+    };
+    move(lauf);
+    if (!w) return;
+    move(w->top);
+    move(w->last);
+    move(w->current);
+    move(w->set_line);
+    move(w->screen_first);
+    move(w->screen_last);
+}
+
 // Points every reference to the record that lived at `old` to its new address r.
 static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
-    auto was = [old](const Record* p) { return reinterpret_cast<uintptr_t>(p) == old; };
     if (r->prev) r->prev->next = r;
-    if (r->next)
-        r->next->prev = r;
-    else if (w && was(w->last))
-        w->last = r;
-    if (!w) return;
-    if (was(w->top)) w->top = r;
-    if (was(w->current)) w->current = r;
-    if (was(w->set_line)) w->set_line = r;
-    if (was(w->screen_first)) w->screen_first = r;
-    if (was(w->screen_last)) w->screen_last = r;
-    if (was(w->prev_current)) w->prev_current = r;
+    if (r->next) r->next->prev = r;
+    repoint(w, old, r);
 }
 
 // A grown record leaves its chunk for a block of its own, which later growth can realloc.

@@ -36,6 +36,16 @@ void rec_fail_after(long n);
 bool vergro(Workfile* w, int32_t n);
 bool vergro(int32_t n);  // in the active workfile
 
+// Every pointer into a record besides the list links, in one place: lauf and the top
+// line, last record, current line, SET line and screen pointers of workfile w (may be
+// null) that hold the address `from` are set to `to`. vergro, recunlink and the screen's
+// working copies keep the pointers right through it. (An address, not a pointer: the
+// record that lived there may be freed already.)
+void repoint(Workfile* w, uintptr_t from, Record* to);
+inline void repoint(Workfile* w, const Record* from, Record* to) {
+    repoint(w, reinterpret_cast<uintptr_t>(from), to);
+}
+
 // Makes sure record r of workfile w can hold `need` data bytes; returns the (possibly
 // moved) record, or null when memory is exhausted (r is then untouched).
 Record* recensure(Workfile* w, Record* r, int32_t need);

@@ -14,8 +14,7 @@ Workfile* wvori = nullptr;
 
 const char top_line_text[] = " NORVA 15I TOP LINE ";
 
-bool wfini1(const char* name) {
-    Workfile* w = wakt;
+bool workfile_init(Workfile* w, const char* name) {
     Record* top = recnew(top_line_text, 20, 40);
     if (!top) return false;
     char name8[9];
@@ -26,7 +25,6 @@ bool wfini1(const char* name) {
     std::memcpy(w->name, name8, 9);
     std::memcpy(top->key, name8, 9);
     w->top = w->last = w->current = w->screen_first = w->screen_last = top;
-    w->prev_current = top;
     w->set_line = nullptr;
     w->file_name[0] = '\0';
     w->case_insensitive = 0;
@@ -45,23 +43,25 @@ bool wfini1(const char* name) {
     return true;
 }
 
-void wfini2() {
-    wakt->pwwidth = screen_cols - 7;
-    wakt->lwwidth = wakt->pwwidth;
+bool wfini1(const char* name) { return workfile_init(wakt, name); }
+
+void workfile_init_widths(Workfile* w) {
+    w->pwwidth = screen_cols - 7;
+    w->lwwidth = w->pwwidth;
 }
+
+void wfini2() { workfile_init_widths(wakt); }
 
 Workfile* wfcreate(const char* name8) {
     void* p = std::calloc(1, sizeof(Workfile));
     if (!p) return nullptr;
     Workfile* w = new (p) Workfile;
-    Workfile* keep = wakt;
-    wakt = w;
-    if (!wfini1(name8)) {
-        wakt = keep;
+    if (!workfile_init(w, name8)) {
         std::free(p);
         return nullptr;
     }
-    wfini2();
+    workfile_init_widths(w);
+    wakt = w;
     Workfile* tail = wmain;
     while (tail->next) tail = tail->next;
     tail->next = w;
@@ -128,11 +128,9 @@ void recunlink(Workfile* w, Record* f, Record* l, int32_t n) {
             if (r == l) break;
         }
     }
-    // Screen pointers and the POINT memory must never dangle on a removed record.
+    // No pointer may dangle on a removed record.
     for (Record* r = f;; r = r->next) {
-        if (w->screen_first == r) w->screen_first = p;
-        if (w->screen_last == r) w->screen_last = p;
-        if (w->prev_current == r) w->prev_current = p;
+        repoint(w, r, p);
         if (r == l) break;
     }
     p->next = nx;
@@ -155,23 +153,17 @@ void recremove(Workfile* w, Record* f, Record* l, int32_t n) {
 }
 
 bool wfclear(Workfile* w) {
-    Workfile* keep = wakt;
     Record* oldtop = w->top;
     char name8[9];
     std::memcpy(name8, w->name, 9);
-    wakt = w;
     {
         SignalHold hold;  // the new top line and count take over together
         // Initialise first so that a failed allocation leaves the old records in place.
-        if (!wfini1(name8)) {
-            wakt = keep;
-            return false;
-        }
+        if (!workfile_init(w, name8)) return false;
         relink_midpoint();
     }
-    wfini2();
+    workfile_init_widths(w);
     recfree_chain(oldtop);
-    wakt = keep;
     wfaend = zzaend = dataend = 1;
     return true;
 }

@@ -11,7 +11,6 @@ struct Workfile {
     Record* top;               // the top line
     Record* last;              // last record; the top line when empty
     Record* current;           // the current line
-    Record* prev_current;      // where POINT remembers the current line before moving it
     Record* screen_last;       // last record shown on the screen
     Record* set_line;          // the line stored by SET
     Record* screen_first;      // first record shown on the screen
@@ -43,8 +42,12 @@ extern Workfile* wvori;  // predecessor of wlauf while the list is walked
 // The text of every top line: blank, " NORVA 15I TOP LINE ", blank.
 extern const char top_line_text[];
 
-// Initialises the descriptor wakt points to as an empty workfile called `name`
-// (blank padded to 8). Returns false when the top line cannot be allocated.
+// Initialises descriptor w as an empty workfile called `name` (blank padded to 8).
+// Returns false, with w untouched, when the top line cannot be allocated.
+bool workfile_init(Workfile* w, const char* name);
+// Sets w's window widths from the screen width.
+void workfile_init_widths(Workfile* w);
+// The same for the descriptor wakt points to.
 bool wfini1(const char* name);
 void wfini2();
 

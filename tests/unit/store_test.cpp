@@ -146,13 +146,16 @@ TEST_F(StoreTest, RemovingTheSetLineKeepsItsPredecessor) {
     }
 }
 
-TEST_F(StoreTest, RemoveNeverLeavesScreenPointersOnFreedRecords) {
+TEST_F(StoreTest, RemoveNeverLeavesPointersOnFreedRecords) {
     std::vector<Record*> r = append({"a", "b", "c", "d"});
     wakt->screen_first = r[1];
     wakt->screen_last = r[2];
+    lauf = r[2];
     recremove(wakt, r[1], r[2], 2);
     EXPECT_EQ(wakt->screen_first, r[0]);
     EXPECT_EQ(wakt->screen_last, r[0]);
+    EXPECT_EQ(lauf, r[0]);
+    lauf = nullptr;
 }
 
 TEST_F(StoreTest, UnlinkKeepsRecordsForMove) {
