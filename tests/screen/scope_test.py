@@ -1,0 +1,25 @@
+"""SCOPE OFF hands over to line mode (the rest of the line still runs), SCOPE ON back."""
+import sys
+
+from tmux_screen import Screen, modes_restored
+
+norva = sys.argv[1]
+s = Screen(norva)
+s.wait_row(17, "NORVA")
+s.type("scope off;scope ?")
+s.key("Enter")
+s.wait(lambda r: any(line.rstrip() == "OFF" for line in r), "OFF printed in line mode")
+s.type("keyb ?")
+s.key("Enter")
+s.wait(lambda r: any(line.rstrip() == "NORVA" for line in r), "line mode answers")
+s.type("scope on;scope ?")
+s.key("Enter")
+rows = s.wait_row(18, "ON")
+if not rows[24].startswith("    MAIN"):
+    s.fail("status line after SCOPE ON")
+s.type("end")
+s.key("Enter")
+if not modes_restored(s.wait_file("stty.out")):
+    s.fail("terminal modes after END")
+s.close()
+print("ok")
