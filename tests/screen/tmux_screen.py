@@ -1,7 +1,8 @@
 """The real program in a pseudo-terminal through tmux, for the screen tests.
 
 Each Screen runs its own tmux server (its own socket), starts norva in a fresh
-directory with HOME pointing there, types with send-keys -l (words like "end" are tmux
+directory with HOME pointing there (and NORVAIP "-", so that no profile of the
+developer's runs), types with send-keys -l (words like "end" are tmux
 key names), and waits for what is expected on the screen instead of sleeping.
 """
 import os
@@ -23,7 +24,7 @@ class Screen:
             setup(self.dir)
         argv = " ".join(shlex.quote(a) for a in [os.path.abspath(norva), *args])
         # After norva: the terminal's modes as the shell sees them, then a mark.
-        script = (f"cd {shlex.quote(self.dir)}; HOME={shlex.quote(self.dir)} {argv}; "
+        script = (f"cd {shlex.quote(self.dir)}; HOME={shlex.quote(self.dir)} NORVAIP=- {argv}; "
                   f"echo status=$? > status.out; stty -a > stty.out; echo done > done.out; "
                   f"sleep 600")
         self.tmux("new-session", "-d", "-x", str(cols), "-y", str(rows), "sh", "-c", script)

@@ -1,0 +1,38 @@
+"""A profile in screen mode: its messages go to the message area, which waits with "***"
+when they fill it, and the first screen shows the rest; there is no line-mode wait."""
+import os
+import sys
+
+from tmux_screen import Screen, modes_restored, write_file
+
+norva = sys.argv[1]
+
+
+def setup(d):
+    write_file("notes.txt", ["first line"])(d)
+    with open(os.path.join(d, ".norvapp"), "w") as f:  # HOME is the test's directory
+        f.write("".join(f"count {n}\n" for n in range(1, 10)))
+
+
+def missing(n):
+    return f"Number {n:08d} not found"
+
+
+s = Screen(norva, ["notes.txt"], 25, 80, setup)
+rows = s.wait_row(24, "***")
+shown = [r.rstrip() for r in rows[18:24]]
+if shown != [missing(n) for n in range(1, 7)]:
+    s.fail(f"message area while the profile runs: {shown!r}")
+s.key("Enter")
+rows = s.wait_row(7, "MAIN     NORVA 15I TOP LINE notes.txt")
+shown = [r.rstrip() for r in rows[16:19]]
+if shown != [missing(n) for n in range(7, 10)]:
+    s.fail(f"message area of the first screen: {shown!r}")
+if any("Processing the profile" in r or "Enter any character" in r for r in rows):
+    s.fail("a line-mode profile message on the screen")
+s.type("quit")
+s.key("Enter")
+if not modes_restored(s.wait_file("stty.out")):
+    s.fail("terminal modes not restored")
+s.close()
+print("ok")
