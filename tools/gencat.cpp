@@ -31,6 +31,8 @@
 #include <string>
 #include <utility>
 
+#include "gentext.h"
+
 namespace {
 
 constexpr int kEntries = 256;  // entry numbers 0..255; 0 is never assigned
@@ -39,24 +41,6 @@ constexpr int kEntries = 256;  // entry numbers 0..255; 0 is never assigned
 // editor's own additions and may be present.
 bool required(int n) { return n >= 1 && n <= 189 && n != 12 && n != 13 && n != 18 && n != 30; }
 bool allowed(int n) { return required(n) || (n >= 190 && n < kEntries); }
-
-// One of the seven German special letters: its UTF-8 second byte (the first
-// byte is always C3), its ISO 8859-1 byte and its ASCII transliteration.
-struct Letter {
-    unsigned char utf8_second;
-    unsigned char latin1;
-    const char* ascii;
-};
-
-constexpr std::array<Letter, 7> kLetters{{
-    {0xA4, 0xE4, "ae"},  // ä
-    {0xB6, 0xF6, "oe"},  // ö
-    {0xBC, 0xFC, "ue"},  // ü
-    {0x84, 0xC4, "Ae"},  // Ä
-    {0x96, 0xD6, "Oe"},  // Ö
-    {0x9C, 0xDC, "Ue"},  // Ü
-    {0x9F, 0xDF, "ss"},  // ß
-}};
 
 struct Entry {
     int line = 0;  // line of the "tN" item, 0 while the number is unused
@@ -240,74 +224,8 @@ bool Generator::finish_entry() const {
 }
 
 bool Generator::convert_german(const std::string& utf8, int line, Entry& entry) const {
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            entry.latin1 += static_cast<char>(byte);
-            entry.ascii += static_cast<char>(byte);
-            continue;
-        }
-        const Letter* letter = nullptr;
-        if (byte == 0xC3 && i + 1 < utf8.size()) {
-            const auto second = static_cast<unsigned char>(utf8[i + 1]);
-            for (const Letter& l : kLetters) {
-                if (l.utf8_second == second) letter = &l;
-            }
-        }
-        if (letter == nullptr)
-            return fail(line,
-                        "German text may contain no other non-ASCII characters than "
-                        "\xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\x84 \xC3\x96 \xC3\x9C \xC3\x9F "
-                        "(in UTF-8)");
-        entry.latin1 += static_cast<char>(letter->latin1);
-        entry.ascii += letter->ascii;
-        ++i;
-    }
-    return true;
-}
-
-// Writes s as a C++ string literal. Printable ASCII stays readable; every
-// other byte becomes a three-digit octal escape, which can never run into
-// the following character.
-std::string literal(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += c;
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\%03o", static_cast<unsigned>(byte));
-            out += buf;
-        }
-    }
-    return out + '"';
-}
-
-// Writes to output + ".tmp" and renames it, so that an interrupted run never
-// leaves a half-written file that a build would take as up to date.
-bool write_file(const std::string& output, const std::string& text) {
-    const std::string tmp = output + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::cerr << "gencat: cannot write " << tmp << '\n';
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), output.c_str()) != 0) {
-        std::cerr << "gencat: cannot rename " << tmp << " to " << output << '\n';
-        std::remove(tmp.c_str());
-        return false;
-    }
+    if (!gentext::convert_german(utf8, entry.latin1, entry.ascii))
+        return fail(line, gentext::kOnlyGermanLetters);
     return true;
 }
 
@@ -325,12 +243,12 @@ bool Generator::write(const std::string& output) const {
             continue;
         }
         const Entry& e = entries_[n];
-        code << "    {" << literal(e.ascii) << ",\n"
-             << "     " << literal(e.latin1) << ",\n"
-             << "     " << literal(e.english) << "},\n";
+        code << "    {" << gentext::literal(e.ascii) << ",\n"
+             << "     " << gentext::literal(e.latin1) << ",\n"
+             << "     " << gentext::literal(e.english) << "},\n";
     }
     code << "};\n";
-    return write_file(output, code.str());
+    return gentext::write_file("gencat", output, code.str());
 }
 
 // The enum of the entry names, each with its English text beside it.
@@ -345,11 +263,11 @@ bool Generator::write_header(const std::string& output) const {
     for (int n = 0; n < kEntries; ++n) {
         const Entry& e = entries_[n];
         if (e.line == 0) continue;
-        code << "    " << e.name << " = " << n << ",  // " << literal(e.english) << '\n';
+        code << "    " << e.name << " = " << n << ",  // " << gentext::literal(e.english) << '\n';
     }
     code << "};\n"
             "}  // namespace msg\n";
-    return write_file(output, code.str());
+    return gentext::write_file("gencat", output, code.str());
 }
 
 }  // namespace
