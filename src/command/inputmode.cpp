@@ -63,3 +63,9 @@ void inpend() {
         inputi = 0;
     }
 }
+
+void inputmode_reset() {
+    inputm = 0;
+    inputi = 0;
+    nchs = inpins = nullptr;
+}

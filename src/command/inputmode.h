@@ -11,6 +11,9 @@ extern int32_t inputi;  // lines added in this input mode
 extern Record* nchs;    // the record that followed the insertion point
 extern Record* inpins;  // the insertion point: the current line when input mode began
 
+// Back to the state at start: input mode off.
+void inputmode_reset();
+
 // Starts input mode after the active workfile's current line.
 void input_begin();
 // Adds one typed line after the current line. Returns false when memory is exhausted

@@ -9,6 +9,8 @@
 
 int zeileleer = 0;
 
+void interpreter_reset() { zeileleer = 0; }
+
 int lookup_command(const char* word, size_t n) {
     for (int i = 0; i < kCommands; ++i) {
         int cmp = std::strncmp(word, beftab[i].name, n);

@@ -7,6 +7,9 @@
 
 extern int zeileleer;  // no command start found yet in the current text
 
+// Back to the state at start (the separator itself belongs to proc_reset).
+void interpreter_reset();
+
 // Executes one command text: kCmdDone, kCmdFailed (a command failed), kCmdEmpty (empty text) or
 // kCmdExit.
 int ausfue(char* text);

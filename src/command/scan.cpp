@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "command/cmd.h"
 #include "command/variables.h"
@@ -331,4 +332,14 @@ int crenum_error(int outcome, const char* key) {
             break;
     }
     return 1;
+}
+
+void scan_reset() {
+    zahl = spaa = spae = 0;
+    numt = prmt = kettel = numt1 = numt2 = 0;
+    numi1 = numi2 = 0;
+    deli = '\0';
+    for (char* s : {numc, ch8, numc1, numc2, schluessel}) s[0] = '\0';
+    kette[0] = '\0';
+    nump1 = nump2 = nullptr;
 }

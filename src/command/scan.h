@@ -38,6 +38,9 @@ enum ScanCode {
 };
 
 int getzhl(char*& pos, int& end);
+
+// Back to the state at start: no scanner result kept.
+void scan_reset();
 int getciv(char*& pos, int& end);
 void getnum(char*& pos, int& end);
 // mode 1: a second number is optional and absent stays absent; otherwise it defaults to *.

@@ -232,3 +232,11 @@ int cmd_wrap(Cmd& c) {
     w->wrap = word == 0;
     return 0;
 }
+
+void locate_reset() {
+    locz[0] = '\0';
+    loca = 1;
+    loce = 0;
+    locc = 0;
+    locz_given = 0;
+}

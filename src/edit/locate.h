@@ -11,6 +11,9 @@ extern int loce;        // last column searched; 0 = to the end of each record
 extern int locc;        // 1 = letters compared without regard to case
 extern int locz_given;  // 1 once a target has been given
 
+// Back to the state at start: no target, columns 1 to the end, case as typed.
+void locate_reset();
+
 // Shows "Character string not found:", a blank and at most the first 51 bytes of the
 // len bytes at s (CHANGE and SSPLIT report a missing string the same way).
 void show_not_found(const char* s, int len);

@@ -16,6 +16,8 @@
 
 int translate = 1;
 
+void reshape_reset() { translate = 1; }
+
 namespace {
 
 // The number of bytes of the first n at data without the trailing blanks.

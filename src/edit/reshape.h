@@ -7,6 +7,9 @@ struct Cmd;
 // 1 = to upper case, 2 = to lower case.
 extern int translate;
 
+// Back to the state at start: TRANSLAT to upper case.
+void reshape_reset();
+
 int cmd_ssplit(Cmd& c);
 int cmd_concat(Cmd& c);
 int cmd_replace(Cmd& c);

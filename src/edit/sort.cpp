@@ -474,3 +474,12 @@ int cmd_sorx(Cmd& c) {
     c.end = 1;
     return 0;
 }
+
+void sort_reset() {
+    for (SortField& f : sofeld) f = SortField{};
+    soanz = 0;
+    sorcas = sornum = 0;
+    vglgr = 1;
+    vglkl = -1;
+    richtung = 1;
+}

@@ -24,6 +24,9 @@ extern int sorcas;        // whole records: case-insensitive
 extern int sornum;        // whole records: numeric
 extern int vglgr, vglkl;  // whole records: +1/-1 ascending, -1/+1 descending
 
+// Back to the state at start: no fields, whole records ascending as typed.
+void sort_reset();
+
 // The value of the decimal number at the start of the n bytes at p (leading blanks, an
 // optional sign, digits with an optional point and exponent); 0 when there is none. At
 // most the first 99 bytes are read.

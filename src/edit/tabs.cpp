@@ -15,6 +15,12 @@ int compressanz = 4;
 int tabsanf = 1;
 int tabsdif = 8;
 
+void tabs_reset() {
+    compressanz = 4;
+    tabsanf = 1;
+    tabsdif = 8;
+}
+
 namespace {
 
 // What a command did, for its report.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -416,4 +417,10 @@ int cmd_file(Cmd& c) {
 int resume_file() {
     if (filechk == kRefused) return 1;
     return confirm_and_write();
+}
+
+void file_reset() {
+    filechk = 0;
+    for (FileCall call : {FileCall::write, FileCall::sync, FileCall::close})
+        file_fail_after(call, 0, 0);
 }

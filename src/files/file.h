@@ -11,6 +11,9 @@ int cmd_file(Cmd& c);
 // Resumes the FILE question after the window changed its size (text code 1).
 int resume_file();
 
+// Back to the state at start: no question pending, no write made to fail.
+void file_reset();
+
 // The file name that FILE takes from the separator record `text` (n bytes) when it splits
 // a workfile in the form of MULTIPLE option `form`: 1 "$$$name$$$", 2 the pattern `sep`
 // around "DDD". False when the text is no separator record of that form.

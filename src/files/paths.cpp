@@ -345,3 +345,8 @@ bool pfadna(const char* name) {
     pathname[cw + 1 + n] = '\0';
     return true;
 }
+
+void paths_reset() {
+    dsnameload[0] = dsnamefile[0] = pathname[0] = ddname[0] = '\0';
+    mulopt = 0;
+}

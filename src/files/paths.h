@@ -10,6 +10,9 @@ extern char dsnameload[kNameMax + 1];  // LOAD's file name
 extern char dsnamefile[kNameMax + 1];  // FILE's file name
 extern char pathname[1025];            // directory found by pfadna
 extern char ddname[36];                // "DD_" and the DD name of the last resolution
+// Back to the state at start: no names kept.
+void paths_reset();
+
 extern int mulopt;  // MULTIPLE option of the command: 0 none, 1 without, 2 with a string
 
 // Results of dsnerz.

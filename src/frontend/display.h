@@ -40,3 +40,6 @@ struct ScreenHooks {
     void (*resume)();                   // take the terminal back after suspend
 };
 extern ScreenHooks screen_hooks;
+
+// Back to the state at start: line mode, no hooks, every flag raised, 80 columns.
+void display_reset();

@@ -487,3 +487,5 @@ int cmd_end(Cmd& c) {
     c.end = 1;  // nothing after END on this line runs
     return 0;
 }
+
+void ending_reset() { quitsignalisiert = 0; }

@@ -12,6 +12,9 @@ struct Workfile;
 extern volatile sig_atomic_t quitsignalisiert;  // Ctrl-C seen; cleared by END/QUIT
 extern int sigsegakt;                           // the emergency handler is installed
 
+// Back to the state at start: no Ctrl-C seen (the handlers stay as they are).
+void ending_reset();
+
 // Start-up time, its UTC and local broken-down forms, and the local offset from UTC in
 // minutes (locgro 0 when local time is behind UTC), used to stamp save files.
 extern long zeit;

@@ -107,3 +107,9 @@ const char* format_subdirs_skipped(int n) {
         std::memmove(meldung + 18, meldung + 20, len - 20 + 1);
     return meldung;
 }
+
+void messages_reset() {
+    la = default_language();
+    fehler[0] = meldung[0] = '\0';
+    before_hook = nullptr;
+}

@@ -28,6 +28,9 @@ void flush_messages();
 // Line-mode hook run before the first message of a profile (the "Processing" line).
 void set_eazone_before(void (*hook)());
 
+// Back to the state at start: the built-in language, empty buffers, no profile hook.
+void messages_reset();
+
 // Formats catalogue entry tN with the arguments into fehler and shows it.
 void showf(int n, ...);
 // Shows catalogue entry tN as it is.

@@ -11,6 +11,13 @@
 #include <vector>
 
 #include "command/inputmode.h"
+#include "command/procedures.h"
+#include "command/variables.h"
+#include "edit/locate.h"
+#include "edit/reshape.h"
+#include "edit/tabs.h"
+#include "frontend/display.h"
+#include "frontend/reset.h"
 #include "frontend/startup.h"
 #include "main_fixture.h"
 #include "services/messages.h"
@@ -313,6 +320,29 @@ TEST_F(InterpreterTest, InputModeWithoutLinesChangesNothing) {
     EXPECT_EQ(wakt->count, 0);
     EXPECT_EQ(wakt->changed, 0);
     EXPECT_EQ(wakt->last, wakt->top);
+}
+
+// Settings that commands leave behind for the rest of the run are back to those of a
+// fresh start after reset_all, so that no test sees what an earlier one set.
+TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
+    EXPECT_EQ(run("100 abc"), 0);
+    EXPECT_EQ(run("l /zq/ 3 9"), 1);  // not found, but the target is kept
+    EXPECT_EQ(run("translat l"), 0);
+    EXPECT_EQ(run("tabset 5"), 0);
+    EXPECT_EQ(run("x 'top'"), 0);
+    EXPECT_EQ(run("&v+n;&v=7"), 0);
+    EXPECT_EQ(run("cmdsep /"), 0);
+    frage1 = frage2 = 1;
+    reset_all();
+    EXPECT_EQ(locz_given, 0);
+    EXPECT_EQ(loca, 1);
+    EXPECT_EQ(translate, 1);
+    EXPECT_EQ(tabsanf, 1);
+    EXPECT_STREQ(xinh, " ");
+    EXPECT_EQ(pvanz, 1);
+    EXPECT_EQ(cmdsep, ';');
+    EXPECT_EQ(frage1 + frage2, 0);
+    screen_hooks.message = capture;  // reset_all took the fixture's hook as well
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command/interpreter.h"
+#include "frontend/reset.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
@@ -44,11 +45,11 @@ class MainFixture : public ::testing::Test {
     static void capture(const char* text) { shown.emplace_back(text); }
 
     void SetUp() override {
-        wmain = wakt = new Workfile{};
+        reset_all();
+        wmain = wakt = wlauf = new Workfile{};
         ASSERT_TRUE(wfini1("MAIN    "));
         wfini2();
         la = 2;
-        cmdsep = ';';
         dataend = zzaend = wfaend = 0;
         shown.clear();
         screen_hooks.message = capture;

@@ -1,0 +1,66 @@
+#include "frontend/reset.h"
+
+#include "command/inputmode.h"
+#include "command/interpreter.h"
+#include "command/procedures.h"
+#include "command/scan.h"
+#include "command/variables.h"
+#include "edit/locate.h"
+#include "edit/reshape.h"
+#include "edit/sort.h"
+#include "edit/tabs.h"
+#include "files/file.h"
+#include "files/paths.h"
+#include "frontend/display.h"
+#include "frontend/fkeys.h"
+#include "frontend/keyboard.h"
+#include "frontend/prefix.h"
+#include "frontend/profiles.h"
+#include "frontend/screen.h"
+#include "frontend/screenloop.h"
+#include "frontend/startup.h"
+#include "services/debug.h"
+#include "services/ending.h"
+#include "services/external.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/record.h"
+#include "store/workfile.h"
+
+void reset_all() {
+    // The store.
+    numbering_reset();
+    rec_fail_after(0);
+    lauf = lalt = nullptr;
+    wlauf = wakt;
+    wvori = nullptr;
+    // Commands.
+    interpreter_reset();
+    proc_reset();
+    var_reset();
+    scan_reset();
+    inputmode_reset();
+    // Search and modification.
+    locate_reset();
+    reshape_reset();
+    sort_reset();
+    tabs_reset();
+    // Files.
+    file_reset();
+    paths_reset();
+    // Services.
+    messages_reset();
+    ending_reset();
+    manual_reset();
+    debug_reset();
+    // The front end.
+    display_reset();
+    screen_reset();
+    keyboard_reset();
+    fkeys_init();
+    profiles_reset();
+    langsam = 0;
+    art = 1;
+    markiert = 0;
+    blaettg = blaetth = 0;
+}
