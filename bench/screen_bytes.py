@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Bytes that norva writes to a real terminal (through curses) for typing one character,
+for a cursor key and for a page key, on a 25x80 pseudo-terminal.
+
+    python3 bench/screen_bytes.py [NORVA] [FILE]
+
+FILE defaults to a generated file of 1000 lines. The output after each key is read until
+the terminal has been quiet for half a second.
+"""
+import fcntl
+import os
+import pty
+import select
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+norva = sys.argv[1] if len(sys.argv) > 1 else "build/norva"
+path = sys.argv[2] if len(sys.argv) > 2 else None
+tmp = tempfile.mkdtemp(prefix="norva-bytes-")
+if not path:
+    path = os.path.join(tmp, "f.txt")
+    with open(path, "w") as f:
+        for i in range(1000):
+            f.write(f"line {i} of a file with some text on every line\n")
+
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ["TERM"] = "xterm"
+    os.environ["HOME"] = tmp
+    os.execv(norva, [norva, path])
+fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+
+
+def drain(quiet=0.5):
+    total = 0
+    end = time.time() + quiet
+    while time.time() < end:
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if r:
+            try:
+                data = os.read(fd, 65536)
+            except OSError:
+                break
+            total += len(data)
+            end = time.time() + quiet
+    return total
+
+
+start = drain(1.0)
+print(f"first screen: {start} bytes")
+for label, keys in (("typing one character", b"x"), ("cursor down", b"\x1bOB"),
+                    ("cursor right", b"\x1bOC"), ("page down", b"\x1b[6~"),
+                    ("page up", b"\x1b[5~")):
+    os.write(fd, keys)
+    print(f"{label}: {drain()} bytes")
+os.write(fd, b"\x1b[H")  # restore the screen, then quit
+drain()
+os.write(fd, b"\x1bOBquit\r")
+drain()
+os.waitpid(pid, 0)
