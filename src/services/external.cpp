@@ -1,5 +1,6 @@
 #include "services/external.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,23 +20,30 @@ void manual_reset() {
     mand = &mana.front();
 }
 
+bool screen_handed_over() { return scope && screen_hooks.suspend; }
+
 bool run_external(const char* text) {
     trace("SYSTEM |%s|", text);
     // In screen mode the command gets the whole terminal: the screen is cleared and curses
     // ended before it starts, and taken back only after the user has read its output.
-    bool screen = scope && screen_hooks.suspend;
+    bool screen = screen_handed_over();
     if (screen) screen_hooks.suspend();
     flush_messages();  // what was shown before comes before the command's own output
     std::fflush(nullptr);
-    int status = std::system(text);
-    (void)status;  // the command reports its own failures
-    if (!screen) return true;
-    std::fputs(tx(msg::press_enter_when_seen), stdout);
-    std::fputc('\n', stdout);
+    // The command's own exit status is its business; -1 means that no command processor
+    // could be started at all, which is no "External command ended".
+    bool started = std::system(text) != -1;
+    if (!started) std::snprintf(fehler, sizeof fehler, "system errno = %d", errno);
+    if (!screen) {
+        if (!started) eazone(fehler);
+        return started;
+    }
+    if (!started) std::printf("%s\n", fehler);
+    std::printf("%s\n", tx(msg::press_enter_when_seen));
     read_answer_char();  // up to the line feed; a Ctrl-C is acted on by the screen loop
     if (screen_hooks.resume) screen_hooks.resume();
     wfaend = dataend = zzaend = 1;
-    return false;
+    return started;
 }
 
 int cmd_call(Cmd& c) {
@@ -44,8 +52,10 @@ int cmd_call(Cmd& c) {
     char* text = c.pos;
     c.pos += std::strlen(c.pos);
     c.end = 1;
-    if (run_external(text)) show(msg::external_command_ended);
-    return 0;
+    bool line_mode = !screen_handed_over();
+    if (!run_external(text)) return kCmdFailed;
+    if (line_mode) show(msg::external_command_ended);
+    return kCmdDone;
 }
 
 static bool is_name_char(char ch) { return is_letter(ch) || is_digit(ch); }
@@ -76,9 +86,7 @@ static int manual_run(Target t, const std::string& name) {
         if (it == mana.end()) return refuse(msg::manual_name_not_defined);
         e = &*it;
     }
-    std::string text = e->text;  // the command may not change the table, but keep a copy
-    run_external(text.c_str());
-    return 0;
+    return run_external(e->text.c_str()) ? kCmdDone : kCmdFailed;
 }
 
 static int manual_list(Target t, const std::string& name) {

@@ -26,8 +26,10 @@ void manual_reset();
 
 // Passes a command line to the command processor and waits for its end. In screen mode
 // the terminal is given up first and taken back afterwards, with the Enter wait between.
-// Returns true when the editor was in line mode (the caller may then report the end).
+// Returns false, after reporting it, when no command processor could be started.
 bool run_external(const char* text);
+// True when an external command gets the terminal from the screen (screen mode).
+bool screen_handed_over();
 
 int cmd_call(Cmd& c);
 int cmd_manual(Cmd& c);
