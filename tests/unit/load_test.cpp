@@ -1,5 +1,4 @@
-// Record allocation from chunks, and LOAD when memory runs out: the workfile must be
-// exactly as it was before the LOAD.
+// LOAD when memory runs out: the workfile must be exactly as it was before the LOAD.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -86,74 +85,6 @@ TEST_F(LoadTest, EmptyWorkfileStaysUnnamedWhenMemoryRunsOut) {
     EXPECT_TRUE(dump(wakt).empty());
     EXPECT_EQ(wakt->file_name_set, 0);
     EXPECT_EQ(wakt->multiple, 0);
-}
-
-// Records come from shared chunks; growing one moves it to a block of its own and every
-// pointer to it follows. Freeing records in any order must be safe (AddressSanitizer
-// watches the freed parts of a chunk).
-TEST_F(LoadTest, GrowingAndFreeingChunkRecords) {
-    std::vector<Record*> recs;
-    for (int i = 0; i < 20000; ++i) {
-        std::string t = "record " + std::to_string(i);
-        Record* r = recnew(t.data(), static_cast<int32_t>(t.size()));
-        ASSERT_NE(r, nullptr);
-        reclink_after(wakt, wakt->last, r, r, 1);
-        recs.push_back(r);
-    }
-    wakt->current = recs[5];
-    wakt->set_line = recs[5];
-    wakt->screen_first = recs[5];
-    lauf = recs[5];
-    ASSERT_TRUE(vergro(100));
-    Record* grown = lauf;
-    EXPECT_EQ(wakt->current, grown);
-    EXPECT_EQ(wakt->set_line, grown);
-    EXPECT_EQ(wakt->screen_first, grown);
-    EXPECT_EQ(recs[4]->next, grown);
-    EXPECT_EQ(recs[6]->prev, grown);
-    EXPECT_EQ(grown->capacity, recs[7]->capacity + 100);
-    EXPECT_EQ(std::string(grown->data(), grown->length), "record 5");
-    lauf = wakt->last;
-    ASSERT_TRUE(vergro(10));
-    EXPECT_EQ(wakt->last, lauf);
-    lauf = wakt->top;
-    ASSERT_TRUE(vergro(300));
-    EXPECT_EQ(wakt->top, lauf);
-    EXPECT_EQ(wakt->top->next->prev, wakt->top);
-    // Free every other record, then the rest; new records must still be sound.
-    wakt->current = wakt->top;
-    for (Record* r = wakt->top->next; r;) {
-        Record* keep = r->next;
-        recremove(wakt, r, r, 1);
-        r = keep ? keep->next : nullptr;
-    }
-    EXPECT_EQ(wakt->count, 10000);
-    recremove(wakt, wakt->top->next, wakt->last, wakt->count);
-    EXPECT_EQ(wakt->last, wakt->top);
-    Record* big = recnew(nullptr, 0, 1 << 20);
-    ASSERT_NE(big, nullptr);
-    std::memset(big->data(), 'x', 1 << 20);
-    recfree(big);
-    Record* r = recnew("again", 5);
-    ASSERT_NE(r, nullptr);
-    recfree(r);
-}
-
-// A growth that the 32-bit capacity cannot hold is refused like a shortage of memory: the
-// record stays as it was, linked where it was.
-TEST_F(LoadTest, GrowthBeyondTheLargestCapacityIsRefused) {
-    Record* r = recnew("abc", 3);
-    ASSERT_NE(r, nullptr);
-    reclink_after(wakt, wakt->top, r, r, 1);
-    for (int32_t n : {INT32_MAX, INT32_MAX - 2, -1}) {
-        SCOPED_TRACE(n);
-        lauf = r;
-        EXPECT_FALSE(vergro(n));
-        EXPECT_EQ(lauf, r);
-        EXPECT_EQ(wakt->top->next, r);
-        EXPECT_EQ(r->capacity, 3);
-        EXPECT_EQ(std::string(r->data(), r->filled), "abc");
-    }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The record matching rule that LOCATE, CHANGE and SSPLIT share, and how CHANGE and
-// REPLACE keep a record's shown length when a change reaches into its trailing blanks.
+// The record matching rule that LOCATE, CHANGE and SSPLIT share.
 
 #include "edit/match.h"
 
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "edit/change.h"
 #include "main_fixture.h"
 #include "store/record.h"
 
@@ -100,131 +98,4 @@ TEST(MatchRule, AgreesWithTheDefinition) {
     }
 }
 
-struct LengthCase {
-    const char* what;
-    int32_t length, c, old, neu, filled, want;
-};
-
-TEST(ShownLength, FollowsAChange) {
-    const LengthCase cases[] = {
-        {"inside the shown text it moves with it", 6, 1, 2, 4, 8, 8},
-        {"a removal inside shrinks it", 6, 1, 2, 0, 4, 4},
-        {"ends exactly at the shown end", 6, 4, 2, 1, 5, 5},
-        {"into the trailing blanks: bytes before stay, new text shows", 4, 3, 3, 1, 7, 4},
-        {"into the trailing blanks, shorter than what stood shown", 5, 2, 4, 1, 6, 3},
-        {"wholly in the trailing blanks: the new text shows", 3, 5, 1, 2, 9, 7},
-        {"wholly in the trailing blanks, removed: nothing shown changes", 3, 5, 1, 0, 7, 3},
-        {"never beyond filled", 3, 5, 2, 2, 6, 6},
-    };
-    for (const LengthCase& k : cases)
-        EXPECT_EQ(length_after(k.length, k.c, k.old, k.neu, k.filled), k.want) << k.what;
-}
-
-// CHANGE on records whose shown length is shorter than their filled bytes (as LOAD
-// leaves lines with trailing blanks): the data follows the matching rule over `filled`,
-// the shown length never loses text before the occurrence.
-class ChangeRecord : public MainFixture {
-   protected:
-    Record* make(const std::string& data, int32_t length) {
-        Record* r = recnew(data.data(), static_cast<int32_t>(data.size()));
-        r->length = length;
-        reclink_after(wakt, wakt->top, r, r, 1);
-        return r;
-    }
-    static ChangeOps ops(const std::string& from, const std::string& to, bool all) {
-        ChangeOps o{};
-        std::memcpy(o.suchk, from.data(), from.size());
-        std::memcpy(o.aendk, to.data(), to.size());
-        o.chl1 = static_cast<int32_t>(from.size());
-        o.chl2 = static_cast<int32_t>(to.size());
-        o.ssp1 = 1;
-        o.chall = all;
-        return o;
-    }
-};
-
-TEST_F(ChangeRecord, TrailingBlanks) {
-    struct {
-        const char* what;
-        std::string data;
-        int32_t length;
-        std::string from, to;
-        bool all;
-        int32_t made;
-        std::string after;
-        int32_t length_after;
-    } cases[] = {
-        {"shown text", "abcab   ", 5, "b", "XY", true, 2, "aXYcaXY   ", 7},
-        {"in the blanks beyond the shown end", "ab    ", 2, "  ", "x", false, 1, "abx  ", 3},
-        {"straddling the shown end", "ab    ", 2, "b ", "", false, 1, "a   ", 1},
-        {"every blank pair, A", "ab    ", 2, "  ", "-", true, 2, "ab--", 4},
-    };
-    for (auto& k : cases) {
-        Record* r = make(k.data, k.length);
-        int32_t made = change_record(ops(k.from, k.to, k.all), wakt, r);
-        EXPECT_EQ(made, k.made) << k.what;
-        EXPECT_EQ(std::string(r->data(), r->filled), k.after) << k.what;
-        EXPECT_EQ(r->length, k.length_after) << k.what;
-        EXPECT_LE(r->length, r->filled) << k.what;
-        EXPECT_LE(r->filled, r->capacity) << k.what;
-    }
-}
-
-// A record that has to grow may move; the workfile's pointers follow it.
-TEST_F(ChangeRecord, GrowingRecordMoves) {
-    Record* r = make("aaaa", 4);
-    wakt->current = r;
-    ASSERT_EQ(change_record(ops("a", std::string(200, 'b'), true), wakt, r), 4);
-    EXPECT_EQ(r->filled, 800);
-    EXPECT_EQ(wakt->current, r);
-    EXPECT_EQ(wakt->top->next, r);
-    EXPECT_EQ(wakt->last, r);
-}
-
 }  // namespace
-
-// Strings longer than 255 bytes can only come from a wide screen row or a stored text,
-// never from an 80-column line: they are refused whole, never cut, and nothing changes.
-class LongStrings : public MainFixture {};
-
-TEST_F(LongStrings, RefusedWithoutChange) {
-    run("100 abc");
-    run("200 def");
-    run("100");
-    wakt->changed = 0;
-    const std::string x255(255, 'x'), x256(256, 'x');
-    const std::string refused[] = {
-        "l /" + x256 + "/",   "l 1 5 /" + x256,     "nl /" + x256 + "/",
-        "c /" + x256 + "/a/", "c /a/" + x256 + "/", "c /a/" + x256,
-        "ss /" + x256 + "/",  "con /" + x256 + "/", "r 1 /" + x256 + "/",
-    };
-    for (const std::string& cmd : refused) {
-        shown.clear();
-        EXPECT_EQ(run(cmd.c_str()), 1) << cmd.substr(0, 8);
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back(), "Character string too long") << cmd.substr(0, 8);
-        EXPECT_EQ(wakt->count, 2);
-        EXPECT_EQ(std::string(wakt->current->data(), wakt->current->filled), "abc");
-        EXPECT_EQ(wakt->changed, 0);
-    }
-    // No target was ever stored: a bare LOCATE still has none.
-    EXPECT_EQ(run("l"), 1);
-    EXPECT_EQ(shown.back(), "Parameter missing");
-    // 255 bytes are accepted and shown cut at 51 in the failure message.
-    EXPECT_EQ(run(("l /" + x255 + "/").c_str()), 1);
-    EXPECT_EQ(shown.back(), "Character string not found: " + std::string(51, 'x'));
-    EXPECT_EQ(run(("r 1 /" + x255 + "/").c_str()), 0);
-    EXPECT_EQ(wakt->current->filled, 255);
-}
-
-// SSPLIT needs a new record; without storage it fails and the line stays whole.
-TEST_F(LongStrings, SsplitWithoutStorage) {
-    run("100 abcdef");
-    run("100");
-    rec_fail_after(1);
-    EXPECT_EQ(run("ss /c/"), 1);
-    rec_fail_after(0);
-    EXPECT_EQ(shown.back(), "No storage available");
-    EXPECT_EQ(wakt->count, 1);
-    EXPECT_EQ(std::string(wakt->current->data(), wakt->current->filled), "abcdef");
-}

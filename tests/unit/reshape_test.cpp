@@ -64,3 +64,17 @@ TEST_F(HugeRecord, ConcatBeyondTheRecordLimitIsRefused) {
 }
 
 }  // namespace
+
+class SsplitTest : public MainFixture {};
+
+// SSPLIT needs a new record; without storage it fails and the line stays whole.
+TEST_F(SsplitTest, FailsWithoutStorage) {
+    run("100 abcdef");
+    run("100");
+    rec_fail_after(1);
+    EXPECT_EQ(run("ss /c/"), 1);
+    rec_fail_after(0);
+    EXPECT_EQ(shown.back(), "No storage available");
+    EXPECT_EQ(wakt->count, 1);
+    EXPECT_EQ(std::string(wakt->current->data(), wakt->current->filled), "abcdef");
+}

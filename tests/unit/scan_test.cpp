@@ -364,3 +364,37 @@ TEST_F(ScanTest, ErrorMessages) {
 }
 
 }  // namespace
+
+// Strings longer than 255 bytes can only come from a wide screen row or a stored text,
+// never from an 80-column line: they are refused whole, never cut, and nothing changes.
+class LongStrings : public MainFixture {};
+
+TEST_F(LongStrings, RefusedWithoutChange) {
+    run("100 abc");
+    run("200 def");
+    run("100");
+    wakt->changed = 0;
+    const std::string x255(255, 'x'), x256(256, 'x');
+    const std::string refused[] = {
+        "l /" + x256 + "/",   "l 1 5 /" + x256,     "nl /" + x256 + "/",
+        "c /" + x256 + "/a/", "c /a/" + x256 + "/", "c /a/" + x256,
+        "ss /" + x256 + "/",  "con /" + x256 + "/", "r 1 /" + x256 + "/",
+    };
+    for (const std::string& cmd : refused) {
+        shown.clear();
+        EXPECT_EQ(run(cmd.c_str()), 1) << cmd.substr(0, 8);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "Character string too long") << cmd.substr(0, 8);
+        EXPECT_EQ(wakt->count, 2);
+        EXPECT_EQ(std::string(wakt->current->data(), wakt->current->filled), "abc");
+        EXPECT_EQ(wakt->changed, 0);
+    }
+    // No target was ever stored: a bare LOCATE still has none.
+    EXPECT_EQ(run("l"), 1);
+    EXPECT_EQ(shown.back(), "Parameter missing");
+    // 255 bytes are accepted and shown cut at 51 in the failure message.
+    EXPECT_EQ(run(("l /" + x255 + "/").c_str()), 1);
+    EXPECT_EQ(shown.back(), "Character string not found: " + std::string(51, 'x'));
+    EXPECT_EQ(run(("r 1 /" + x255 + "/").c_str()), 0);
+    EXPECT_EQ(wakt->current->filled, 255);
+}
