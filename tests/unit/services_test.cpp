@@ -87,13 +87,7 @@ TEST_F(TestCommand, ShowDumpsTheWholeCapacityInGroupsOfFour) {
     }
 }
 
-class Manual : public MainFixture {
-   protected:
-    void SetUp() override {
-        MainFixture::SetUp();
-        manual_reset();
-    }
-};
+using Manual = MainFixture;  // the fixture's reset gives the built-in table
 
 TEST_F(Manual, ATextOfMoreThan99CharactersIsRefusedAndTheTableStays) {
     std::string text(99, 'x');
