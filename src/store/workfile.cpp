@@ -147,6 +147,22 @@ void recunlink(Workfile* w, Record* f, Record* l, int32_t n) {
     w->current = p;
 }
 
+void recreplace(Workfile* w, Record* out, Record* in) {
+    in->prev = out->prev;
+    in->next = out->next;
+    if (in->prev) in->prev->next = in;
+    if (in->next)
+        in->next->prev = in;
+    else if (w->last == out)
+        w->last = in;
+    if (w->top == out) w->top = in;
+    if (w->current == out) w->current = in;
+    if (w->set_line == out) w->set_line = in;
+    if (w->screen_first == out) w->screen_first = in;
+    if (w->screen_last == out) w->screen_last = in;
+    if (w->prev_current == out) w->prev_current = in;
+}
+
 void recremove(Workfile* w, Record* f, Record* l, int32_t n) {
     recunlink(w, f, l, n);
     recfree_chain(f);

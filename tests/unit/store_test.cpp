@@ -168,6 +168,27 @@ TEST_F(StoreTest, UnlinkKeepsRecordsForMove) {
     EXPECT_EQ(texts(wakt), (Texts{"a", "c", "b"}));
 }
 
+TEST_F(StoreTest, ReplaceMovesEveryPointerToTheNewRecordAndBack) {
+    std::vector<Record*> r = append({"a", "b"});
+    for (Record* old : r) {
+        SCOPED_TRACE(std::string(old->data(), 1));
+        wakt->current = wakt->set_line = wakt->screen_first = wakt->screen_last = old;
+        wakt->prev_current = old;
+        Record* c = recnew("copy", 4);
+        recreplace(wakt, old, c);
+        EXPECT_EQ(texts(wakt), old == r[0] ? (Texts{"copy", "b"}) : (Texts{"a", "copy"}));
+        for (Record* p : {wakt->current, wakt->set_line, wakt->screen_first, wakt->screen_last,
+                          wakt->prev_current})
+            EXPECT_EQ(p, c);
+        EXPECT_EQ(wakt->last, r[1] == old ? c : r[1]);
+        recreplace(wakt, c, old);
+        recfree(c);
+        EXPECT_EQ(texts(wakt), (Texts{"a", "b"}));
+        EXPECT_EQ(wakt->current, old);
+        EXPECT_EQ(wakt->last, r[1]);
+    }
+}
+
 TEST_F(StoreTest, VergroKeepsEveryPointerOnTheGrownRecord) {
     enum Target { kCurrent, kSet, kScreenFirst, kScreenLast, kLast };
     for (Target t : {kCurrent, kSet, kScreenFirst, kScreenLast, kLast}) {
