@@ -18,6 +18,7 @@ void input_begin() {
     inpins = wakt->current;
     nchs = inpins->next;
     inputm = 1;
+    wfaend = 1;  // the screen's ruler spans the whole width and the status line shows I
     inputi = 0;
 }
 
@@ -53,6 +54,7 @@ bool input_line(const char* text, size_t len) {
 void inpend() {
     inputm = 0;
     dataend = 1;
+    wfaend = 1;  // the screen's ruler and status line show input mode no more
     if (inputi > 0) {
         Workfile* w = wakt;
         if (nchs)

@@ -3,7 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command/inputmode.h"
 #include "command/interpreter.h"
+#include "frontend/editing.h"
+#include "frontend/keyboard.h"
+#include "frontend/screenloop.h"
+#include "frontend/startup.h"
+#include "frontend/terminal.h"
 #include "services/messages.h"
 
 char pfktext[kFkeys + 1][kFkeyText];
@@ -178,8 +184,66 @@ bool fkey_define(int n, const char* row, int cols) {
     return true;
 }
 
-// Until the screen editing is in place a press does nothing.
-void fkey_press(int) {}
+void fkey_press(int n) {
+    KeyFunction f = pfkbenu[n] ? key_function(pfktext[n]) : KeyFunction::none;
+    static const struct {
+        KeyFunction f;
+        int key;
+    } kAtOnce[] = {{KeyFunction::del, key::kDc},     {KeyFunction::ins, key::kIc},
+                   {KeyFunction::cleft, key::kLeft}, {KeyFunction::cright, key::kRight},
+                   {KeyFunction::cup, key::kUp},     {KeyFunction::cdown, key::kDown}};
+    for (const auto& a : kAtOnce)
+        if (a.f == f) {
+            dispatch_key(a.key);
+            return;
+        }
+    if (inputm) return;
+    if (f == KeyFunction::pos1) {
+        edit_restore();
+        return;
+    }
+    vorrat = n;
+    edit_enter();
+}
+
+void fkey_execute(int n) {
+    art = 1;
+    if (pfkset) {
+        show(msg::fkey_now_defined);
+        return;
+    }
+    if (!pfkbenu[n]) {
+        show(msg::fkey_not_defined);
+        return;
+    }
+    switch (key_function(pfktext[n])) {
+        case KeyFunction::minus_page:
+            page_function(false, blaettg);
+            return;
+        case KeyFunction::plus_page:
+            page_function(true, blaettg);
+            return;
+        case KeyFunction::minus_half:
+            page_function(false, blaetth);
+            return;
+        case KeyFunction::plus_half:
+            page_function(true, blaetth);
+            return;
+        default:
+            break;
+    }
+    char text[kFkeyText];
+    std::memcpy(text, pfktext[n], sizeof text);
+    eazone(text);
+    int r = ausfue(text);
+    if (r == kCmdEmpty) {
+        art = 3;
+    } else if (r == kCmdExit) {
+        exit_sequence();
+    } else if (r != kCmdDone && r != kCmdFailed) {
+        profeh(40, r);
+    }
+}
 
 int cmd_pfk(Cmd& c) {
     if (at_command_end(c)) {

@@ -47,8 +47,12 @@ void fkeys_init();
 // with "Character string too long" and Fn keeps its text; returns false then.
 bool fkey_define(int n, const char* row, int cols);
 
-// Fn (1..24) pressed in screen mode.
+// Fn (1..24) pressed in screen mode: an editor function at once, else the Enter
+// processing with vorrat = n, which ends with fkey_execute.
 void fkey_press(int n);
+// The end of an Enter processing started by Fn: "F-key now defined" when a row defined
+// it, "F-key is not defined", or its text executed (a page function or a command line).
+void fkey_execute(int n);
 
 // Pfk [n | ALL]  [? | LOCK | UNLOCK | SET /string/]
 int cmd_pfk(Cmd& c);

@@ -7,6 +7,7 @@
 #include "command/inputmode.h"
 #include "command/interpreter.h"
 #include "frontend/display.h"
+#include "frontend/editing.h"
 #include "frontend/fkeys.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
@@ -174,49 +175,22 @@ namespace {
 
 bool free_row(int row) { return dzben[row] == 0 || inputm; }
 
-void type_char(int ch) {
-    bool top = dzben[zl] > 0 && dzadr[zl] == wakt->top;
-    if (zl == zll || (top && !inputm)) {
-        term->beep();
-        return;
-    }
-    char* row = bild_row(zl);
-    char c = static_cast<char>(ch);
-    if (einfg && free_row(zl)) {
-        std::memmove(row + sp + 1, row + sp, static_cast<size_t>(screen_cols - sp - 1));
-        row[sp] = c;
-        term->move(zl, sp);
-        term->insert_char(c);
-    } else {
-        // A record row keeps what is typed on the screen only until the next redraw of
-        // the data area: the editing layer takes it into the record.
-        row[sp] = c;
-        term->move(zl, sp);
-        term->put_char(c);
-    }
-    dzaen[zl] = 1;
-    cursor_right();
-    art = 4;
-}
-
 void delete_key() {
     if (zl == zll) {
         term->beep();
         return;
     }
     art = 5;
-    if (!free_row(zl)) return;  // a record's character: the editing layer
+    if (!free_row(zl)) {
+        edit_delete();
+        return;
+    }
     char* row = bild_row(zl);
     std::memmove(row + sp, row + sp + 1, static_cast<size_t>(screen_cols - sp - 1));
     row[screen_cols - 1] = ' ';
     term->move(zl, sp);
     term->delete_char();
     dzaen[zl] = 1;
-}
-
-void restore_screen() {
-    for (int r = 0; r < kMaxLines; ++r) dzaen[r] = 0;
-    art = 2;
 }
 
 void toggle_insert() {
@@ -232,96 +206,15 @@ void end_key() {
     }
 }
 
-// The page keys: the current line moves a page towards the top line or the end.
+// The page keys: the page functions without an Enter processing.
 void page(bool forward) {
     if (inputm) return;
-    ebe = 0;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', blaettg);
-    eazone(buf);
-    Record* r = wakt->current;
-    for (int i = 0; i < blaettg; ++i) {
-        Record* to = forward ? r->next : r->prev;
-        if (!to) {
-            if (forward) eazone("EOF");
-            break;
-        }
-        r = to;
-    }
-    wakt->current = r;
-    dataend = 1;
-    art = 1;
+    page_function(forward, blaettg);
 }
 
 void press_fkey(int n) {
     art = 1;
     fkey_press(n);
-}
-
-// Runs one screen row as a command line: 0 go on, 1 stop the processing.
-int run_row(int row) {
-    char text[kMaxCols + 1];
-    std::memcpy(text, bild_row(row), static_cast<size_t>(screen_cols));
-    text[screen_cols] = '\0';
-    if (quitsignalisiert) {
-        eazone(text);
-    } else if (row != zle) {
-        ebe = 0;
-        eazone(text);
-    }
-    int r = ausfue(text);
-    if (r == 5) exit_sequence();
-    if (r == 0 || r == 2) return 0;
-    if (r != 1) profeh(30, r);
-    return 1;
-}
-
-// Input mode: the first changed row becomes a new line after the current line.
-void input_enter() {
-    int row = 0;
-    while (row <= zll && !dzaen[row]) ++row;
-    if (row > zll) {
-        inpend();
-        art = 2;
-        return;
-    }
-    dzaen[row] = 0;
-    char text[kMaxCols + 1];
-    int n = screen_cols;
-    std::memcpy(text, bild_row(row), static_cast<size_t>(n));
-    while (n > 0 && text[n - 1] == ' ') --n;
-    text[n] = '\0';
-    input_line(text, static_cast<size_t>(n));
-    for (int r = row + 1; r <= zll; ++r) dzaen[r] = 0;
-    ebe = 0;
-    eazone(text);
-    art = 2;
-}
-
-// Enter: every changed row that shows no record runs as a command line, from the top.
-void enter_key() {
-    if (einfg) {
-        einfg = 0;
-        show_insert_marker();
-    }
-    art = 1;
-    if (inputm) {
-        input_enter();
-        return;
-    }
-    bool empty = true;
-    for (int row = 0; row <= zll && scope; ++row) {
-        if (!dzaen[row]) continue;
-        dzaen[row] = 0;
-        if (dzben[row] > 0 && row < zzd) continue;  // a record row: the editing layer
-        empty = false;
-        if (run_row(row)) return;
-    }
-    if (empty && scope) {
-        std::memset(bild_row(zle), ' ', static_cast<size_t>(screen_cols));
-        std::memcpy(bild_row(zle), "NORVA", 5);
-        ebe = 1;
-    }
 }
 
 void run_escape_action(const EscResult& e) {
@@ -344,7 +237,7 @@ void run_escape_action(const EscResult& e) {
             art = 4;
             break;
         case EscAction::kRestore:
-            restore_screen();
+            edit_restore();
             break;
         case EscAction::kDelete:
             delete_key();
@@ -398,7 +291,7 @@ void dispatch_key(int k) {
             return;
         case 10:
         case key::kEnter:
-            enter_key();
+            edit_enter();
             return;
         case 27:
             escape_key();
@@ -424,7 +317,7 @@ void dispatch_key(int k) {
             art = 4;
             return;
         case key::kHome:
-            restore_screen();
+            edit_restore();
             return;
         case key::kIc:
             toggle_insert();
@@ -444,7 +337,7 @@ void dispatch_key(int k) {
         return;
     }
     if (k == 9 || (k >= 32 && k <= 255)) {
-        type_char(k);
+        edit_type(k);
         return;
     }
     if (keyboardall) {

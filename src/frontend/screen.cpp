@@ -12,6 +12,7 @@
 #include "command/inputmode.h"
 #include "command/scan.h"
 #include "frontend/display.h"
+#include "frontend/editing.h"
 #include "frontend/keyboard.h"
 #include "services/ask.h"
 #include "services/ending.h"
@@ -243,6 +244,7 @@ void area_step() {
     for (int r = zle + ebe; r < zll; ++r) {
         std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
         dzben[r] = 0;
+        dzaen[r] = 0;  // a blanked row has nothing left to run at Enter
     }
     zl = zle + ebe;
     if (zl >= zll) zl = zll - 1;
@@ -250,7 +252,9 @@ void area_step() {
 }
 
 void data_step() {
+    edit_before_rebuild();
     data_step_rows();
+    edit_after_rebuild();
     if (noneaz) {
         noneaz = 0;
         return;
@@ -438,6 +442,7 @@ void fenstr(const char* msg) {
 
 void screen_leave() {
     if (!scope) return;
+    edit_leave();
     term->move(0, 0);
     term->clear_to_bottom();
     term->refresh();
@@ -448,6 +453,7 @@ void screen_leave() {
 
 int screen_reenter() {
     fenstergeaendert = 0;
+    edit_before_rebuild();  // the typed text goes into the records before bilgro blanks it
     if (scope) {
         term->stop();
         scope = 0;

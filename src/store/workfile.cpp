@@ -148,6 +148,7 @@ void recunlink(Workfile* w, Record* f, Record* l, int32_t n) {
 }
 
 void recreplace(Workfile* w, Record* out, Record* in) {
+    SignalHold hold;
     in->prev = out->prev;
     in->next = out->next;
     if (in->prev) in->prev->next = in;

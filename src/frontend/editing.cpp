@@ -1,0 +1,784 @@
+#include "frontend/editing.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "command/cmd.h"
+#include "command/inputmode.h"
+#include "command/interpreter.h"
+#include "frontend/display.h"
+#include "frontend/fkeys.h"
+#include "frontend/keyboard.h"
+#include "frontend/prefix.h"
+#include "frontend/screenloop.h"
+#include "frontend/startup.h"
+#include "services/ending.h"
+#include "services/messages.h"
+#include "store/workfile.h"
+
+int numaen[kMaxLines];
+int noraendie[kMaxLines];
+int dtzufl[kMaxLines];
+Record* dtzuad[kMaxLines];
+int leerein = 0;
+
+namespace {
+
+// A working copy: `copy` stands in the list in the place of `saved` until a newer copy
+// replaces it in turn (a second row of the same record), which then keeps `copy` aside.
+struct Copy {
+    Workfile* w;
+    Record* copy;
+    Record* saved;
+    int seg;  // the segment shown by the row the copy was made for
+};
+std::vector<Copy> copies;
+
+// The key field as typed on a row with numaen: it is kept with the row, never in the
+// record, and drawn again over the key field when the data area is rebuilt.
+char numkey[kMaxLines][8];
+
+// The workfile whose records the data rows show.
+Workfile* shown_wf = nullptr;
+
+// The marks of the data rows while the data area is rebuilt.
+struct Mark {
+    Record* rec;  // null: a row that showed no record (typed free text)
+    int seg;
+    int row;
+    int numaen;
+    char key[8];
+    char text[kMaxCols];
+};
+std::vector<Mark> marks;
+bool marks_taken = false;
+
+Workfile* wf() { return shown_wf ? shown_wf : wakt; }
+
+bool record_row(int row) { return row < zzd && dzben[row] > 0; }
+
+// The record that stands in the list for copy e: its own copy or a newer one of it.
+Record* live(size_t e) {
+    Record* r = copies[e].copy;
+    for (size_t f = e + 1; f < copies.size(); ++f)
+        if (copies[f].saved == r) r = copies[f].copy;
+    return r;
+}
+
+int copy_of_row(int row) {
+    if (!dtzufl[row]) return -1;
+    for (size_t e = 0; e < copies.size(); ++e)
+        if (copies[e].saved == dtzuad[row]) return static_cast<int>(e);
+    return -1;
+}
+
+void repoint_rows(const Record* from, Record* to) {
+    for (int r = 0; r < zzd; ++r)
+        if (dzben[r] > 0 && dzadr[r] == from) dzadr[r] = to;
+}
+
+void release_rows_of(const Record* saved) {
+    for (int r = 0; r < kMaxLines; ++r)
+        if (dtzufl[r] && dtzuad[r] == saved) {
+            dtzufl[r] = 0;
+            dtzuad[r] = nullptr;
+        }
+}
+
+// Enter: the copy stays, the record it replaced is freed.
+void commit_copy(size_t e) {
+    release_rows_of(copies[e].saved);
+    recfree(copies[e].saved);
+    copies.erase(copies.begin() + static_cast<long>(e));
+}
+
+// Undo: the record kept aside goes back into the list. A copy that a newer one replaced
+// hands its kept record to the newer copy, which is then undone to the older state.
+void undo_copy(size_t e) {
+    Copy c = copies[e];
+    for (size_t f = e + 1; f < copies.size(); ++f) {
+        if (copies[f].saved == c.copy) {
+            release_rows_of(c.saved);
+            for (int r = 0; r < kMaxLines; ++r)
+                if (dtzufl[r] && dtzuad[r] == c.copy) dtzuad[r] = c.saved;
+            recfree(c.copy);
+            copies[f].saved = c.saved;
+            copies.erase(copies.begin() + static_cast<long>(e));
+            return;
+        }
+    }
+    recreplace(c.w, c.copy, c.saved);
+    repoint_rows(c.copy, c.saved);
+    recfree(c.copy);
+    for (int r = 0; r < kMaxLines; ++r)
+        if (dtzufl[r] && dtzuad[r] == c.saved) {
+            dtzufl[r] = 0;
+            dtzuad[r] = nullptr;
+            noraendie[r] = 0;
+        }
+    copies.erase(copies.begin() + static_cast<long>(e));
+}
+
+void undo_all_copies() {
+    while (!copies.empty()) undo_copy(copies.size() - 1);
+}
+
+void commit_all_copies() {
+    while (!copies.empty()) {
+        copies[0].w->changed = 1;
+        commit_copy(0);
+    }
+}
+
+// Copy-back: the data columns of the row into the record from its segment start.
+void copy_back(int row) {
+    Workfile* w = wf();
+    Record* r = dzadr[row];
+    int32_t seg = (dzben[row] - 1) * w->lwwidth;
+    int32_t n = r->length - seg;
+    if (n > w->pwwidth) n = w->pwwidth;
+    if (n > w->lwwidth) n = w->lwwidth;
+    if (n > screen_cols - w->key_width - 1) n = screen_cols - w->key_width - 1;
+    if (n <= 0) return;
+    std::memcpy(r->data() + seg, bild_row(row) + w->key_width + 1, static_cast<size_t>(n));
+}
+
+// Rows a record of this length takes with the logical width lw.
+int32_t rows_for(int32_t length, int32_t lw) {
+    if (lw < 1) lw = 1;
+    int32_t n = (length + lw - 1) / lw;
+    return n < 1 ? 1 : n;
+}
+
+void show_cell(int row, int col, char ch) {
+    bild_row(row)[col] = ch;
+    bool cur = dzben[row] > 0 && dzadr[row] == wakt->current;
+    term->move(row, col);
+    if (cur) term->standout(true);
+    term->put_char(ch);
+    if (cur) term->standout(false);
+}
+
+// Cursor on after typing into a record row: from the last column of the logical width to
+// the first data column of the next row, else one column right.
+void cursor_on(int kw) {
+    if (sp == wf()->lwwidth + kw) {
+        zl = zl == zll ? 0 : zl + 1;
+        sp = kw + 1;
+        if (sp >= screen_cols) sp = screen_cols - 1;
+    } else {
+        cursor_right();
+    }
+}
+
+// Redraw of the data area that keeps the cursor where the edit left it.
+void redraw_keeping_cursor() {
+    save_pending_rows();
+    noneaz = 1;
+    dataend = 1;
+    art = 2;
+}
+
+// CASE U: the typed character, the record (in its working copy) and the row in capitals.
+bool case_upper(int row, char& ch) {
+    if (!wf()->upper_input) return true;
+    ch = upper(ch);
+    if (!umleit(0)) return false;
+    Record* r = dzadr[row];
+    upcase(r->data(), static_cast<size_t>(r->filled));
+    upcase(bild_row(row), static_cast<size_t>(screen_cols));
+    write_row(row);
+    return true;
+}
+
+// Typing on a row without a record, or on any row in input mode: free text.
+void type_free(char ch) {
+    char* line = bild_row(zl);
+    dzaen[zl] = 1;
+    term->move(zl, sp);
+    if (einfg) {
+        std::memmove(line + sp + 1, line + sp, static_cast<size_t>(screen_cols - sp - 1));
+        line[sp] = ch;
+        term->insert_char(ch);
+    } else {
+        line[sp] = ch;
+        term->put_char(ch);
+    }
+    cursor_right();
+    art = 4;
+}
+
+void type_key_field(char ch) {
+    if (einfg) {
+        term->beep();
+        return;
+    }
+    int row = zl;
+    if (!case_upper(row, ch)) return;
+    dzaen[row] = 1;
+    char* line = bild_row(row);
+    if (line[sp] != ch) {
+        if (!numaen[row]) std::memcpy(numkey[row], line, 8);
+        numaen[row] = 1;
+        numkey[row][sp] = ch;
+        show_cell(row, sp, ch);
+    }
+    cursor_right();
+    art = 4;
+}
+
+void type_data_overwrite(char ch, int kw) {
+    Workfile* w = wf();
+    int row = zl;
+    int32_t k = sp - kw;
+    if (k > w->lwwidth) return;
+    if (!case_upper(row, ch)) return;
+    dzaen[row] = 1;
+    Record* r = dzadr[row];
+    int32_t seg = (dzben[row] - 1) * w->lwwidth;
+    int32_t p = seg + k;
+    int32_t j = r->length - seg;
+    if (k > j) {
+        lauf = r;
+        if (r->capacity < p && !umleit(k - j + 8)) return;
+        r = dzadr[row];
+        // Blanks up to the typed position itself: the record never holds a byte that
+        // was not shown, even when Home takes the typed character back.
+        std::memset(r->data() + r->length, ' ', static_cast<size_t>(p - r->length));
+        r->length = r->filled = p;
+    }
+    if (flg[row] == '.') {
+        if (!umleit(0)) return;
+        dzadr[row]->data()[p - 1] = ch;
+        cursor_on(kw);
+        redraw_keeping_cursor();
+        return;
+    }
+    noraendie[row] = 1;
+    show_cell(row, sp, ch);
+    cursor_on(kw);
+    art = 4;
+}
+
+// The working copy's state moves with the record's rows: records above the current line
+// are drawn bottom-up, so a record that gains a row moves up by one.
+void shift_cursor(int row, int32_t rows_before, int32_t rows_after) {
+    if (row < zlc && rows_after != rows_before) zl -= rows_after - rows_before;
+    if (zl < 0) zl = 0;
+    if (zl > zll) zl = zll;
+}
+
+void type_data_insert(char ch, int kw) {
+    Workfile* w = wf();
+    int row = zl;
+    int32_t k = sp - kw;
+    if (k > w->lwwidth) return;
+    if (!case_upper(row, ch)) return;
+    dzaen[row] = 1;
+    Record* r = dzadr[row];
+    int32_t p = (dzben[row] - 1) * w->lwwidth + k;
+    int32_t grow = 0;
+    if (p > r->capacity)
+        grow = p - r->capacity + 7;
+    else if (r->capacity == r->filled)
+        grow = 8;
+    lauf = r;
+    if (!umleit(grow)) return;
+    r = dzadr[row];
+    int32_t rows_before = rows_for(r->length, w->lwwidth);
+    char* d = r->data();
+    if (p > r->filled) {
+        std::memset(d + r->filled, ' ', static_cast<size_t>(p - 1 - r->filled));
+        r->filled = p;
+    } else {
+        std::memmove(d + p, d + p - 1, static_cast<size_t>(r->filled - p + 1));
+        r->filled += 1;
+    }
+    r->length = r->filled;
+    d[p - 1] = ch;
+    cursor_on(kw);
+    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth));
+    redraw_keeping_cursor();
+}
+
+// Rows that show one of the records in the set lose their marks and their copies: the
+// records are about to be removed.
+void forget_rows(const Record* const* recs, size_t n) {
+    for (int r = 0; r < zzd; ++r) {
+        if (dzben[r] == 0) continue;
+        for (size_t i = 0; i < n; ++i)
+            if (dzadr[r] == recs[i]) {
+                dzaen[r] = numaen[r] = noraendie[r] = 0;
+                dzben[r] = 0;
+                dzadr[r] = nullptr;
+                break;
+            }
+    }
+}
+
+// Before records from f on (n of them, or up to the end) are removed: copies among them
+// are taken as they are (their kept records freed) and their rows forgotten.
+void before_removal(Record* f, int32_t n) {
+    if (!copies.empty()) {
+        std::vector<Record*> lives;
+        for (size_t e = 0; e < copies.size(); ++e) lives.push_back(live(e));
+        std::vector<bool> gone(copies.size(), false);
+        int32_t i = 0;
+        for (Record* r = f; r && i < n; r = r->next, ++i)
+            for (size_t e = 0; e < lives.size(); ++e)
+                if (lives[e] == r) gone[e] = true;
+        for (size_t e = copies.size(); e-- > 0;)
+            if (gone[e]) commit_copy(e);
+    }
+    // The screen shows consecutive records: the walk ends with the last one shown.
+    const Record* last_shown = nullptr;
+    for (int r = 0; r < zzd; ++r)
+        if (dzben[r] > 0) last_shown = dzadr[r];
+    std::vector<const Record*> rows;
+    int32_t i = 0;
+    for (Record* r = f; r && i < n; r = r->next, ++i) {
+        rows.push_back(r);
+        if (r == last_shown) break;
+    }
+    forget_rows(rows.data(), rows.size());
+}
+
+// A prefix command on the row's record; false when the row holds none.
+bool run_prefix(int row) {
+    Workfile* w = wf();
+    Record* r = dzadr[row];
+    if (r == w->top) return false;
+    PrefixCommand p = read_prefix(bild_row(row), w->key_width);
+    switch (p.kind) {
+        case PrefixKind::none:
+            return false;
+        case PrefixKind::delete_one:
+            before_removal(r, 1);
+            prefix_delete(w, r);
+            break;
+        case PrefixKind::delete_n:
+            before_removal(r, p.n);
+            prefix_delete_n(w, r, p.n);
+            break;
+        case PrefixKind::block_mark:
+            prefix_mark(r);
+            dataend = 1;
+            break;
+    }
+    return true;
+}
+
+void commit_row(int row) {
+    Workfile* w = wf();
+    Record* r = dzadr[row];
+    if (noraendie[row]) {
+        noraendie[row] = 0;
+        copy_back(row);
+    }
+    w->changed = 1;
+    w->current = r;
+    dataend = 1;
+    int e = copy_of_row(row);
+    if (e >= 0) commit_copy(static_cast<size_t>(e));
+}
+
+bool workfile_exists(const Workfile* w) {
+    for (Workfile* x = wmain; x; x = x->next)
+        if (x == w) return true;
+    return false;
+}
+
+// After a command: rows still waiting whose record the command removed lose their marks.
+// Their text went into the records before the command ran, so only the marks are left.
+void check_waiting_rows() {
+    std::vector<int> rows;
+    for (int r = 0; r < zzd; ++r)
+        if (dzben[r] > 0 && (dzaen[r] || numaen[r])) rows.push_back(r);
+    if (rows.empty()) return;
+    Workfile* w = shown_wf;
+    std::vector<bool> found(rows.size(), false);
+    if (w && workfile_exists(w)) {
+        size_t left = rows.size();
+        for (Record* x = w->top; x && left > 0; x = x->next)
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (!found[i] && dzadr[rows[i]] == x) {
+                    found[i] = true;
+                    --left;
+                }
+    } else {
+        shown_wf = nullptr;
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!found[i]) {
+            int r = rows[i];
+            dzaen[r] = numaen[r] = noraendie[r] = 0;
+            dzben[r] = 0;
+            dzadr[r] = nullptr;
+        }
+}
+
+// A command may change any record: everything typed is taken into the records first, and
+// the records kept aside for Home are given up.
+void settle_before_command() {
+    save_pending_rows();
+    commit_all_copies();
+}
+
+// Runs a row as a command line. Returns true when the processing must stop.
+bool run_command_row(int row) {
+    char text[kMaxCols + 1];
+    std::memcpy(text, bild_row(row), static_cast<size_t>(screen_cols));
+    text[screen_cols] = '\0';
+    if (quitsignalisiert) {
+        eazone(text);
+    } else if (row != zle) {
+        ebe = 0;
+        eazone(text);
+    }
+    settle_before_command();
+    int r = ausfue(text);
+    check_waiting_rows();
+    if (r == kCmdExit) {
+        vorrat = 0;
+        exit_sequence();
+    }
+    if (r == kCmdDone || r == kCmdEmpty) return false;
+    if (r != kCmdFailed) profeh(30, r);
+    return true;
+}
+
+void clear_marks(int from) {
+    for (int r = from; r < kMaxLines; ++r) dzaen[r] = numaen[r] = noraendie[r] = 0;
+}
+
+// Input mode: the first changed row becomes a new line after the current line.
+void input_enter() {
+    int row = 0;
+    while (row <= zll && !dzaen[row]) ++row;
+    if (row > zll) {
+        inpend();
+        art = 1;
+        return;
+    }
+    char text[kMaxCols + 1];
+    int n = screen_cols;
+    std::memcpy(text, bild_row(row), static_cast<size_t>(n));
+    while (n > 0 && text[n - 1] == ' ') --n;
+    text[n] = '\0';
+    if (!input_line(text, static_cast<size_t>(n))) {
+        art = 3;  // the row stays changed: nothing typed is lost
+        return;
+    }
+    dzaen[row] = 0;
+    ebe = 0;
+    eazone(text);
+    if (dtzufl[row]) tielmu(row);
+    clear_marks(row + 1);
+    art = 2;
+}
+
+}  // namespace
+
+bool umleit(int32_t n) {
+    int row = zl;
+    Workfile* w = wf();
+    Record* r = dzadr[row];
+    if (dtzufl[row] && copy_of_row(row) >= 0) {
+        if (n > 0) {
+            lauf = r;
+            if (!vergro(w, n)) {
+                show(msg::no_storage);
+                return false;
+            }
+            Record* g = lauf;
+            if (g != r) {
+                for (Copy& c : copies)
+                    if (c.copy == r) c.copy = g;
+                repoint_rows(r, g);
+            }
+        }
+    } else {
+        try {
+            copies.reserve(copies.size() + 1);
+        } catch (const std::bad_alloc&) {
+            show(msg::no_storage);
+            return false;
+        }
+        Record* c = recnew(r->data(), r->filled, r->capacity + n);
+        if (!c) {
+            show(msg::no_storage);
+            return false;
+        }
+        c->length = r->length;
+        std::memcpy(c->key, r->key, sizeof c->key);
+        c->mark = r->mark;
+        recreplace(w, r, c);
+        copies.push_back({w, c, r, dzben[row]});
+        repoint_rows(r, c);
+        dtzufl[row] = 1;
+        dtzuad[row] = r;
+        lauf = c;
+    }
+    if (noraendie[row]) {
+        noraendie[row] = 0;
+        copy_back(row);
+    }
+    return true;
+}
+
+void tielmu(int row) {
+    int e = copy_of_row(row);
+    if (e >= 0) undo_copy(static_cast<size_t>(e));
+    dtzufl[row] = 0;
+    dtzuad[row] = nullptr;
+    noraendie[row] = 0;
+}
+
+void save_pending_rows() {
+    int keep = zl;
+    for (int row = 0; row < zzd; ++row) {
+        if (!noraendie[row] || dzben[row] == 0) continue;
+        zl = row;
+        if (!umleit(0)) {
+            // Without memory for a copy the text goes straight into the record: Home
+            // cannot take it back, but nothing typed is lost.
+            noraendie[row] = 0;
+            copy_back(row);
+        }
+    }
+    zl = keep;
+}
+
+void edit_type(int ch) {
+    char c = static_cast<char>(ch);
+    bool top = dzben[zl] > 0 && dzadr[zl] == wf()->top;
+    if (zl == zll || (top && !inputm)) {
+        term->beep();
+        return;
+    }
+    if (!record_row(zl) || inputm) {
+        type_free(c);
+        return;
+    }
+    int kw = wf()->drawn_key_width;
+    lauf = dzadr[zl];
+    if (sp < kw) {
+        type_key_field(c);
+    } else if (sp == kw) {
+        if (einfg) {
+            term->beep();
+            return;
+        }
+        dzaen[zl] = 1;
+        show_cell(zl, sp, c);
+        cursor_on(kw);
+        art = 4;
+    } else if (einfg) {
+        type_data_insert(c, kw);
+    } else {
+        type_data_overwrite(c, kw);
+    }
+}
+
+void edit_delete() {
+    Workfile* w = wf();
+    int row = zl;
+    Record* r = dzadr[row];
+    if (r == w->top || sp <= w->key_width) {
+        term->beep();
+        return;
+    }
+    int32_t i = sp - w->key_width - 1;
+    int32_t at = (dzben[row] - 1) * w->lwwidth + i;
+    if (i >= w->lwwidth || at >= r->length) return;
+    dzaen[row] = 1;
+    lauf = r;
+    if (!umleit(0)) return;
+    r = dzadr[row];
+    if (w->upper_input) upcase(r->data(), static_cast<size_t>(r->filled));
+    int32_t rows_before = rows_for(r->length, w->lwwidth);
+    std::memmove(r->data() + at, r->data() + at + 1, static_cast<size_t>(r->filled - at - 1));
+    r->length -= 1;
+    r->filled -= 1;
+    w->changed = 1;
+    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth));
+    redraw_keeping_cursor();
+}
+
+void edit_restore() {
+    undo_all_copies();
+    clear_marks(0);
+    for (int r = 0; r < kMaxLines; ++r) {
+        dtzufl[r] = 0;
+        dtzuad[r] = nullptr;
+    }
+    marks.clear();
+    marks_taken = false;
+    dataend = 1;
+    art = 2;
+}
+
+void edit_enter() {
+    einfg = 0;
+    show_insert_marker();
+    art = 1;
+    if (inputm) {
+        input_enter();
+        return;
+    }
+    leerein = 1;
+    for (int row = 0; row < zzd; ++row)
+        if (dzaen[row] && numaen[row] && dtzufl[row]) tielmu(row);
+    pfkset = 0;
+    for (int row = 0; row <= zll; ++row) {
+        if (!dzaen[row]) continue;
+        dzaen[row] = 0;
+        if (pfkset) continue;
+        if (vorrat >= 1 && !pfklock[vorrat]) {
+            if (!fkey_define(vorrat, bild_row(row), screen_cols)) {
+                dzaen[row] = 1;  // refused: the row stays as typed
+                vorrat = 0;
+                return;
+            }
+            pfkset = 1;
+            continue;
+        }
+        leerein = 0;
+        if (record_row(row)) {
+            if (numaen[row]) {
+                numaen[row] = 0;
+                if (run_prefix(row)) continue;
+            } else {
+                commit_row(row);
+                continue;
+            }
+        }
+        if (run_command_row(row)) return;
+    }
+    if (pfkset) {
+        // The first changed row defined the key; the others are dropped, and the screen
+        // shows the records as they are.
+        undo_all_copies();
+        clear_marks(0);
+        dataend = 1;
+    } else {
+        commit_all_copies();
+        if (leerein) {
+            std::memset(bild_row(zle), ' ', static_cast<size_t>(screen_cols));
+            std::memcpy(bild_row(zle), "NORVA", 5);
+            ebe = 1;
+        }
+        if (markiert) prefix_delete_blocks(wf());
+    }
+    if (vorrat > 0) {
+        int n = vorrat;
+        vorrat = 0;
+        fkey_execute(n);
+    }
+}
+
+void page_function(bool forward, int step) {
+    ebe = 0;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', step);
+    eazone(buf);
+    Workfile* w = wakt;
+    Record* r = w->current;
+    for (int i = 0; i < step; ++i) {
+        Record* to = forward ? r->next : r->prev;
+        if (!to) {
+            if (forward) eazone("EOF");
+            break;
+        }
+        r = to;
+    }
+    w->current = r;
+    dataend = 1;
+    art = 1;
+}
+
+void edit_before_rebuild() {
+    save_pending_rows();
+    if (marks_taken) return;
+    marks.clear();
+    for (int row = 0; row < zzd; ++row) {
+        if (!dzaen[row] && !numaen[row]) continue;
+        Mark m{};
+        m.rec = dzben[row] > 0 ? dzadr[row] : nullptr;
+        m.seg = dzben[row];
+        m.row = row;
+        m.numaen = numaen[row];
+        std::memcpy(m.key, numkey[row], 8);
+        std::memcpy(m.text, bild_row(row), static_cast<size_t>(screen_cols));
+        try {
+            marks.push_back(m);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    marks_taken = true;
+}
+
+void edit_after_rebuild() {
+    shown_wf = wakt;
+    for (int row = 0; row < zzd; ++row) {
+        dzaen[row] = numaen[row] = noraendie[row] = 0;
+        dtzufl[row] = 0;
+        dtzuad[row] = nullptr;
+    }
+    for (size_t e = 0; e < copies.size(); ++e) {
+        Record* l = live(e);
+        for (int row = 0; row < zzd; ++row)
+            if (dzben[row] == copies[e].seg && dzadr[row] == l) {
+                dtzufl[row] = 1;
+                dtzuad[row] = copies[e].saved;
+                break;
+            }
+    }
+    int kw = wakt->key_width;
+    for (const Mark& m : marks) {
+        if (!m.rec) {
+            // Free text typed on a data row stays where it was while that row is free.
+            if (m.row < zzd && dzben[m.row] == 0) {
+                std::memcpy(bild_row(m.row), m.text, static_cast<size_t>(screen_cols));
+                dzaen[m.row] = 1;
+            }
+            continue;
+        }
+        for (int row = 0; row < zzd; ++row) {
+            if (dzben[row] != m.seg || dzadr[row] != m.rec) continue;
+            dzaen[row] = 1;
+            if (m.numaen) {
+                numaen[row] = 1;
+                std::memcpy(numkey[row], m.key, 8);
+                std::memcpy(bild_row(row), m.key, static_cast<size_t>(kw < 8 ? kw : 8));
+            }
+            break;
+        }
+    }
+    marks.clear();
+    marks_taken = false;
+}
+
+void edit_leave() {
+    save_pending_rows();
+    commit_all_copies();
+    clear_marks(0);
+    marks.clear();
+    marks_taken = false;
+    shown_wf = nullptr;
+}
+
+void edit_reset() {
+    undo_all_copies();
+    clear_marks(0);
+    for (int r = 0; r < kMaxLines; ++r) {
+        dtzufl[r] = 0;
+        dtzuad[r] = nullptr;
+    }
+    marks.clear();
+    marks_taken = false;
+    shown_wf = nullptr;
+    leerein = 0;
+}

@@ -1,0 +1,50 @@
+// Screen editing: typing and Delete on the screen image, the working copies that carry a
+// record's edits until Enter takes them in (umleit, tielmu) or Home restores the screen,
+// the Enter processing with its command rows, commits and prefix rows, input mode on the
+// screen, and the page functions.
+//
+// A working copy replaces its record in the workfile's list while the record as it was is
+// kept aside. The copies are held in creation order, apart from the rows: a redraw, a
+// page key or a new window size moves the rows of a record, and every copy and every
+// change mark follows its record and segment to the row that shows it now. Restoring
+// undoes the copies newest first; Enter frees the records kept aside.
+#pragma once
+#include <cstdint>
+
+#include "frontend/screen.h"
+
+struct Record;
+
+// Per-row edit state, beside dzaen (screen.h):
+extern int numaen[kMaxLines];      // the key field was typed into: a prefix command
+extern int noraendie[kMaxLines];   // the row's data text differs from the record's
+extern int dtzufl[kMaxLines];      // the row's record is a working copy made for this row
+extern Record* dtzuad[kMaxLines];  // the record as it was, while dtzufl is set
+extern int leerein;                // the last Enter found no changed row
+
+// Makes sure the record on the cursor row is a working copy with n more bytes of room;
+// false, after "No storage available", when memory is exhausted.
+bool umleit(int32_t n);
+// Puts the record that the row's working copy replaced back in its place.
+void tielmu(int row);
+// Takes the typed text of every row with noraendie into a working copy.
+void save_pending_rows();
+
+// Keys on the screen image at the cursor (zl, sp).
+void edit_type(int ch);  // a character (Tab or 32..255 but 127)
+void edit_delete();      // Delete on a row that shows a record
+void edit_restore();     // Home and 'pos1': every edit since the last Enter is undone
+void edit_enter();       // Enter, and an F-key press with vorrat set
+
+// The page functions: the current line moves step records; "+n" or "-n", "EOF".
+void page_function(bool forward, int step);
+
+// The data area is about to be rebuilt from the records, or has been rebuilt: typed text
+// goes into working copies first, and the marks follow their records afterwards.
+void edit_before_rebuild();
+void edit_after_rebuild();
+
+// Screen mode ends: the copies are kept as the records, the marks go.
+void edit_leave();
+// A new screen: no edits pending, no copies.
+void edit_reset();

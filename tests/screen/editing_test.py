@@ -1,0 +1,140 @@
+"""Editing on the screen of the real program: overtyping with Enter and with Home,
+inserting into a record above the current line, prefix commands (d, d2 and a blank, dd
+... dd across a scroll), a command on an empty data row, an F-key defined from the
+screen and pressed, F8/F7 at both ends, and input mode."""
+import os
+import sys
+
+from tmux_screen import Screen, write_file
+
+norva = sys.argv[1]
+LINES = [f"line {n}" for n in range(1, 41)]
+
+
+def cursor(s):
+    y, x = s.tmux("display", "-p", "#{cursor_y} #{cursor_x}").split()
+    return int(y), int(x)
+
+
+def go(s, row, col):
+    """Moves the cursor with the arrow keys (the program draws it where it is)."""
+    y, x = cursor(s)
+    if row != y:
+        s.key(*(["Up"] * (y - row) if row < y else ["Down"] * (row - y)))
+    if col != x:
+        s.key(*(["Left"] * (x - col) if col < x else ["Right"] * (col - x)))
+    s.wait(lambda r: cursor(s) == (row, col), f"the cursor at {row}/{col}")
+
+
+def expect(s, rows):
+    for n, text in rows.items():
+        s.wait_row(n, text)
+
+
+def start(lines=LINES):
+    s = Screen(norva, ["notes.txt"], 25, 80, write_file("notes.txt", lines))
+    s.wait_row(8, "000100 line 1")
+    return s
+
+
+def command(s, text):
+    go(s, 18, 0)
+    s.type(text)
+    s.key("Enter")
+
+
+# Overtype + Enter takes the text in and makes the record the current line; overtype +
+# Home shows the record unchanged.
+s = start()
+go(s, 9, 7)
+s.type("LINE")
+s.wait_row(9, "000200 LINE 2")
+s.key("Home")
+s.wait_row(9, "000200 line 2")
+go(s, 9, 12)
+s.type("two")
+s.key("Enter")
+expect(s, {7: "000200 line two", 6: "000100 line 1"})
+
+# Insert into a record above the current line: it is two rows high and moves up.
+command(s, "100 " + "a" * 73)
+expect(s, {7: "000100 " + "a" * 73})
+command(s, "po 200")
+expect(s, {6: "000100 " + "a" * 73})
+go(s, 6, 9)
+s.key("IC")
+s.type("XY")
+expect(s, {5: "000100 aaXY" + "a" * 69, 6: "       aa"})
+s.wait(lambda r: cursor(s) == (5, 11), "the cursor after the inserted text")
+s.key("Enter")
+expect(s, {7: "000100 aaXY" + "a" * 69, 8: "       aa"})
+s.close()
+
+# Prefix commands: d, d2 and a blank, and dd ... dd with a scroll between the marks.
+s = start()
+go(s, 8, 0)
+s.type("d")
+s.key("Enter")
+expect(s, {7: "MAIN     NORVA 15I TOP LINE notes.txt", 8: "000200 line 2"})
+go(s, 8, 0)
+s.type("d2 ")
+s.key("Enter")
+expect(s, {8: "000400 line 4"})
+go(s, 9, 0)
+s.type("dd")
+s.key("Enter")
+expect(s, {9: "dd     line 5"})
+s.key("F8")
+s.wait_row(7, "001700 line 17")
+go(s, 8, 0)
+s.type("dd")
+s.key("Enter")
+# line 5 to line 18 went: line 4 is the current line, line 19 follows it
+expect(s, {7: "000400 line 4", 8: "001900 line 19"})
+s.close()
+
+# A command typed on an empty data row above the top line, echoed in the message area.
+s = start()
+go(s, 2, 0)
+s.type("n 3")
+s.key("Enter")
+expect(s, {7: "000300 line 3", 16: "n 3"})
+s.close()
+
+# An F-key defined from the screen, then pressed; F8 and F7 at both ends.
+s = start()
+command(s, "loc /line 30/")
+s.wait_row(7, "003000 line 30")
+go(s, 18, 0)
+s.type("t")
+s.key("F5")
+s.wait_text("F-key now defined")
+s.key("Enter")
+s.key("F5")
+expect(s, {7: "MAIN     NORVA 15I TOP LINE notes.txt"})
+s.key("F7")
+expect(s, {16: "-14", 7: "MAIN     NORVA 15I TOP LINE notes.txt"})
+s.key("F8")
+expect(s, {16: "+14", 7: "001400 line 14"})
+for _ in range(2):
+    s.key("F8")
+expect(s, {16: "+14", 17: "EOF", 7: "004000 line 40"})
+s.key("F7")
+expect(s, {16: "-14", 7: "002600 line 26"})
+s.close()
+
+# Input mode on the screen: typed rows become lines, an Enter without changes ends it.
+s = start()
+command(s, "i")
+s.wait(lambda r: r[24][14:15] == "I", "the input-mode flag")
+for text in ("first new", "second new"):
+    s.type(text)
+    s.key("Enter")
+    s.wait_text(text)
+s.key("Enter")
+s.wait(lambda r: r[24][14:15] == " ", "the end of input mode")
+command(s, "t")
+s.wait(lambda r: [line[7:].rstrip() for line in r[8:11]] == ["first new", "second new", "line 1"],
+       "the new lines after the top line")
+s.close()
+print("ok")
