@@ -771,7 +771,7 @@ void edit_leave() {
 }
 
 void edit_reset() {
-    undo_all_copies();
+    copies.clear();  // forgets them: the records they name may be gone already
     clear_marks(0);
     for (int r = 0; r < kMaxLines; ++r) {
         dtzufl[r] = 0;

@@ -46,5 +46,5 @@ void edit_after_rebuild();
 
 // Screen mode ends: the copies are kept as the records, the marks go.
 void edit_leave();
-// A new screen: no edits pending, no copies.
+// The state of a fresh start: no edits pending, no copies (forgotten, not undone).
 void edit_reset();

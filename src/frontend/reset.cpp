@@ -12,6 +12,7 @@
 #include "files/file.h"
 #include "files/paths.h"
 #include "frontend/display.h"
+#include "frontend/editing.h"
 #include "frontend/fkeys.h"
 #include "frontend/keyboard.h"
 #include "frontend/prefix.h"
@@ -58,6 +59,7 @@ void reset_all() {
     screen_reset();
     keyboard_reset();
     fkeys_init();
+    edit_reset();
     profiles_reset();
     langsam = 0;
     art = 1;

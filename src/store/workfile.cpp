@@ -161,7 +161,6 @@ void recreplace(Workfile* w, Record* out, Record* in) {
     if (w->set_line == out) w->set_line = in;
     if (w->screen_first == out) w->screen_first = in;
     if (w->screen_last == out) w->screen_last = in;
-    if (w->prev_current == out) w->prev_current = in;
 }
 
 void recremove(Workfile* w, Record* f, Record* l, int32_t n) {

@@ -23,15 +23,11 @@ constexpr int kEnter = 10;
 class EditFixture : public MainFixture {
    protected:
     void SetUp() override {
-        screen_reset();
-        keyboard_reset();
-        edit_reset();
         MainFixture::SetUp();
-        fkeys_init();
-        markiert = 0;
         screen_skip_tty_check = true;
     }
     void TearDown() override {
+        edit_restore();  // frees the copies while their records exist
         edit_reset();
         if (inputm) inpend();
         if (scope) screen_leave();

@@ -173,12 +173,10 @@ TEST_F(StoreTest, ReplaceMovesEveryPointerToTheNewRecordAndBack) {
     for (Record* old : r) {
         SCOPED_TRACE(std::string(old->data(), 1));
         wakt->current = wakt->set_line = wakt->screen_first = wakt->screen_last = old;
-        wakt->prev_current = old;
         Record* c = recnew("copy", 4);
         recreplace(wakt, old, c);
         EXPECT_EQ(texts(wakt), old == r[0] ? (Texts{"copy", "b"}) : (Texts{"a", "copy"}));
-        for (Record* p : {wakt->current, wakt->set_line, wakt->screen_first, wakt->screen_last,
-                          wakt->prev_current})
+        for (Record* p : {wakt->current, wakt->set_line, wakt->screen_first, wakt->screen_last})
             EXPECT_EQ(p, c);
         EXPECT_EQ(wakt->last, r[1] == old ? c : r[1]);
         recreplace(wakt, c, old);
