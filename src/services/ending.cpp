@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -347,7 +348,11 @@ const char* fault_text(int sig) {
     }
 }
 
+char temp_path[4096];  // FILE's temporary file, while temp_noted
+volatile sig_atomic_t temp_noted = 0;
+
 extern "C" void sigseg(int sig) {
+    if (temp_noted) unlink(temp_path);
     // The terminal first, so that the save messages are readable in the shell.
     if (scope) {
         put(1, tx(msg::stopping_screen_mode));
@@ -393,6 +398,17 @@ void set_handler(int sig, void (*fn)(int), int flags) {
 }
 
 }  // namespace
+
+void note_temporary(const char* path) {
+    temp_noted = 0;
+    size_t n = std::strlen(path);
+    if (n >= sizeof temp_path) return;
+    std::memcpy(temp_path, path, n + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    temp_noted = 1;
+}
+
+void forget_temporary() { temp_noted = 0; }
 
 int sigint_message() { return inputm ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
 

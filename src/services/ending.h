@@ -49,6 +49,12 @@ int cmd_end(Cmd& c);
 // ends with unsaved work; the caller then ends the program).
 void emergency_save(const char* reason);
 
+// FILE's temporary file, removed by the emergency handler before it saves, so that a
+// hang-up or termination request leaves no litter. Call note_temporary inside a
+// SignalHold right after the file is created (a name too long to keep is not noted).
+void note_temporary(const char* path);
+void forget_temporary();
+
 // True when any workfile holds unsaved changes.
 bool any_changed();
 
