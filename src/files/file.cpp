@@ -15,6 +15,7 @@
 #include "command/cmd.h"
 #include "command/procedures.h"
 #include "command/scan.h"
+#include "files/fileio.h"
 #include "files/output.h"
 #include "files/paths.h"
 #include "services/ask.h"

@@ -26,12 +26,14 @@
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/record.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 void reset_all() {
     // The store.
     numbering_reset();
     rec_fail_after(0);
+    relink_probe = nullptr;
     lauf = lalt = nullptr;
     wlauf = wakt;
     wvori = nullptr;

@@ -504,4 +504,7 @@ int cmd_end(Cmd& c) {
     return 0;
 }
 
-void ending_reset() { quitsignalisiert = 0; }
+void ending_reset() {
+    quitsignalisiert = 0;
+    forget_temporary();
+}
