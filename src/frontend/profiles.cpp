@@ -1,5 +1,6 @@
 #include "frontend/profiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,11 +52,12 @@ static void note_unusable(int code, const char* name) {
 }
 
 // A profile that the program finds by itself (in the current directory or in HOME) runs
-// only when it belongs to the user (or to root) and nobody else may write it: a file
-// planted in a directory the user merely visits must not run commands in their name.
-static bool trusted(std::FILE* f) {
+// only when it is a regular file that belongs to the user (or to root) and that nobody
+// else may write: a file planted in a directory the user merely visits must not run
+// commands in their name, nor hold the start-up (a FIFO).
+static bool trusted(int fd) {
     struct stat st;
-    if (fstat(fileno(f), &st) != 0) return false;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (st.st_uid != getuid() && st.st_uid != 0) return false;
     return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
@@ -63,16 +65,19 @@ static bool trusted(std::FILE* f) {
 // Opens a profile that was looked for by name: notes it opened (and runs it), not opened
 // or, for a file that may not run, ignored. Returns true when it ran.
 static bool run_found(const char* name) {
-    std::FILE* f = std::fopen(name, "r");
-    if (!f) {
+    // Opened without waiting, so that a FIFO at the name cannot stop the start-up.
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT)
             note(msg::profile_not_opened, name);
         else
             note_unusable(msg::profile_not_opened, name);
         return false;
     }
-    if (!trusted(f)) {
-        std::fclose(f);
+    std::FILE* f = nullptr;
+    if (trusted(fd) && fcntl(fd, F_SETFL, 0) == 0) f = fdopen(fd, "r");
+    if (!f) {
+        close(fd);
         note_unusable(msg::profile_ignored, name);
         return false;
     }
