@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,23 @@ bool leaves_directory(const char* name, size_t len) {
 }
 
 // Every record must belong to a file and every name must fit before anything is written.
+// Nor may its directory part lead out through a symbolic link ("link/evil.txt" with
+// link pointing elsewhere): that part must lie inside the directory's real path. The
+// last part may be a link: a file that LOAD read through its link is written back
+// through it. A directory part that does not exist cannot be written into anyway.
+bool leaves_through_link(const char* dir, const char* name, size_t len) {
+    const char* slash = static_cast<const char*>(memrchr(name, '/', len));
+    if (!slash) return false;
+    std::string parent =
+        std::string(dir) + "/" + std::string(name, static_cast<size_t>(slash - name));
+    char real_dir[PATH_MAX], real_parent[PATH_MAX];
+    if (!realpath(dir, real_dir) || !realpath(parent.c_str(), real_parent)) return false;
+    size_t n = std::strlen(real_dir);
+    if (n == 1) return false;  // everything lies inside "/"
+    return std::strncmp(real_parent, real_dir, n) != 0 ||
+           (real_parent[n] != '/' && real_parent[n] != '\0');
+}
+
 bool check_separators(const Workfile* w, const SeparatorForm& f) {
     bool first = true;
     for (const Record* r = w->top->next; r; r = r->next, first = false) {
@@ -125,7 +143,7 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
             show(msg::data_set_not_opened);
             return false;
         }
-        if (leaves_directory(name, len)) {
+        if (leaves_directory(name, len) || leaves_through_link(dsnamefile, name, len)) {
             showf(msg::separator_leaves_directory, static_cast<int>(len), name);
             return false;
         }
