@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -205,6 +207,10 @@ bool splits_back(const Workfile* w, int opt, const std::string& sep, const char*
 struct DirCounts {
     int files = 0;
     int skipped = 0;
+    // The files loaded so far: a second name of one of them (a hard link, or a symbolic
+    // link to it) is skipped, so that no edit of one section is overwritten by another
+    // when FILE writes the sections back.
+    std::map<std::pair<dev_t, ino_t>, std::string> loaded;
 };
 
 // One entry of a MULTIPLE load.
@@ -223,6 +229,14 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     if (kind != kRegular) {
         ++counts.skipped;
         return kDone;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        auto [at, added] = counts.loaded.emplace(std::make_pair(st.st_dev, st.st_ino), name);
+        if (!added) {
+            showf(msg::same_file_skipped, name, at->second.c_str());
+            return kDone;
+        }
     }
     ++counts.files;
     if (access(path.c_str(), R_OK) != 0) {
