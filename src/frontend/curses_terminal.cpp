@@ -5,6 +5,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include <cerrno>
 #include <cstdio>
 
 static_assert(key::kDown == KEY_DOWN && key::kUp == KEY_UP && key::kLeft == KEY_LEFT &&
@@ -21,6 +22,7 @@ class CursesTerminal : public Terminal {
     bool start() override {
         // newterm, not initscr: an unusable terminal type must not end the program.
         screen_ = newterm(nullptr, stdout, stdin);
+        interrupted_ = false;
         return screen_ != nullptr;
     }
     void stop() override {
@@ -51,7 +53,21 @@ class CursesTerminal : public Terminal {
     void delete_char() override { wdelch(stdscr); }
     void clear_to_bottom() override { wclrtobot(stdscr); }
     void refresh() override { wrefresh(stdscr); }
-    int get_key() override { return wgetch(stdscr); }
+    int get_key() override {
+        // A read that a signal interrupted leaves a second ERR queued in curses, which
+        // the next wgetch would return at once: it is taken without waiting.
+        if (interrupted_) {
+            interrupted_ = false;
+            wtimeout(stdscr, 0);
+            int k = wgetch(stdscr);
+            wtimeout(stdscr, -1);
+            if (k != ERR) return k;
+        }
+        errno = 0;
+        int k = wgetch(stdscr);
+        if (k == ERR && errno == EINTR) interrupted_ = true;
+        return k;
+    }
     void standout(bool on) override {
         if (on)
             wattron(stdscr, A_BOLD | A_REVERSE);
@@ -62,6 +78,7 @@ class CursesTerminal : public Terminal {
 
    private:
     SCREEN* screen_ = nullptr;
+    bool interrupted_ = false;
 };
 
 }  // namespace

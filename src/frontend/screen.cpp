@@ -101,12 +101,16 @@ void build_status() {
     put_field(row, 18, wakt->file_name, n);
 }
 
+}  // namespace
+
 void status_step() {
     build_ruler();
     build_status();
     zzaend = 1;
     wfaend = 0;
 }
+
+namespace {
 
 // The record count, in the image and on the terminal.
 void write_count() {
@@ -435,8 +439,8 @@ int curses() {
 
 void fenstr(const char* msg) {
     term->stop();
+    if (scope) install_hooks(false);  // the hooks of before screen mode
     scope = 0;
-    install_hooks(false);
     eazone(msg);
 }
 

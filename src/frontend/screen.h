@@ -101,6 +101,8 @@ void ausgab(int art);
 // area is full.
 void screen_message(const char* text);
 
+// Rebuilds the ruler and the status line in the image (the first step of a full redraw).
+void status_step();
 // Writes row r of the image to the terminal (in standout for the current line's row).
 void write_row(int r);
 // Writes the insert-mode marker (status column 13) into the image and to the terminal.

@@ -18,7 +18,8 @@ int art = 1;
 namespace {
 
 // Ctrl-C while waiting for a key: outside input mode the key becomes Enter with "q" on
-// the first message-area row, in input mode plain Enter.
+// the first message-area row, in input mode plain Enter (which ends input mode). The
+// message the interrupt handler prints in line mode is shown here.
 int quit_key() {
     if (!inputm) {
         char* row = bild_row(zle);
@@ -27,8 +28,8 @@ int quit_key() {
         write_row(zle);
         dzaen[zle] = 1;
         ebe = 1;
-        show(sigint_message());
     }
+    show(sigint_message());
     return 10;
 }
 

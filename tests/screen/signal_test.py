@@ -27,4 +27,19 @@ with open(os.path.join(s.dir, saved[0])) as f:
     if f.read() != "changed\n":
         s.fail("save file content")
 s.close()
+
+# Ctrl-C while waiting for a key: "q" on the first message row, run as QUIT.
+s = Screen(norva)
+s.wait_row(17, "NORVA")
+s.type("i /kept/")
+s.key("Enter")
+s.wait_text("000100 kept")
+s.key("C-c")
+rows = s.wait_text("Press J or Y to stop:")
+if rows[16].rstrip() != "q" or rows[17].rstrip() != "<Ctrl c> will be handled like the quit command":
+    s.fail("Ctrl-C did not turn into q")
+s.type("y")
+if not modes_restored(s.wait_file("stty.out")):
+    s.fail("terminal modes after Ctrl-C and QUIT")
+s.close()
 print("ok")

@@ -24,7 +24,9 @@ class Screen:
             setup(self.dir)
         argv = " ".join(shlex.quote(a) for a in [os.path.abspath(norva), *args])
         # After norva: the terminal's modes as the shell sees them, then a mark.
-        script = (f"cd {shlex.quote(self.dir)}; HOME={shlex.quote(self.dir)} NORVAIP=- {argv}; "
+        # The shell ignores Ctrl-C (norva sets its own handler), so that it outlives a
+        # Ctrl-C that the terminal sends to the whole foreground group.
+        script = (f"trap '' INT; cd {shlex.quote(self.dir)}; HOME={shlex.quote(self.dir)} NORVAIP=- {argv}; "
                   f"echo status=$? > status.out; stty -a > stty.out; echo done > done.out; "
                   f"sleep 600")
         self.tmux("new-session", "-d", "-x", str(cols), "-y", str(rows), "sh", "-c", script)

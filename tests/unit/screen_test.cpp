@@ -101,16 +101,15 @@ TEST_F(ScreenFixture, WindowsOutsideTheLimitsGiveLineModeWithTheirMessage) {
         {9, 39, "Line mode, because windows has fewer than 10 lines\n"},
     };
     for (const Case& t : cases) {
-        testing::internal::CaptureStdout();
+        taken();
         EXPECT_FALSE(enter(t.lines, t.cols));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), t.message);
+        EXPECT_EQ(taken(), t.message);
         EXPECT_EQ(scope, 0);
         EXPECT_FALSE(fake.started);  // curses was ended again
     }
     fake.usable = false;
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(enter(25, 80));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Line mode because of wrong terminal type\n");
+    EXPECT_EQ(taken(), "Line mode because of wrong terminal type\n");
 }
 
 TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
@@ -472,4 +471,39 @@ TEST_F(ScreenFixture, TheLoopTurnsCtrlCIntoQuit) {
     quitsignalisiert = 1;
     fake.keys.push_back(key::kErr);
     EXPECT_EXIT(screen_mode_loop(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ScreenFixture, ResizeDuringTheEndQuestionAsksAgainAfterTheNewScreen) {
+    ASSERT_TRUE(enter(25, 80));
+    wakt->changed = 1;
+    fake.keys.push_back(key::kResize);
+    EXPECT_EQ(run("quit"), 1);
+    EXPECT_EQ(frage2, 1);
+    EXPECT_EQ(fenstergeaendert, 1);
+    fake.resize(30, 100);
+    ASSERT_EQ(screen_reenter(), 1);
+    EXPECT_EQ(zll, 29);
+    EXPECT_EQ(wakt->pwwidth, 93);
+    frage2 = 0;
+    wakt->changed = 0;
+}
+
+TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
+    ASSERT_TRUE(enter(25, 80));
+    ASSERT_EQ(run("input"), 1);  // "Input", and nothing after it on the line
+    redraw();
+    EXPECT_EQ(fake.grid[24][14], 'I');
+    EXPECT_EQ(fake.line(15).substr(0, 10), "....;....1");
+    zl = 18;
+    sp = 0;
+    fake.type("typed");
+    fake.keys.push_back(10);
+    press_all();
+    EXPECT_EQ(std::string(wakt->current->data(), 5), "typed");
+    press(10);  // an Enter without changes ends input mode
+    EXPECT_EQ(inputm, 0);
+    redraw(art);
+    EXPECT_EQ(fake.grid[24][14], ' ');
+    EXPECT_EQ(fake.line(15).substr(0, 10), "       ...");
+    EXPECT_EQ(std::string(wakt->current->key), "00000100");
 }
