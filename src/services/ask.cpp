@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "frontend/display.h"
-#include "services/ending.h"
+#include "services/interrupt.h"
 #include "services/messages.h"
 
 // One character of standard input; a Ctrl-C that interrupts the wait is reported as such

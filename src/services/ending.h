@@ -6,11 +6,12 @@
 #include <cstddef>
 #include <ctime>
 
+#include "services/interrupt.h"
+
 struct Cmd;
 struct Workfile;
 
-extern volatile sig_atomic_t quitsignalisiert;  // Ctrl-C seen; cleared by END/QUIT
-extern int sigsegakt;                           // the emergency handler is installed
+extern int sigsegakt;  // the emergency handler is installed
 
 // Back to the state at start: no Ctrl-C seen (the handlers stay as they are).
 void ending_reset();
