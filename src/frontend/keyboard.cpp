@@ -433,13 +433,20 @@ void describe_key(int k) {
     struct Named {
         int code;
         const char* name;
-        int function;  // catalogue entry, or 0 for "Pos 1"
+        int function;  // the catalogue entry of the function, or 0 for "Pos 1"
     };
     static const Named named[] = {
-        {key::kRight, "RIGHT", 50}, {key::kUp, "UP", 48},    {key::kDown, "DOWN", 49},
-        {key::kLeft, "LEFT", 51},   {key::kHome, "HOME", 0}, {key::kBackspace, "BACKSPACE", 51},
-        {key::kDc, "DC", 53},       {key::kIc, "IC", 55},    {key::kNpage, "NPAGE", 56},
-        {key::kPpage, "PPAGE", 57}, {key::kEnd, "END", 58},
+        {key::kRight, "RIGHT", msg::cursor_right},
+        {key::kUp, "UP", msg::cursor_up},
+        {key::kDown, "DOWN", msg::cursor_down},
+        {key::kLeft, "LEFT", msg::cursor_left},
+        {key::kHome, "HOME", 0},
+        {key::kBackspace, "BACKSPACE", msg::cursor_left},
+        {key::kDc, "DC", msg::del},
+        {key::kIc, "IC", msg::ins},
+        {key::kNpage, "NPAGE", msg::page_down},
+        {key::kPpage, "PPAGE", msg::page_up},
+        {key::kEnd, "END", msg::end},
     };
     for (const Named& e : named) {
         if (e.code == k) {

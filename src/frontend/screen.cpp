@@ -115,10 +115,9 @@ namespace {
 // The record count, in the image and on the terminal.
 void write_count() {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(wakt->count));
-    int col = curoff - 8;
-    int n = static_cast<int>(std::strlen(buf));
-    if (n > 7) n = 7;
+    int n = std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(wakt->count));
+    // A count of more than seven digits keeps all of them: it reaches further left.
+    int col = curoff - 1 - n;
     put_field(bild_row(zll), col, buf, n);
     if (col >= 0) put_terminal(zll, col, buf, n);
 }
@@ -660,25 +659,25 @@ bool question(Cmd& c) {
     return true;
 }
 
+// The answer to "?": the value as a message.
+int show_value(Cmd& c, int value) {
+    if (cmd_endcheck(c)) return kCmdFailed;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", value);
+    eazone(buf);
+    return kCmdDone;
+}
+
 }  // namespace
 
 int cmd_skey(Cmd& c) {
     Workfile* w = wakt;
     int32_t n = 6;
-    if (question(c)) {
-        if (cmd_endcheck(c)) return 1;
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(w->key_width));
-        eazone(buf);
-        return 0;
-    }
+    if (question(c)) return show_value(c, w->key_width);
     if (!c.end && *c.pos != cmdsep) {
         if (!is_digit(*c.pos)) return cmd_error(c);
         if (number_operand(c, n)) return 1;
-        if (n > 8) {
-            show(msg::wrong_parameter);
-            return 1;
-        }
+        if (n > 8) return refuse(msg::wrong_parameter);
     }
     w->key_width = n;
     w->pwwidth = screen_cols - n - 1;
@@ -692,23 +691,14 @@ int cmd_skey(Cmd& c) {
 
 int cmd_lwwidth(Cmd& c) {
     Workfile* w = wakt;
-    if (question(c)) {
-        if (cmd_endcheck(c)) return 1;
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(w->lwwidth));
-        eazone(buf);
-        return 0;
-    }
+    if (question(c)) return show_value(c, w->lwwidth);
     if (c.end || *c.pos == cmdsep) {
         w->lwwidth = w->pwwidth;
     } else {
         if (!is_digit(*c.pos)) return cmd_error(c);
         int32_t n = 0;
         if (number_operand(c, n)) return 1;
-        if (n == 0 || n > 99999) {
-            show(msg::wrong_parameter);
-            return 1;
-        }
+        if (n == 0 || n > 99999) return refuse(msg::wrong_parameter);
         w->lwwidth = n;
     }
     dataend = 1;

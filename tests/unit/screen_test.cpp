@@ -134,6 +134,11 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
     EXPECT_EQ(dzben[10], 0);
     EXPECT_EQ(wakt->screen_first, wakt->top);
     EXPECT_EQ(wakt->screen_last, wakt->last);
+    wakt->count = 12345678;  // all eight digits, still ending before the cursor field
+    zzaend = dataend = 1;
+    redraw();
+    EXPECT_EQ(fake.line(24).substr(65), "12345678 19/ 1");
+    wakt->count = 2;
 }
 
 TEST_F(ScreenFixture, RulerHasItsTensAndStartsBehindTheKeyField) {
