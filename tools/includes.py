@@ -4,7 +4,8 @@
     python3 tools/includes.py [--check] [SRC]
 
 Folders rank frontend > command, edit, files, services > store; a file may include from its
-own rank or below, and below the front end only frontend/display.h of it. A circle is a set
+own rank or below, and below the front end only frontend/display.h of it; any file may
+include services/msg.h, the generated message names. A circle is a set
 of files (a header and its source counted as one) that reach each other through includes.
 With --check the exit status is 1 when an include points upward.
 """
@@ -13,7 +14,9 @@ import re
 import sys
 
 RANK = {"store": 0, "command": 1, "edit": 1, "files": 1, "services": 1, "frontend": 2}
-BRIDGE = "frontend/display.h"
+# Headers any folder may include: the bridge to the front end, and the generated names of
+# the message catalogue (data, no code), which the store uses for the messages it returns.
+ALLOWED = {"frontend/display.h", "services/msg.h"}
 
 
 def read_graph(root):
@@ -29,7 +32,7 @@ def read_graph(root):
 
 def upward(edges):
     rank = lambda p: RANK.get(p.split("/")[0], 0)
-    return [(a, b) for a, bs in sorted(edges.items()) for b in bs if rank(b) > rank(a) and b != BRIDGE]
+    return [(a, b) for a, bs in sorted(edges.items()) for b in bs if rank(b) > rank(a) and b not in ALLOWED]
 
 
 def circles(edges):

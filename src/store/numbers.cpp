@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "services/msg.h"
+
 int incr = 20;
 int incrtab[10] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 500};
 int incrt = 5;
@@ -81,7 +83,7 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
     int64_t q = kMaxKey / (c > 0 ? c : 1);
     if (q == 0) {
         number_run(a->next, n, keyval(a->key) + 1, 1);
-        return 183;
+        return msg::more_than_100_million_records;
     }
     const int64_t steps[] = {incr, 100, 10, 5, 2, 1};
     int64_t step = 1;
@@ -92,7 +94,7 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
         }
     }
     number_run(w->top->next, static_cast<int32_t>(c), step, step);
-    return 83;
+    return msg::renumbered;
 }
 
 int numein(Workfile* w, Record* a, Record* s, int32_t n) {
@@ -136,7 +138,7 @@ int parrek(Workfile* w, Record* f, int32_t n) {
     if (ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
     // The records behind the new ones move up until one already lies at or above m.
     for (; r && keyval(r->key) < m; r = r->next, m += incr) setkey(r, static_cast<int32_t>(m));
-    return 83;
+    return msg::renumbered;
 }
 
 int crenum(Workfile* w, int kind, const char* num, Record** found, char* keyout) {

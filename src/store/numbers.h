@@ -30,11 +30,11 @@ int32_t keyval(const char* key);
 void setkey(Record* r, int32_t n);
 
 // Numbers the n records after a (s follows them, null at the end of the workfile).
-// Returns 0, 83 ("Renumbered") or 183 (more than 100 million records).
+// Returns 0, msg::renumbered or msg::more_than_100_million_records, for the caller to show.
 int numein(Workfile* w, Record* a, Record* s, int32_t n);
-// Local renumbering from f, the first of n new records; returns 83. When the numbers
-// would pass 99999999 the whole workfile is renumbered instead (183 only beyond 99999999
-// records).
+// Local renumbering from f, the first of n new records; returns msg::renumbered. When the
+// numbers would pass 99999999 the whole workfile is renumbered instead
+// (msg::more_than_100_million_records only beyond 99999999 records).
 int parrek(Workfile* w, Record* f, int32_t n);
 
 // Outcome of crenum.
