@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Bytes that norva writes to a real terminal (through curses) for typing one character,
-for a cursor key and for a page key, on a 25x80 pseudo-terminal.
+for a cursor key, for a page key and for typing into a record, on a 25x80 pseudo-terminal.
 
     python3 bench/screen_bytes.py [NORVA] [FILE]
 
@@ -56,8 +56,20 @@ for label, keys in (("typing one character", b"x"), ("cursor down", b"\x1bOB"),
                     ("page up", b"\x1b[5~")):
     os.write(fd, keys)
     print(f"{label}: {drain()} bytes")
+# Onto the data of the record on row 8, then typing into it: an overtyped character,
+# an inserted one (the record's row is rebuilt; curses sends only what changed) and Delete.
+for keys in [b"\x1bOA"] * 9 + [b"\x1bOC"] * 10:
+    os.write(fd, keys)
+    drain(0.2)
+for label, keys in (("overtyping a character of a record", b"x"),
+                    ("inserting a character into a record", b"\x1b[2~y"),
+                    ("Delete in a record", b"\x1b[3~")):
+    os.write(fd, keys)
+    print(f"{label}: {drain()} bytes")
 os.write(fd, b"\x1b[H")  # restore the screen, then quit
 drain()
 os.write(fd, b"\x1bOBquit\r")
+drain()
+os.write(fd, b"y")  # Delete marked the workfile changed: QUIT asks first
 drain()
 os.waitpid(pid, 0)

@@ -1,0 +1,133 @@
+// Screen editing on a workfile of 10 and of 10,000,000 records: the time of typing one
+// character into the current line and pressing Enter (with and without the redraw that
+// follows), and the characters that typing into a record hands to the terminal layer.
+//
+//   build/norva_bench_enter [RECORDS...]   (default: 10 10000000)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frontend/display.h"
+#include "frontend/editing.h"
+#include "frontend/fkeys.h"
+#include "frontend/keyboard.h"
+#include "frontend/screen.h"
+#include "frontend/screenloop.h"
+#include "store/workfile.h"
+
+namespace {
+
+struct CountingTerminal : Terminal {
+    long chars = 0;
+    bool start() override { return true; }
+    void stop() override {}
+    int lines() override { return 25; }
+    int cols() override { return 80; }
+    void modes() override {}
+    std::string reset_sequence() override { return ""; }
+    void move(int, int) override {}
+    void put(const char*, int n) override { chars += n; }
+    void put_char(char) override { ++chars; }
+    void insert_char(char) override { ++chars; }
+    void delete_char() override {}
+    void clear_to_bottom() override {}
+    void refresh() override {}
+    int get_key() override { return key::kErr; }
+    void standout(bool) override {}
+    void beep() override {}
+};
+
+void fill(long n) {
+    Record* first = nullptr;
+    Record* last = nullptr;
+    char text[64];
+    for (long i = 0; i < n; ++i) {
+        int len = std::snprintf(text, sizeof text, "line %ld of the benchmark workfile", i);
+        Record* r = recnew(text, len);
+        if (!r) {
+            std::fputs("out of memory\n", stderr);
+            std::exit(1);
+        }
+        std::snprintf(r->key, sizeof r->key, "%08ld", (i + 1) % 100000000);
+        if (last)
+            last->next = r;
+        else
+            first = r;
+        r->prev = last;
+        last = r;
+    }
+    if (first) reclink_after(wakt, wakt->top, first, last, static_cast<int32_t>(n));
+    Record* mid = wakt->top;
+    for (long i = 0; i < n / 2; ++i) mid = mid->next;
+    wakt->current = mid;
+}
+
+double per_round_us(std::chrono::steady_clock::time_point t0, int rounds) {
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count() / rounds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long sizes[8] = {10, 10000000};
+    int count = 2;
+    if (argc > 1) {
+        count = 0;
+        for (int i = 1; i < argc && count < 8; ++i) sizes[count++] = std::atol(argv[i]);
+    }
+    for (int s = 0; s < count; ++s) {
+        screen_reset();
+        edit_reset();
+        fkeys_init();
+        wmain = wakt = new Workfile{};
+        wfini1("MAIN    ");
+        CountingTerminal t;
+        term = &t;
+        screen_skip_tty_check = true;
+        screen_cols = 80;
+        wfini2();
+        fill(sizes[s]);
+        curses();
+        bilgro();
+        ausgab(1);
+        const int rounds = 20000;
+        // Overtype one character of the current line, then Enter.
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i) {
+            zl = zlc;
+            sp = wakt->key_width + 1;
+            edit_type('a' + i % 26);
+            edit_enter();
+        }
+        double enter = per_round_us(t0, rounds);
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i) {
+            zl = zlc;
+            sp = wakt->key_width + 1;
+            edit_type('a' + i % 26);
+            edit_enter();
+            ausgab(art);
+        }
+        double with_redraw = per_round_us(t0, rounds);
+        // Characters handed to the terminal layer by one typed character.
+        zl = zlc;
+        sp = wakt->key_width + 2;
+        long c0 = t.chars;
+        edit_type('x');
+        ausgab(art);
+        long overwrite = t.chars - c0;
+        edit_restore();
+        ausgab(art);
+        std::printf(
+            "%9ld records: overtype + Enter %6.2f us, with the redraw %7.2f us; "
+            "characters to the terminal layer for one overtyped character: %ld\n",
+            sizes[s], enter, with_redraw, overwrite);
+        screen_leave();
+        term = nullptr;
+        recfree_chain(wakt->top);
+        delete wmain;
+        wmain = wakt = nullptr;
+    }
+}
