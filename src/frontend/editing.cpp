@@ -59,6 +59,10 @@ Workfile* wf() { return shown_wf ? shown_wf : wakt; }
 
 bool record_row(int row) { return row < zzd && dzben[row] > 0; }
 
+// A row of the current line shown in hexadecimal: its columns are not the record's
+// characters, so it takes neither typing nor Delete.
+bool hex_row(int row) { return hexa && record_row(row) && dzadr[row] == wf()->current; }
+
 // The record that stands in the list for copy e: its own copy or a newer one of it.
 Record* live(size_t e) {
     Record* r = copies[e].copy;
@@ -453,6 +457,19 @@ void clear_marks(int from) {
     for (int r = from; r < kMaxLines; ++r) dzaen[r] = numaen[r] = noraendie[r] = 0;
 }
 
+// The row defines the F-key of vorrat. A text too long is refused: the key keeps its
+// text, the processing stops and the rows keep their changes (the row itself too, unless
+// the message was written over it).
+bool define_key(int row) {
+    int msg_row = zle + ebe;
+    char text[kMaxCols];
+    std::memcpy(text, bild_row(row), static_cast<size_t>(screen_cols));
+    if (fkey_define(vorrat, text, screen_cols)) return true;
+    dzaen[row] = row == msg_row ? 0 : 1;
+    vorrat = 0;
+    return false;
+}
+
 // Input mode: the first changed row becomes a new line after the current line.
 void input_enter() {
     int row = 0;
@@ -552,6 +569,7 @@ void save_pending_rows() {
 }
 
 void edit_type(int ch) {
+    art = 5;  // a key that beeps or is ignored only puts the cursor back
     char c = static_cast<char>(ch);
     bool top = dzben[zl] > 0 && dzadr[zl] == wf()->top;
     if (zl == zll || (top && !inputm)) {
@@ -560,6 +578,10 @@ void edit_type(int ch) {
     }
     if (!record_row(zl) || inputm) {
         type_free(c);
+        return;
+    }
+    if (hex_row(zl)) {
+        term->beep();
         return;
     }
     int kw = wf()->drawn_key_width;
@@ -583,10 +605,11 @@ void edit_type(int ch) {
 }
 
 void edit_delete() {
+    art = 5;
     Workfile* w = wf();
     int row = zl;
     Record* r = dzadr[row];
-    if (r == w->top || sp <= w->key_width) {
+    if (r == w->top || sp <= w->key_width || hex_row(row)) {
         term->beep();
         return;
     }
@@ -637,11 +660,7 @@ void edit_enter() {
         dzaen[row] = 0;
         if (pfkset) continue;
         if (vorrat >= 1 && !pfklock[vorrat]) {
-            if (!fkey_define(vorrat, bild_row(row), screen_cols)) {
-                dzaen[row] = 1;  // refused: the row stays as typed
-                vorrat = 0;
-                return;
-            }
+            if (!define_key(row)) return;
             pfkset = 1;
             continue;
         }

@@ -296,6 +296,36 @@ TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
     EXPECT_EQ(area(), "+14\nEOF\n");
 }
 
+TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
+    start();
+    ASSERT_EQ(run("pfk 5 set /t/;pfk 5 unlock"), 0);
+    at(1, 0);  // an empty data row
+    keys(std::string(80, 'x'));
+    key(key::f(5));
+    EXPECT_EQ(fake.line(1), std::string(80, 'x'));
+    EXPECT_STREQ(pfktext[5], "t");
+    EXPECT_EQ(dzaen[1], 1);
+    EXPECT_NE(area().find("Character string too long"), std::string::npos);
+    EXPECT_EQ(vorrat, 0);
+}
+
+TEST_F(EditFixture, TheHexadecimalCurrentLineTakesNoTyping) {
+    start({"hexa"});
+    ASSERT_EQ(hexa, 1);
+    ASSERT_EQ(dzadr[7], wakt->current);
+    ASSERT_EQ(fake.line(7), "000300 67616D6D61");
+    int beeps = fake.beeps;
+    at(7, 7);
+    keys("4");
+    EXPECT_EQ(fake.beeps, beeps + 1);
+    EXPECT_EQ(zl, 7);
+    EXPECT_EQ(sp, 7);
+    key(key::kDc);
+    EXPECT_EQ(fake.beeps, beeps + 2);
+    key(kEnter);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
+}
+
 TEST_F(EditFixture, PageKeysStopAtBothEnds) {
     for (int i = 1; i <= 29; ++i) {
         std::string cmd = std::to_string(600 + i) + " line";
@@ -361,6 +391,100 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     key(kEnter);
     EXPECT_EQ(inputm, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:one|340:two|400:delta|500:epsilon|");
+}
+
+}  // namespace
+
+namespace {
+
+// Sequences that mix typing, inserting, deleting, paging, restoring and a new window
+// size. Every one ends with Home (the records must be as they were, and no copy may be
+// left: the sanitizer build checks for leaks) and again with Enter (the records given).
+class MixFixture : public EditFixture {
+   protected:
+    void play(const std::vector<std::string>& steps) {
+        for (const std::string& s : steps) {
+            if (s[0] == '@') {
+                int row = 0, col = 0;
+                std::sscanf(s.c_str() + 1, "%d,%d", &row, &col);
+                at(row, col);
+            } else if (s == "ins") {
+                key(key::kIc);
+            } else if (s == "del") {
+                key(key::kDc);
+            } else if (s == "bs") {
+                key(key::kBackspace);
+            } else if (s == "pgdn") {
+                key(key::kNpage);
+            } else if (s == "pgup") {
+                key(key::kPpage);
+            } else if (s == "resize") {
+                fake.resize(31, 90);
+                ASSERT_TRUE(screen_reenter());
+                draw(1);
+            } else {
+                keys(s);
+            }
+        }
+    }
+};
+
+TEST_F(MixFixture, EveryMixOfEditsHasAWayBack) {
+    const char* original = "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|";
+    struct Case {
+        std::vector<std::string> steps;
+        const char* entered;
+    } cases[] = {
+        {{"@6,7", "XX", "ins", "YY", "ins", "@8,8", "del"},
+         "100:alpha|200:XXYYta|300:gamma|400:dlta|500:epsilon|"},
+        {{"@6,7", "XX", "@6,8", "del", "del", "ins", "Q"},
+         "100:alpha|200:XQa|300:gamma|"
+         "400:delta|500:epsilon|"},
+        {{"@7,9", "ins", "mm", "pgdn", "pgup"},
+         "100:alpha|200:beta|300:gammmma|400:delta|"
+         "500:epsilon|"},
+        {{"@5,7", "A", "resize", "@9,8", "B"},
+         "100:Alpha|200:bBta|300:gamma|400:delta|"
+         "500:epsilon|"},
+        {{"@8,7", "ins", "d", "@8,30", "!", "bs", "bs", "resize", "pgdn"},
+         "100:alpha|200:beta|300:gamma|400:ddelta                |500:epsilon|"},
+        // the key field and the data of one record, then a redraw: the row stays a
+        // prefix row and the data edit goes with it
+        {{"@6,0", "d", "@7,8", "ins", "x"}, "100:alpha|300:gxamma|400:delta|500:epsilon|"},
+    };
+    const std::string a73(73, 'a'), a7(7, 'a');
+    const std::string two_rows =
+        "100:X" + a73 + "Y" + a7 + "|200:beta|300:gamma|400:delta|500:epsilon|";
+    // the second row of a long record makes its own copy of the record it shows
+    Case long_record{{"@4,7", "ins", "X", "@5,8", "Y"}, two_rows.c_str()};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(long_record);
+    for (const Case& c : all) {
+        for (int enter : {0, 1}) {
+            std::string trace;
+            for (const std::string& s : c.steps) trace += s + " ";
+            SCOPED_TRACE(trace + (enter ? "Enter" : "Home"));
+            fresh();
+            if (&c == &all.back()) {
+                start({"100 " + std::string(80, 'a'), "po 300"});
+            } else {
+                start();
+                EXPECT_EQ(records(), original);
+            }
+            std::string before = records();
+            play(c.steps);
+            key(enter ? kEnter : key::kHome);
+            if (!enter) {
+                EXPECT_EQ(records(), before);
+            } else {
+                EXPECT_EQ(records(), c.entered);
+            }
+            for (int r = 0; r < kMaxLines; ++r) {
+                EXPECT_EQ(dtzufl[r], 0) << r;
+                EXPECT_EQ(dzaen[r], 0) << r;
+            }
+        }
+    }
 }
 
 }  // namespace
