@@ -59,7 +59,7 @@ static int numbered_line(Cmd& c) {
     }
     w->changed = 1;
     dataend = 1;
-    return 0;
+    return kCmdDone;
 }
 
 int ausfue(char* text) {
@@ -82,8 +82,8 @@ int ausfue(char* text) {
         if (frage2) {
             frage2 = 0;
             int r = direct_handlers.end(c);
-            if (r != 0) return r;
-            return 0;
+            if (r != kCmdDone) return r;
+            return kCmdDone;
         }
         // Only the characters up to the end of a screen row are looked at: when they
         // are all blanks, the text holds no further command.
@@ -98,7 +98,7 @@ int ausfue(char* text) {
                 eazone("NORVA");
                 return kCmdEmpty;
             }
-            return 0;
+            return kCmdDone;
         }
         zeileleer = 0;
         c.pos = p;
@@ -133,11 +133,11 @@ int ausfue(char* text) {
                 return cmd_error(c);
             }
         }
-        if (r != 0) return r;
-        if (c.end || *c.pos == '\0') return 0;
+        if (r != kCmdDone) return r;
+        if (c.end || *c.pos == '\0') return kCmdDone;
         if (c.pos <= c.start) {
             profeh(1, 0);  // a handler succeeded without moving: never loop on it
-            return 1;
+            return kCmdFailed;
         }
         p = c.pos;
     }
