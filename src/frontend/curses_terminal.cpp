@@ -23,7 +23,14 @@ class CursesTerminal : public Terminal {
         // newterm, not initscr: an unusable terminal type must not end the program.
         screen_ = newterm(nullptr, stdout, stdin);
         interrupted_ = false;
-        return screen_ != nullptr;
+        if (!screen_) return false;
+        // A terminal that cannot address the cursor cannot show the screen.
+        const char* cup = tigetstr("cup");
+        if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+            stop();
+            return false;
+        }
+        return true;
     }
     void stop() override {
         if (!screen_) return;

@@ -38,4 +38,19 @@ stty = s.wait_file("stty.out")
 if not modes_restored(stty):
     s.fail("terminal modes not restored after QUIT")
 s.close()
+
+# A terminal type that curses does not know, or one that cannot address the cursor: line
+# mode with its message, never an exit.
+for term in ("TERM=no-such-terminal", "TERM=dumb"):
+    s = Screen(norva, [], 25, 80, env=["env", term])
+    s.wait(lambda r: r[0].rstrip() == "Line mode because of wrong terminal type"
+           and r[1].rstrip() == "NORVA", "line mode with its message")
+    s.type("keyb ?")
+    s.key("Enter")
+    s.wait_row(3, "NORVA")
+    s.type("end")
+    s.key("Enter")
+    if s.wait_file("status.out").strip() != "status=0":
+        s.fail("exit status")
+    s.close()
 print("ok")

@@ -17,16 +17,17 @@ TIMEOUT = 30  # seconds; generous, for the sanitizer build on a loaded machine
 
 
 class Screen:
-    def __init__(self, norva, args=(), rows=25, cols=80, setup=None):
+    def __init__(self, norva, args=(), rows=25, cols=80, setup=None, env=()):
         self.dir = tempfile.mkdtemp(prefix="norva-screen-")
         self.sock = os.path.join(self.dir, "tmux.sock")
         if setup:
             setup(self.dir)
-        argv = " ".join(shlex.quote(a) for a in [os.path.abspath(norva), *args])
+        argv = " ".join(shlex.quote(a) for a in [*env, os.path.abspath(norva), *args])
         # After norva: the terminal's modes as the shell sees them, then a mark.
         # The shell ignores Ctrl-C (norva sets its own handler), so that it outlives a
         # Ctrl-C that the terminal sends to the whole foreground group.
-        script = (f"trap '' INT; cd {shlex.quote(self.dir)}; HOME={shlex.quote(self.dir)} NORVAIP=- {argv}; "
+        script = (f"trap '' INT; cd {shlex.quote(self.dir)}; "
+                  f"HOME={shlex.quote(self.dir)} NORVAIP=- {argv}; "
                   f"echo status=$? > status.out; stty -a > stty.out; echo done > done.out; "
                   f"sleep 600")
         self.tmux("new-session", "-d", "-x", str(cols), "-y", str(rows), "sh", "-c", script)
