@@ -29,9 +29,10 @@ if any(line.rstrip() in (OUTPUT, PROMPT) for line in rows):
 # MANUAL hands the screen over the same way (the built-in entry runs "man norva").
 s.type("man e set /echo from the manual/;man e")
 s.key("Enter")
-rows = s.wait(lambda r: any(line.rstrip() == PROMPT for line in r), "the Enter prompt")
-if not any(line.rstrip() == "from the manual" for line in rows):
-    s.fail("the MANUAL entry's output is not shown")
+# The shell's screen still shows the CALL's output and prompt: wait for the entry's own.
+s.wait(lambda r: [line.rstrip() for line in r].count(PROMPT) == 2
+       and any(line.rstrip() == "from the manual" for line in r),
+       "the MANUAL entry's output and its Enter prompt")
 s.key("Enter")
 s.wait_row(7, TOP)
 
