@@ -9,9 +9,9 @@ s = Screen(norva, ["f.txt"], 25, 80, write_file("f.txt", [long_line, "short"]))
 s.wait_row(17, "NORVA")
 s.type("+")
 s.key("Enter")
-rows = s.wait_row(7, "000100 " + long_line[:73])
-for n, text in ((8, "       " + long_line[73:146]), (9, "       " + long_line[146:]),
-                (10, "000200 short")):
+rows = s.wait_row(10, "000200 short")  # the rows are drawn from the top
+for n, text in ((7, "000100 " + long_line[:73]), (8, "       " + long_line[73:146]),
+                (9, "       " + long_line[146:])):
     if rows[n].rstrip() != text:
         s.fail(f"row {n}: {rows[n]!r}")
 
