@@ -152,15 +152,8 @@ void recreplace(Workfile* w, Record* out, Record* in) {
     in->prev = out->prev;
     in->next = out->next;
     if (in->prev) in->prev->next = in;
-    if (in->next)
-        in->next->prev = in;
-    else if (w->last == out)
-        w->last = in;
-    if (w->top == out) w->top = in;
-    if (w->current == out) w->current = in;
-    if (w->set_line == out) w->set_line = in;
-    if (w->screen_first == out) w->screen_first = in;
-    if (w->screen_last == out) w->screen_last = in;
+    if (in->next) in->next->prev = in;
+    repoint(w, out, in);
 }
 
 void recremove(Workfile* w, Record* f, Record* l, int32_t n) {

@@ -69,8 +69,8 @@ void recremove(Workfile* w, Record* f, Record* l, int32_t n);
 // Unlinks f..l without freeing them (for MOVE); same pointer rules as recremove.
 void recunlink(Workfile* w, Record* f, Record* l, int32_t n);
 // Puts the unlinked record `in` in the place of `out` in w's list and moves every pointer
-// of w that names `out` (current, last, SET line, screen and POINT pointers) to it; `out`
-// leaves the list with its own links as they were. Used for the screen's working copies.
+// that names `out` to it (repoint); `out` leaves the list with its own links as they
+// were. Used for the screen's working copies.
 void recreplace(Workfile* w, Record* out, Record* in);
 // Frees every record and re-initialises the workfile with its own name (DELETE ALL).
 bool wfclear(Workfile* w);
