@@ -50,6 +50,7 @@ struct Mark {
     int row;
     int numaen;
     char key[8];
+    int cols;  // the width of the text: a new window size may change it
     char text[kMaxCols];
 };
 std::vector<Mark> marks;
@@ -725,11 +726,12 @@ void edit_before_rebuild() {
     for (int row = 0; row < zzd; ++row) {
         if (!dzaen[row] && !numaen[row]) continue;
         Mark m{};
-        m.rec = dzben[row] > 0 ? dzadr[row] : nullptr;
+        m.rec = dzben[row] > 0 && !inputm ? dzadr[row] : nullptr;  // input mode: all free text
         m.seg = dzben[row];
         m.row = row;
         m.numaen = numaen[row];
         std::memcpy(m.key, numkey[row], 8);
+        m.cols = screen_cols;
         std::memcpy(m.text, bild_row(row), static_cast<size_t>(screen_cols));
         try {
             marks.push_back(m);
@@ -759,8 +761,9 @@ void edit_after_rebuild() {
     for (const Mark& m : marks) {
         if (!m.rec) {
             // Free text typed on a data row stays where it was while that row is free.
-            if (m.row < zzd && dzben[m.row] == 0) {
-                std::memcpy(bild_row(m.row), m.text, static_cast<size_t>(screen_cols));
+            if (m.row < zzd && (dzben[m.row] == 0 || inputm)) {
+                int n = m.cols < screen_cols ? m.cols : screen_cols;
+                std::memcpy(bild_row(m.row), m.text, static_cast<size_t>(n));
                 dzaen[m.row] = 1;
             }
             continue;

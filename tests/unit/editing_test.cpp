@@ -388,9 +388,18 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
         keys(line);
         key(kEnter);
     }
+    // a row of the data area keeps its typed text through a new window size
+    at(0, 0);
+    keys("three");
+    fake.resize(31, 90);
+    ASSERT_TRUE(screen_reenter());
+    draw(1);
+    EXPECT_EQ(fake.line(0), "three");
+    key(kEnter);
     key(kEnter);
     EXPECT_EQ(inputm, 0);
-    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:one|340:two|400:delta|500:epsilon|");
+    EXPECT_EQ(records(),
+              "100:alpha|200:beta|300:gamma|320:one|340:two|360:three|400:delta|500:epsilon|");
 }
 
 }  // namespace
