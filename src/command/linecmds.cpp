@@ -267,14 +267,19 @@ int cmd_move(Cmd& c) {
     if (r2 == cur) return 0;
     Record* keep_set = w->set_line;
     int keep_state = w->set_state;
-    SignalHold hold;          // the moved records belong to no list until they are linked again
-    recunlink(w, r1, r2, k);  // a single moved SET line passes to its predecessor
-    if (p.two) {
-        w->set_line = keep_set;
-        w->set_state = keep_state;
+    Record* s;  // the record after the moved ones, once they are in place
+    {
+        SignalHold hold;          // the moved records belong to no list until linked again
+        recunlink(w, r1, r2, k);  // a single moved SET line passes to its predecessor
+        if (p.two) {
+            w->set_line = keep_set;
+            w->set_state = keep_state;
+        }
+        s = cur->next;
+        reclink_after(w, cur, r1, r2, k);
+        w->current = r2;
     }
-    w->current = cur;
-    insert_after_current(w, r1, r2, k);
+    if (int m = numein(w, cur, s, k)) show(m);
     return 0;
 }
 
