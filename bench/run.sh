@@ -24,10 +24,13 @@ NORVA=${NORVA:-$root/build/norva}
 repeats=3
 sizes="1m 10m"
 
-# LOAD the file (program argument), FILE it to a new file, END.
+# LOAD the file (program argument), FILE it to a new file, END. FILE puts the file on
+# disk before it says "Data saved" (fsync of the file and of its directory): "dd" is the
+# same durable copy by a standard tool, "cp" a copy that leaves the pages to the kernel.
 job_file() {
     NORVA_IN=$'file '"$OUT"$'\ny\nend'
     REFS=("cp|cp $DATA $OUT"
+          "dd|dd if=$DATA of=$OUT bs=1M conv=fsync status=none"
           "cat|cat $DATA > $OUT"
           "sed|LC_ALL=C sed '/ \$/s/ *\$//' $DATA > $OUT"
           "vim|vim -es -u NONE -i NONE -n -c 'w! $OUT' -c 'q!' $DATA")
