@@ -8,6 +8,7 @@ key names), and waits for what is expected on the screen instead of sleeping.
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -96,7 +97,21 @@ class Screen:
         sys.exit(1)
 
     def close(self):
+        try:
+            pid = self.pid()
+        except subprocess.CalledProcessError:
+            pid = None
         subprocess.run(["tmux", "-S", self.sock, "kill-server"], capture_output=True)
+        # The hang-up ends a norva that still runs. A sanitizer build caught by it in its
+        # exit-time leak check can hang there: such a process is not left behind.
+        end = time.time() + 5
+        while pid and time.time() < end and os.path.exists(f"/proc/{pid}"):
+            time.sleep(0.05)
+        if pid and os.path.exists(f"/proc/{pid}"):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
