@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_screen.h"
 #include "frontend/display.h"
 #include "frontend/editing.h"
 #include "frontend/fkeys.h"
@@ -17,51 +18,6 @@
 #include "store/workfile.h"
 
 namespace {
-
-struct CountingTerminal : Terminal {
-    long chars = 0;
-    bool start() override { return true; }
-    void stop() override {}
-    int lines() override { return 25; }
-    int cols() override { return 80; }
-    void modes() override {}
-    std::string reset_sequence() override { return ""; }
-    void move(int, int) override {}
-    void put(const char*, int n) override { chars += n; }
-    void put_char(char) override { ++chars; }
-    void insert_char(char) override { ++chars; }
-    void delete_char() override {}
-    void clear_to_bottom() override {}
-    void refresh() override {}
-    int get_key() override { return key::kErr; }
-    void standout(bool) override {}
-    void beep() override {}
-};
-
-void fill(long n) {
-    Record* first = nullptr;
-    Record* last = nullptr;
-    char text[64];
-    for (long i = 0; i < n; ++i) {
-        int len = std::snprintf(text, sizeof text, "line %ld of the benchmark workfile", i);
-        Record* r = recnew(text, len);
-        if (!r) {
-            std::fputs("out of memory\n", stderr);
-            std::exit(1);
-        }
-        std::snprintf(r->key, sizeof r->key, "%08ld", (i + 1) % 100000000);
-        if (last)
-            last->next = r;
-        else
-            first = r;
-        r->prev = last;
-        last = r;
-    }
-    if (first) reclink_after(wakt, wakt->top, first, last, static_cast<int32_t>(n));
-    Record* mid = wakt->top;
-    for (long i = 0; i < n / 2; ++i) mid = mid->next;
-    wakt->current = mid;
-}
 
 double per_round_us(std::chrono::steady_clock::time_point t0, int rounds) {
     auto t1 = std::chrono::steady_clock::now();
@@ -83,7 +39,7 @@ int main(int argc, char** argv) {
         fkeys_init();
         wmain = wakt = new Workfile{};
         wfini1("MAIN    ");
-        CountingTerminal t;
+        CountingTerminal t(25, 80);
         term = &t;
         screen_skip_tty_check = true;
         screen_cols = 80;

@@ -234,17 +234,23 @@ void type_key_field(char ch) {
     art = 4;
 }
 
+// The data column k under the cursor and its record position p, after CASE U, with the
+// row marked changed; false when the column lies beyond the logical width (ignored).
+bool typed_position(char& ch, int kw, int32_t& k, int32_t& p) {
+    k = sp - kw;
+    if (k > wf()->lwwidth) return false;
+    if (!case_upper(zl, ch)) return false;
+    dzaen[zl] = 1;
+    p = (dzben[zl] - 1) * wf()->lwwidth + k;
+    return true;
+}
+
 void type_data_overwrite(char ch, int kw) {
-    Workfile* w = wf();
     int row = zl;
-    int32_t k = sp - kw;
-    if (k > w->lwwidth) return;
-    if (!case_upper(row, ch)) return;
-    dzaen[row] = 1;
+    int32_t k = 0, p = 0;
+    if (!typed_position(ch, kw, k, p)) return;
     Record* r = dzadr[row];
-    int32_t seg = (dzben[row] - 1) * w->lwwidth;
-    int32_t p = seg + k;
-    int32_t j = r->length - seg;
+    int32_t j = r->length - (p - k);
     if (k > j) {
         lauf = r;
         if (r->capacity < p && !umleit(k - j + 8)) return;
@@ -278,12 +284,9 @@ void shift_cursor(int row, int32_t rows_before, int32_t rows_after) {
 void type_data_insert(char ch, int kw) {
     Workfile* w = wf();
     int row = zl;
-    int32_t k = sp - kw;
-    if (k > w->lwwidth) return;
-    if (!case_upper(row, ch)) return;
-    dzaen[row] = 1;
+    int32_t k = 0, p = 0;
+    if (!typed_position(ch, kw, k, p)) return;
     Record* r = dzadr[row];
-    int32_t p = (dzben[row] - 1) * w->lwwidth + k;
     int32_t grow = 0;
     if (p > r->capacity)
         grow = p - r->capacity + 7;
@@ -471,6 +474,17 @@ bool define_key(int row) {
     return false;
 }
 
+// No row holds a change or a copy any more.
+void forget_rows_state() {
+    clear_marks(0);
+    for (int r = 0; r < kMaxLines; ++r) {
+        dtzufl[r] = 0;
+        dtzuad[r] = nullptr;
+    }
+    marks.clear();
+    marks_taken = false;
+}
+
 // Input mode: the first changed row becomes a new line after the current line.
 void input_enter() {
     int row = 0;
@@ -633,13 +647,7 @@ void edit_delete() {
 
 void edit_restore() {
     undo_all_copies();
-    clear_marks(0);
-    for (int r = 0; r < kMaxLines; ++r) {
-        dtzufl[r] = 0;
-        dtzuad[r] = nullptr;
-    }
-    marks.clear();
-    marks_taken = false;
+    forget_rows_state();
     dataend = 1;
     art = 2;
 }
@@ -786,21 +794,13 @@ void edit_after_rebuild() {
 void edit_leave() {
     save_pending_rows();
     commit_all_copies();
-    clear_marks(0);
-    marks.clear();
-    marks_taken = false;
+    forget_rows_state();
     shown_wf = nullptr;
 }
 
 void edit_reset() {
     copies.clear();  // forgets them: the records they name may be gone already
-    clear_marks(0);
-    for (int r = 0; r < kMaxLines; ++r) {
-        dtzufl[r] = 0;
-        dtzuad[r] = nullptr;
-    }
-    marks.clear();
-    marks_taken = false;
+    forget_rows_state();
     shown_wf = nullptr;
     leerein = 0;
 }

@@ -2,28 +2,12 @@
 inserting into a record above the current line, prefix commands (d, d2 and a blank, dd
 ... dd across a scroll), a command on an empty data row, an F-key defined from the
 screen and pressed, F8/F7 at both ends, and input mode."""
-import os
 import sys
 
 from tmux_screen import Screen, write_file
 
 norva = sys.argv[1]
 LINES = [f"line {n}" for n in range(1, 41)]
-
-
-def cursor(s):
-    y, x = s.tmux("display", "-p", "#{cursor_y} #{cursor_x}").split()
-    return int(y), int(x)
-
-
-def go(s, row, col):
-    """Moves the cursor with the arrow keys (the program draws it where it is)."""
-    y, x = cursor(s)
-    if row != y:
-        s.key(*(["Up"] * (y - row) if row < y else ["Down"] * (row - y)))
-    if col != x:
-        s.key(*(["Left"] * (x - col) if col < x else ["Right"] * (col - x)))
-    s.wait(lambda r: cursor(s) == (row, col), f"the cursor at {row}/{col}")
 
 
 def expect(s, rows):
@@ -38,7 +22,7 @@ def start(lines=LINES):
 
 
 def command(s, text):
-    go(s, 18, 0)
+    s.go(18, 0)
     s.type(text)
     s.key("Enter")
 
@@ -46,12 +30,12 @@ def command(s, text):
 # Overtype + Enter takes the text in and makes the record the current line; overtype +
 # Home shows the record unchanged.
 s = start()
-go(s, 9, 7)
+s.go(9, 7)
 s.type("LINE")
 s.wait_row(9, "000200 LINE 2")
 s.key("Home")
 s.wait_row(9, "000200 line 2")
-go(s, 9, 12)
+s.go(9, 12)
 s.type("two")
 s.key("Enter")
 expect(s, {7: "000200 line two", 6: "000100 line 1"})
@@ -61,32 +45,32 @@ command(s, "100 " + "a" * 73)
 expect(s, {7: "000100 " + "a" * 73})
 command(s, "po 200")
 expect(s, {6: "000100 " + "a" * 73})
-go(s, 6, 9)
+s.go(6, 9)
 s.key("IC")
 s.type("XY")
 expect(s, {5: "000100 aaXY" + "a" * 69, 6: "       aa"})
-s.wait(lambda r: cursor(s) == (5, 11), "the cursor after the inserted text")
+s.wait(lambda r: s.cursor() == (5, 11), "the cursor after the inserted text")
 s.key("Enter")
 expect(s, {7: "000100 aaXY" + "a" * 69, 8: "       aa"})
 s.close()
 
 # Prefix commands: d, d2 and a blank, and dd ... dd with a scroll between the marks.
 s = start()
-go(s, 8, 0)
+s.go(8, 0)
 s.type("d")
 s.key("Enter")
 expect(s, {7: "MAIN     NORVA 15I TOP LINE notes.txt", 8: "000200 line 2"})
-go(s, 8, 0)
+s.go(8, 0)
 s.type("d2 ")
 s.key("Enter")
 expect(s, {8: "000400 line 4"})
-go(s, 9, 0)
+s.go(9, 0)
 s.type("dd")
 s.key("Enter")
 expect(s, {9: "dd     line 5"})
 s.key("F8")
 s.wait_row(7, "001700 line 17")
-go(s, 8, 0)
+s.go(8, 0)
 s.type("dd")
 s.key("Enter")
 # line 5 to line 18 went: line 4 is the current line, line 19 follows it
@@ -95,7 +79,7 @@ s.close()
 
 # A command typed on an empty data row above the top line, echoed in the message area.
 s = start()
-go(s, 2, 0)
+s.go(2, 0)
 s.type("n 3")
 s.key("Enter")
 expect(s, {7: "000300 line 3", 16: "n 3"})
@@ -105,7 +89,7 @@ s.close()
 s = start()
 command(s, "loc /line 30/")
 s.wait_row(7, "003000 line 30")
-go(s, 18, 0)
+s.go(18, 0)
 s.type("t")
 s.key("F5")
 s.wait_text("F-key now defined")

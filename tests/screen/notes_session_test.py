@@ -10,31 +10,17 @@ norva = sys.argv[1]
 lines = [f"note {n}" for n in range(1, 31)]
 
 
-def cursor(s):
-    y, x = s.tmux("display", "-p", "#{cursor_y} #{cursor_x}").split()
-    return int(y), int(x)
-
-
-def go(s, row, col):
-    y, x = cursor(s)
-    if row != y:
-        s.key(*(["Up"] * (y - row) if row < y else ["Down"] * (row - y)))
-    if col != x:
-        s.key(*(["Left"] * (x - col) if col < x else ["Right"] * (col - x)))
-    s.wait(lambda r: cursor(s) == (row, col), f"the cursor at {row}/{col}")
-
-
 s = Screen(norva, ["notes.txt"], 25, 80, write_file("notes.txt", lines))
 s.wait_row(8, "000100 note 1")
-go(s, 9, 7)  # note 2 becomes "NOTE 2"
+s.go(9, 7)  # note 2 becomes "NOTE 2"
 s.type("NOTE")
 s.key("Enter")
 s.wait_row(7, "000200 NOTE 2")
-go(s, 8, 0)  # note 3 and note 4 go
+s.go(8, 0)  # note 3 and note 4 go
 s.type("d2 ")
 s.key("Enter")
 s.wait_row(8, "000500 note 5")
-go(s, 18, 0)
+s.go(18, 0)
 s.type("input")
 s.key("Enter")
 s.wait(lambda r: r[24][14:15] == "I", "input mode")
@@ -48,7 +34,7 @@ s.key("F8")
 s.wait_row(16, "+14")
 s.key("F7")
 s.wait_row(16, "-14")
-go(s, 18, 0)
+s.go(18, 0)
 s.type("file")
 s.key("Enter")
 s.wait_text("press J or Y")

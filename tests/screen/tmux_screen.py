@@ -46,6 +46,19 @@ class Screen:
     def key(self, *names):
         self.tmux("send-keys", *names)
 
+    def cursor(self):
+        y, x = self.tmux("display", "-p", "#{cursor_y} #{cursor_x}").split()
+        return int(y), int(x)
+
+    def go(self, row, col):
+        """Moves the cursor with the arrow keys from where the program shows it."""
+        y, x = self.cursor()
+        if row != y:
+            self.key(*(["Up"] * (y - row) if row < y else ["Down"] * (row - y)))
+        if col != x:
+            self.key(*(["Left"] * (x - col) if col < x else ["Right"] * (col - x)))
+        self.wait(lambda r: self.cursor() == (row, col), f"the cursor at {row}/{col}")
+
     def rows(self):
         return self.tmux("capture-pane", "-p").split("\n")
 

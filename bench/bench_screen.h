@@ -1,0 +1,59 @@
+// What the screen benchmarks share: a terminal that only counts what it is given, and a
+// workfile of n records with the middle one as the current line.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frontend/terminal.h"
+#include "store/workfile.h"
+
+// A terminal that only counts what it is given.
+struct CountingTerminal : Terminal {
+    CountingTerminal(int lines, int cols) : lines_(lines), cols_(cols) {}
+    long chars = 0;
+    bool start() override { return true; }
+    void stop() override {}
+    int lines() override { return lines_; }
+    int cols() override { return cols_; }
+    void modes() override {}
+    std::string reset_sequence() override { return ""; }
+    void move(int, int) override {}
+    void put(const char*, int n) override { chars += n; }
+    void put_char(char) override { ++chars; }
+    void insert_char(char) override { ++chars; }
+    void delete_char() override {}
+    void clear_to_bottom() override {}
+    void refresh() override {}
+    int get_key() override { return key::kErr; }
+    void standout(bool) override {}
+    void beep() override {}
+
+   private:
+    int lines_, cols_;
+};
+
+inline void fill(long n) {
+    Record* first = nullptr;
+    Record* last = nullptr;
+    char text[64];
+    for (long i = 0; i < n; ++i) {
+        int len = std::snprintf(text, sizeof text, "line %ld of the benchmark workfile", i);
+        Record* r = recnew(text, len);
+        if (!r) {
+            std::fputs("out of memory\n", stderr);
+            std::exit(1);
+        }
+        std::snprintf(r->key, sizeof r->key, "%08ld", (i + 1) % 100000000);
+        if (last)
+            last->next = r;
+        else
+            first = r;
+        r->prev = last;
+        last = r;
+    }
+    if (first) reclink_after(wakt, wakt->top, first, last, static_cast<int32_t>(n));
+    Record* mid = wakt->top;
+    for (long i = 0; i < n / 2; ++i) mid = mid->next;
+    wakt->current = mid;
+}
