@@ -179,6 +179,54 @@ TEST_F(EditFixture, InsertingIntoAFullRecordAboveTheCurrentLineMovesItUp) {
     EXPECT_EQ(current(), "200");
 }
 
+TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
+    std::string text(74, 'c');
+    start({"200 " + text, "po 300"});
+    ASSERT_EQ(fake.line(5), "000200 " + std::string(73, 'c'));
+    ASSERT_EQ(fake.line(6), "       c");
+    at(5, 9);
+    key(key::kDc);
+    EXPECT_EQ(fake.line(6), "000200 " + std::string(73, 'c'));
+    EXPECT_EQ(fake.line(5), "000100 alpha");
+    EXPECT_EQ(zl, 6);
+    EXPECT_EQ(sp, 9);
+    key(key::kHome);
+    EXPECT_EQ(fake.line(6), "       c");
+}
+
+TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
+    struct Case {
+        int row, col;
+        bool insert;
+        int k;
+    } cases[] = {
+        {24, 10, false, 'x'},       // the status line
+        {4, 10, false, 'x'},        // the top line
+        {4, 10, false, key::kDc},   // Delete on the top line
+        {6, 2, true, 'x'},          // the key field in insert mode
+        {6, 6, true, 'x'},          // the flag column in insert mode
+        {6, 3, false, key::kDc},    // Delete in the key field
+        {6, 6, false, key::kDc},    // Delete in the flag column
+        {24, 10, false, key::kDc},  // Delete on the status line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.col));
+        fresh();
+        start();
+        if (c.insert) key(key::kIc);
+        int beeps = fake.beeps;
+        std::string before = fake.line(c.row);
+        at(c.row, c.col);
+        key(c.k);
+        EXPECT_EQ(fake.beeps, beeps + 1);
+        EXPECT_EQ(fake.line(c.row), before);
+        EXPECT_EQ(dzaen[c.row], 0);
+        key(kEnter);
+        EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
+        EXPECT_EQ(wakt->changed, 0);
+    }
+}
+
 TEST_F(EditFixture, CaseUTypesCapitalsIntoTheWholeRecord) {
     start({"case u"});
     at(7, 8);
