@@ -20,7 +20,7 @@ run: build
 	./$(BUILD)/norva $(if $(FILE),"$(FILE)")
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 clean:
 	rm -rf build build-san
