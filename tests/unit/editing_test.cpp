@@ -194,6 +194,22 @@ TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
     EXPECT_EQ(fake.line(6), "       c");
 }
 
+TEST_F(EditFixture, ARowWithSubstitutedCharactersIsTypedIntoTheRecord) {
+    start({"600 a\tb", "po 300"});
+    ASSERT_EQ(fake.line(10), "000600.a.b");
+    at(10, 9);
+    keys("X");
+    EXPECT_EQ(fake.line(10), "000600.a.X");
+    EXPECT_EQ(wakt->last->length, 3);
+    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tX");  // the tab is kept
+    key(key::kHome);
+    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tb");
+    at(10, 9);
+    keys("Y");
+    key(kEnter);
+    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tY");
+}
+
 TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
     struct Case {
         int row, col;
