@@ -661,8 +661,12 @@ void edit_enter() {
         return;
     }
     leerein = 1;
-    for (int row = 0; row < zzd; ++row)
-        if (dzaen[row] && numaen[row] && dtzufl[row]) tielmu(row);
+    // Prefix rows never change their record: what was typed on them is a command.
+    for (int row = 0; row < zzd; ++row) {
+        if (!dzaen[row] || !numaen[row]) continue;
+        if (dtzufl[row]) tielmu(row);
+        noraendie[row] = 0;
+    }
     pfkset = 0;
     for (int row = 0; row <= zll; ++row) {
         if (!dzaen[row]) continue;

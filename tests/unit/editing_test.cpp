@@ -290,6 +290,25 @@ TEST_F(EditFixture, PrefixCommandsDeleteRecordsAndBlocks) {
     }
 }
 
+TEST_F(EditFixture, DataTypedOnAPrefixRowBelongsToItsCommand) {
+    for (const char* key_field : {"%", "d"}) {
+        SCOPED_TRACE(key_field);
+        fresh();
+        start();
+        at(6, 7);
+        keys("BE");
+        at(6, 0);
+        keys(key_field);
+        key(kEnter);
+        if (key_field[0] == '%') {
+            EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
+            EXPECT_EQ(area(), "%00200 BEta\nCommand in error: %00200 BEta\n");
+        } else {
+            EXPECT_EQ(records(), "100:alpha|300:gamma|400:delta|500:epsilon|");
+        }
+    }
+}
+
 TEST_F(EditFixture, BlockMarksAreKeptAcrossEntersAndScrolling) {
     start();
     at(5, 0);
