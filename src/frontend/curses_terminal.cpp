@@ -54,9 +54,17 @@ class CursesTerminal : public Terminal {
         return s;
     }
     void move(int row, int col) override { wmove(stdscr, row, col); }
-    void put(const char* s, int n) override { waddnstr(stdscr, s, n); }
-    void put_char(char ch) override { waddch(stdscr, static_cast<unsigned char>(ch)); }
-    void insert_char(char ch) override { winsch(stdscr, static_cast<unsigned char>(ch)); }
+    // A control character (a typed Tab) takes one cell, shown as ".", as the record
+    // rows show them: curses would expand it and move the rest of the row.
+    static chtype cell(char ch) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        return c < 32 || c == 127 ? static_cast<chtype>('.') : c;
+    }
+    void put(const char* s, int n) override {
+        for (int i = 0; i < n; ++i) waddch(stdscr, cell(s[i]));
+    }
+    void put_char(char ch) override { waddch(stdscr, cell(ch)); }
+    void insert_char(char ch) override { winsch(stdscr, cell(ch)); }
     void delete_char() override { wdelch(stdscr); }
     void clear_to_bottom() override { wclrtobot(stdscr); }
     void refresh() override { wrefresh(stdscr); }

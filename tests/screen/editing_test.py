@@ -40,6 +40,12 @@ s.type("two")
 s.key("Enter")
 expect(s, {7: "000200 line two", 6: "000100 line 1"})
 
+# A typed Tab takes one cell on the terminal, like the characters a record row cannot show.
+s.go(19, 0)
+s.type("a\tb")
+s.wait_row(19, "a.b")
+s.key("Home")
+
 # Insert into a record above the current line: it is two rows high and moves up.
 command(s, "100 " + "a" * 73)
 expect(s, {7: "000100 " + "a" * 73})
