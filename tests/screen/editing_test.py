@@ -60,6 +60,17 @@ s.key("Enter")
 expect(s, {7: "000100 aaXY" + "a" * 69, 8: "       aa"})
 s.close()
 
+# A new window size in the middle of an edit keeps what was typed.
+s = start()
+s.go(9, 7)
+s.type("XY")
+s.wait_row(9, "000200 XYne 2")
+s.resize(30, 100)
+s.wait_row(12, "000200 XYne 2")
+s.key("Enter")
+expect(s, {10: "000200 XYne 2"})
+s.close()
+
 # Prefix commands: d, d2 and a blank, and dd ... dd with a scroll between the marks.
 s = start()
 s.go(8, 0)
