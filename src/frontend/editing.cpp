@@ -401,13 +401,14 @@ bool workfile_exists(const Workfile* w) {
 // After a command: rows still waiting whose record the command removed lose their marks.
 // Their text went into the records before the command ran, so only the marks are left.
 void check_waiting_rows() {
+    if (shown_wf && !workfile_exists(shown_wf)) shown_wf = nullptr;  // WF name DELETE
     std::vector<int> rows;
     for (int r = 0; r < zzd; ++r)
         if (dzben[r] > 0 && (dzaen[r] || numaen[r])) rows.push_back(r);
     if (rows.empty()) return;
     Workfile* w = shown_wf;
     std::vector<bool> found(rows.size(), false);
-    if (w && workfile_exists(w)) {
+    if (w) {
         size_t left = rows.size();
         for (Record* x = w->top; x && left > 0; x = x->next)
             for (size_t i = 0; i < rows.size(); ++i)
@@ -415,8 +416,6 @@ void check_waiting_rows() {
                     found[i] = true;
                     --left;
                 }
-    } else {
-        shown_wf = nullptr;
     }
     for (size_t i = 0; i < rows.size(); ++i)
         if (!found[i]) {

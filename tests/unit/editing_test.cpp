@@ -309,6 +309,25 @@ TEST_F(EditFixture, DataTypedOnAPrefixRowBelongsToItsCommand) {
     }
 }
 
+TEST_F(EditFixture, ACommandThatDeletesTheShownWorkfileLeavesNothingBehind) {
+    start();
+    for (const char* c : {"wf other", "100 x", "200 y", "300 z"}) ASSERT_EQ(run(c), 0) << c;
+    draw(1);
+    ASSERT_EQ(fake.line(7), "000300 z");
+    at(5, 0);
+    keys("dd");  // a block mark, set before the command runs
+    at(6, 7);
+    keys("Y");
+    at(18, 0);
+    keys("wf main;wf other delete");
+    key(kEnter);
+    EXPECT_EQ(wakt, wmain);
+    EXPECT_EQ(wmain->next, nullptr);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
+    key(kEnter);
+    EXPECT_EQ(fake.line(7), "000300 gamma");
+}
+
 TEST_F(EditFixture, BlockMarksAreKeptAcrossEntersAndScrolling) {
     start();
     at(5, 0);
