@@ -12,8 +12,6 @@
 #include "frontend/fkeys.h"
 #include "frontend/keyboard.h"
 #include "frontend/prefix.h"
-#include "frontend/screenloop.h"
-#include "frontend/startup.h"
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/workfile.h"

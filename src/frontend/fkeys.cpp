@@ -7,8 +7,7 @@
 #include "command/interpreter.h"
 #include "frontend/editing.h"
 #include "frontend/keyboard.h"
-#include "frontend/screenloop.h"
-#include "frontend/startup.h"
+#include "frontend/screen.h"
 #include "frontend/terminal.h"
 #include "services/messages.h"
 
@@ -18,8 +17,6 @@ int pfklock[kFkeys + 1];
 int pfktemp[kFkeys + 1];
 int vorrat = 0;
 int pfkset = 0;
-int blaettg = 0;
-int blaetth = 0;
 
 namespace {
 

@@ -16,10 +16,6 @@ extern int pfktemp[kFkeys + 1];  // the key selection of the PFK command being e
 extern int vorrat;               // the F-key whose press started the Enter processing
 extern int pfkset;               // a key was defined from a screen row in this processing
 
-// Records moved by the page and the half-page functions; the screen layout sets them.
-extern int blaettg;
-extern int blaetth;
-
 // The editor functions a key text can name, written in apostrophes.
 enum class KeyFunction {
     none,  // a command text

@@ -10,13 +10,10 @@
 #include "frontend/editing.h"
 #include "frontend/fkeys.h"
 #include "frontend/screen.h"
-#include "frontend/screenloop.h"
-#include "frontend/startup.h"
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int einfg = 0;
 int keyboardall = 0;
 int isp[kReplaySize];
 int ialt = 0;
@@ -145,29 +142,6 @@ EscResult decode_escape(const int* c, int n) {
     if (int f = letter_fkey(c[1])) return fk(f);
     return kNo;
 }
-
-// ---- Cursor movement: over the whole screen, wrapping at its edges ----
-
-void cursor_left() {
-    if (sp > 0) {
-        --sp;
-        return;
-    }
-    sp = screen_cols - 1;
-    zl = zl == 0 ? zll : zl - 1;
-}
-
-void cursor_right() {
-    if (sp < screen_cols - 1) {
-        ++sp;
-        return;
-    }
-    sp = 0;
-    zl = zl == zll ? 0 : zl + 1;
-}
-
-void cursor_up() { zl = zl == 0 ? zll : zl - 1; }
-void cursor_down() { zl = zl == zll ? 0 : zl + 1; }
 
 // ---- Editing the screen image ----
 

@@ -5,7 +5,6 @@
 
 struct Cmd;
 
-extern int einfg;        // insert mode on
 extern int keyboardall;  // KEYBOARD ALL: keys without a function are reported
 
 // Keys processed before the next key is read (oldest first).
@@ -41,12 +40,6 @@ EscResult decode_escape(const int* chars, int n);
 
 // Handles one key (the screen-mode loop reads it).
 void dispatch_key(int k);
-
-// Cursor movement with its wrap rules over the whole screen.
-void cursor_left();
-void cursor_right();
-void cursor_up();
-void cursor_down();
 
 // Returns insert mode, KEYBOARD and the replay queue to their state at start.
 void keyboard_reset();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,8 +14,8 @@
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "frontend/editing.h"
-#include "frontend/keyboard.h"
 #include "services/ask.h"
+#include "services/debug.h"
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/numbers.h"
@@ -31,6 +32,11 @@ char flg[kMaxLines];
 int dzaen[kMaxLines];
 int zl = 0;
 int sp = 0;
+int art = 1;
+int einfg = 0;
+int langsam = 0;
+int blaettg = 0;
+int blaetth = 0;
 int ebe = 2;
 int noneaz = 0;
 int hexa = 0;
@@ -467,6 +473,20 @@ int screen_reenter() {
     return 1;
 }
 
+void exit_sequence() {
+    trace("ENDE");
+    screen_leave();
+    if (langsam > 0) printt(msg::escape_sequences_instead_of_keys, langsam);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+void end_of_input() {
+    if (inputm) inpend();
+    if (any_changed()) emergency_save("End of input");
+    exit_sequence();
+}
+
 void screen_emergency_restore() {
     if (!scope) return;
     if (have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
@@ -534,6 +554,29 @@ int ausson(char* buf, int n) {
     }
     return replaced;
 }
+
+// ---- Cursor movement: over the whole screen, wrapping at its edges ----
+
+void cursor_left() {
+    if (sp > 0) {
+        --sp;
+        return;
+    }
+    sp = screen_cols - 1;
+    zl = zl == 0 ? zll : zl - 1;
+}
+
+void cursor_right() {
+    if (sp < screen_cols - 1) {
+        ++sp;
+        return;
+    }
+    sp = 0;
+    zl = zl == zll ? 0 : zl + 1;
+}
+
+void cursor_up() { zl = zl == 0 ? zll : zl - 1; }
+void cursor_down() { zl = zl == zll ? 0 : zl + 1; }
 
 // ---- Rendering ----
 

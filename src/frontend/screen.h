@@ -60,6 +60,18 @@ extern int dzaen[kMaxLines];
 extern int zl;
 extern int sp;
 
+// Cursor movement with its wrap rules over the whole screen.
+void cursor_left();
+void cursor_right();
+void cursor_up();
+void cursor_down();
+
+// The redraw to perform before the next key is read (1 to 5, see ausgab); the key
+// handling and the editing set it, the screen-mode loop draws it.
+extern int art;
+extern int einfg;    // insert mode on (the "^" of the status line)
+extern int langsam;  // cursor keys that arrived as escape sequences (reported at the end)
+
 extern int ebe;     // message-area rows in use: the next message goes to row zle + ebe
 extern int noneaz;  // the next data-area redraw keeps the cursor and the message area
 extern int hexa;    // HEXA: the current line is shown in hexadecimal
@@ -81,6 +93,11 @@ void screen_leave();
 // The window size changed: ends curses and enters screen mode again with a new layout,
 // everything to be redrawn. Returns scope (0: the new size does not suit screen mode).
 int screen_reenter();
+// Ends the program in order (exit status 0): screen mode is left first.
+[[noreturn]] void exit_sequence();
+// The input has ended: ends input mode, saves every changed workfile as the emergency
+// handler does, and ends the program; nothing typed so far is lost.
+[[noreturn]] void end_of_input();
 // Restores the terminal from a signal handler: the modes saved at start and the reset
 // sequence read at start, with tcsetattr and write only.
 void screen_emergency_restore();

@@ -9,11 +9,8 @@
 #include "frontend/display.h"
 #include "frontend/keyboard.h"
 #include "frontend/screen.h"
-#include "frontend/startup.h"
 #include "services/ending.h"
 #include "services/messages.h"
-
-int art = 1;
 
 namespace {
 

@@ -3,9 +3,6 @@
 
 struct Cmd;
 
-// The redraw to perform before the next key is read (1 to 5, see ausgab).
-extern int art;
-
 // Runs screen mode until a command switches it off (then returns, and the line-mode
 // loop takes over) or the program ends.
 void screen_mode_loop();

@@ -19,8 +19,6 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int langsam = 0;
-
 std::string load_command(const char* arg, char sep) {
     bool quote = std::strchr(arg, ' ') != nullptr || std::strchr(arg, sep) != nullptr;
     std::string s = "loa ";
@@ -56,20 +54,6 @@ int read_command_line(char* buf) {
     }
     buf[n] = '\0';
     return n;
-}
-
-void exit_sequence() {
-    trace("ENDE");
-    screen_leave();
-    if (langsam > 0) printt(msg::escape_sequences_instead_of_keys, langsam);
-    std::fflush(stdout);
-    std::exit(0);
-}
-
-void end_of_input() {
-    if (inputm) inpend();
-    if (any_changed()) emergency_save("End of input");
-    exit_sequence();
 }
 
 void line_mode_loop() {

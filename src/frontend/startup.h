@@ -1,8 +1,6 @@
-// Program start-up, the line-mode loop and the exit sequence.
+// Program start-up and the line-mode loop.
 #pragma once
 #include <string>
-
-extern int langsam;  // cursor keys that arrived as escape sequences
 
 // The LOAD command for the program argument: "loa 'a;b it''s'" when the argument holds a
 // blank or the separator, else "loa " followed by the argument.
@@ -18,8 +16,3 @@ int read_command_line(char* buf);
 // Runs the line-mode loop until a command switches screen mode on (then returns, and the
 // screen-mode loop takes over) or the program ends.
 void line_mode_loop();
-// Ends the program in order (exit status 0): screen mode is left first.
-[[noreturn]] void exit_sequence();
-// The input has ended: ends input mode, saves every changed workfile as the emergency
-// handler does, and ends the program; nothing typed so far is lost.
-[[noreturn]] void end_of_input();
