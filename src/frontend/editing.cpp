@@ -10,7 +10,6 @@
 #include "command/interpreter.h"
 #include "frontend/display.h"
 #include "frontend/fkeys.h"
-#include "frontend/keyboard.h"
 #include "frontend/prefix.h"
 #include "services/ending.h"
 #include "services/messages.h"
@@ -706,26 +705,6 @@ void edit_enter() {
         vorrat = 0;
         fkey_execute(n);
     }
-}
-
-void page_function(bool forward, int step) {
-    ebe = 0;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', step);
-    eazone(buf);
-    Workfile* w = wakt;
-    Record* r = w->current;
-    for (int i = 0; i < step; ++i) {
-        Record* to = forward ? r->next : r->prev;
-        if (!to) {
-            if (forward) eazone("EOF");
-            break;
-        }
-        r = to;
-    }
-    w->current = r;
-    dataend = 1;
-    art = 1;
 }
 
 void edit_before_rebuild() {

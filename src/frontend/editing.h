@@ -1,7 +1,7 @@
 // Screen editing: typing and Delete on the screen image, the working copies that carry a
 // record's edits until Enter takes them in (umleit, tielmu) or Home restores the screen,
-// the Enter processing with its command rows, commits and prefix rows, input mode on the
-// screen, and the page functions.
+// the Enter processing with its command rows, commits and prefix rows, and input mode on
+// the screen.
 //
 // A working copy replaces its record in the workfile's list while the record as it was is
 // kept aside. The copies are held in creation order, apart from the rows: a redraw, a
@@ -35,9 +35,6 @@ void edit_type(int ch);  // a character (Tab or 32..255 but 127)
 void edit_delete();      // Delete on a row that shows a record
 void edit_restore();     // Home and 'pos1': every edit since the last Enter is undone
 void edit_enter();       // Enter, and an F-key press with vorrat set
-
-// The page functions: the current line moves step records; "+n" or "-n", "EOF".
-void page_function(bool forward, int step);
 
 // The data area is about to be rebuilt from the records, or has been rebuilt: typed text
 // goes into working copies first, and the marks follow their records afterwards.

@@ -3,13 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/inputmode.h"
 #include "command/interpreter.h"
-#include "frontend/editing.h"
-#include "frontend/keyboard.h"
 #include "frontend/screen.h"
-#include "frontend/terminal.h"
 #include "services/messages.h"
+#include "store/workfile.h"
 
 char pfktext[kFkeys + 1][kFkeyText];
 int pfkbenu[kFkeys + 1];
@@ -181,26 +178,24 @@ bool fkey_define(int n, const char* row, int cols) {
     return true;
 }
 
-void fkey_press(int n) {
-    KeyFunction f = pfkbenu[n] ? key_function(pfktext[n]) : KeyFunction::none;
-    static const struct {
-        KeyFunction f;
-        int key;
-    } kAtOnce[] = {{KeyFunction::del, key::kDc},     {KeyFunction::ins, key::kIc},
-                   {KeyFunction::cleft, key::kLeft}, {KeyFunction::cright, key::kRight},
-                   {KeyFunction::cup, key::kUp},     {KeyFunction::cdown, key::kDown}};
-    for (const auto& a : kAtOnce)
-        if (a.f == f) {
-            dispatch_key(a.key);
-            return;
+void page_function(bool forward, int step) {
+    ebe = 0;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', step);
+    eazone(buf);
+    Workfile* w = wakt;
+    Record* r = w->current;
+    for (int i = 0; i < step; ++i) {
+        Record* to = forward ? r->next : r->prev;
+        if (!to) {
+            if (forward) eazone("EOF");
+            break;
         }
-    if (inputm) return;
-    if (f == KeyFunction::pos1) {
-        edit_restore();
-        return;
+        r = to;
     }
-    vorrat = n;
-    edit_enter();
+    w->current = r;
+    dataend = 1;
+    art = 1;
 }
 
 void fkey_execute(int n) {

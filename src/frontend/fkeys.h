@@ -1,5 +1,6 @@
 // Function keys F1 to F24: their texts and protection, the editor functions a text can
-// name, the PFK command, and a key press in screen mode.
+// name with the page functions, the PFK command, and the end of the Enter processing that
+// a key press started (the press itself is dispatched by the keyboard).
 #pragma once
 
 struct Cmd;
@@ -43,9 +44,8 @@ void fkeys_init();
 // with "Character string too long" and Fn keeps its text; returns false then.
 bool fkey_define(int n, const char* row, int cols);
 
-// Fn (1..24) pressed in screen mode: an editor function at once, else the Enter
-// processing with vorrat = n, which ends with fkey_execute.
-void fkey_press(int n);
+// The page functions: the current line moves step records; "+n" or "-n", "EOF".
+void page_function(bool forward, int step);
 // The end of an Enter processing started by Fn: "F-key now defined" when a row defined
 // it, "F-key is not defined", or its text executed (a page function or a command line).
 void fkey_execute(int n);

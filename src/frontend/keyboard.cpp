@@ -186,6 +186,30 @@ void page(bool forward) {
     page_function(forward, blaettg);
 }
 
+// Fn (1..24) pressed: an editor function at once, else the Enter processing with
+// vorrat = n, which ends with fkey_execute.
+void fkey_press(int n) {
+    KeyFunction f = pfkbenu[n] ? key_function(pfktext[n]) : KeyFunction::none;
+    static const struct {
+        KeyFunction f;
+        int key;
+    } kAtOnce[] = {{KeyFunction::del, key::kDc},     {KeyFunction::ins, key::kIc},
+                   {KeyFunction::cleft, key::kLeft}, {KeyFunction::cright, key::kRight},
+                   {KeyFunction::cup, key::kUp},     {KeyFunction::cdown, key::kDown}};
+    for (const auto& a : kAtOnce)
+        if (a.f == f) {
+            dispatch_key(a.key);
+            return;
+        }
+    if (inputm) return;
+    if (f == KeyFunction::pos1) {
+        edit_restore();
+        return;
+    }
+    vorrat = n;
+    edit_enter();
+}
+
 void press_fkey(int n) {
     art = 1;
     fkey_press(n);

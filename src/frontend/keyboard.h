@@ -1,6 +1,6 @@
 // The keyboard in screen mode: the escape-sequence decoder (a pure function), the key
-// dispatch with cursor movement, insert mode, Delete, typing into the screen image and
-// Enter, and the KEYBOARD command.
+// dispatch with cursor movement, insert mode, Delete, typing into the screen image, the
+// F-keys and Enter, and the KEYBOARD command.
 #pragma once
 
 struct Cmd;

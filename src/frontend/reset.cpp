@@ -19,7 +19,6 @@
 #include "frontend/profiles.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
-#include "frontend/startup.h"
 #include "services/debug.h"
 #include "services/ending.h"
 #include "services/external.h"
