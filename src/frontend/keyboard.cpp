@@ -10,6 +10,7 @@
 #include "frontend/editing.h"
 #include "frontend/fkeys.h"
 #include "frontend/screen.h"
+#include "services/ask.h"
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/workfile.h"
@@ -351,11 +352,12 @@ void dispatch_key(int k) {
 namespace {
 
 // Reads one key for KEYBOARD TEST: a key through curses in screen mode, one character
-// of standard input in line mode; key::kErr when the input ended or was interrupted.
+// of standard input in line mode; key::kErr when the input ended or a Ctrl-C came (a
+// new window size is neither: the line-mode read goes on).
 int test_read() {
     if (scope) return term->get_key();
-    int ch = std::getchar();
-    return ch == EOF ? key::kErr : ch;
+    int ch = read_input_char();
+    return ch < 0 ? key::kErr : ch;
 }
 
 const char* escape_function(const int* c, int n) {

@@ -374,12 +374,12 @@ void install_hooks(bool on) {
 
 extern "C" void sigwinch(int) { fenstergeaendert = 1; }
 
-void install_sigwinch() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+// A new window size is caught only while screen mode is on (or being entered: before the
+// terminal library starts, so that it puts no handler of its own there). In line mode the
+// signal keeps its default, which is to ignore it.
+void catch_sigwinch(bool on) {
     struct sigaction sa {};
-    sa.sa_handler = sigwinch;
+    sa.sa_handler = on ? sigwinch : SIG_DFL;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: the key wait returns, and the loop acts at once
     sigaction(SIGWINCH, &sa, nullptr);
@@ -408,10 +408,11 @@ int curses() {
     if (!term) return 0;
     if (!screen_skip_tty_check && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) return 0;
     if (lineal[0] == '\0') make_ruler();
-    install_sigwinch();
+    catch_sigwinch(true);
     if (!screen_skip_tty_check) have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
     fenstergeaendert = 0;
     if (!term->start()) {
+        catch_sigwinch(false);
         show(msg::line_mode_wrong_terminal);
         return 0;
     }
@@ -444,6 +445,7 @@ int curses() {
 
 void fenstr(const char* msg) {
     term->stop();
+    catch_sigwinch(false);
     if (scope) install_hooks(false);  // the hooks of before screen mode
     scope = 0;
     eazone(msg);
@@ -456,6 +458,7 @@ void screen_leave() {
     term->clear_to_bottom();
     term->refresh();
     term->stop();
+    catch_sigwinch(false);
     scope = 0;
     install_hooks(false);
 }
@@ -509,6 +512,7 @@ void screen_reset() {
     zl = sp = 0;
     noneaz = hexa = 0;
     fenstergeaendert = 0;
+    catch_sigwinch(false);
     scope = 0;
     have_saved_modes = false;
     reset_length = 0;

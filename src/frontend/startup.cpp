@@ -13,6 +13,7 @@
 #include "frontend/profiles.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
+#include "services/ask.h"
 #include "services/debug.h"
 #include "services/ending.h"
 #include "services/external.h"
@@ -36,8 +37,9 @@ int read_command_line(char* buf) {
     flush_messages();
     int n = 0;
     while (n < 80) {
-        int ch = std::getchar();
-        if (ch == EOF) {
+        int ch = read_input_char();
+        if (ch == kAskInterrupted) break;  // Ctrl-C: the loop makes the line "q"
+        if (ch == kAskEnded) {
             if (n == 0) {
                 buf[0] = '\0';
                 return -1;
@@ -49,8 +51,8 @@ int read_command_line(char* buf) {
     }
     if (n == 80) {
         // A line of exactly 80 characters: its own line end belongs to it.
-        int ch = std::getchar();
-        if (ch != '\n' && ch != EOF) std::ungetc(ch, stdin);
+        int ch = read_input_char();
+        if (ch >= 0 && ch != '\n') std::ungetc(ch, stdin);
     }
     buf[n] = '\0';
     return n;
@@ -62,7 +64,6 @@ void line_mode_loop() {
         int n = quitsignalisiert ? 0 : read_command_line(zeile);
         if (quitsignalisiert) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
-            std::clearerr(stdin);
             if (inputm) inpend();
             std::strcpy(zeile, "q");
         } else {

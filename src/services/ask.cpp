@@ -7,10 +7,9 @@
 #include "services/interrupt.h"
 #include "services/messages.h"
 
-// One character of standard input; a Ctrl-C that interrupts the wait is reported as such
-// rather than taken for the end of the input.
-static int next_char() {
+int read_input_char() {
     for (;;) {
+        errno = 0;
         int ch = std::getchar();
         if (ch != EOF) return ch;
         if (!std::ferror(stdin) || errno != EINTR) return kAskEnded;
@@ -21,10 +20,10 @@ static int next_char() {
 
 int read_answer_char() {
     flush_messages();
-    int ch = next_char();
+    int ch = read_input_char();
     if (ch < 0) return ch;
     int rest = ch;
-    while (rest != '\n' && rest >= 0) rest = next_char();
+    while (rest != '\n' && rest >= 0) rest = read_input_char();
     return ch;
 }
 

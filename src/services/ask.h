@@ -14,6 +14,11 @@ int ask_key(int line_prompt, int screen_prompt);
 inline bool is_yes(int key) { return key == 'J' || key == 'j' || key == 'Y' || key == 'y'; }
 // Returns 1 for J, j, Y or y, 0 for any other answer, or one of the codes above.
 int ask_yes_no(int line_prompt, int screen_prompt);
+// Reads one character of standard input. A signal that interrupts the wait (a new window
+// size, say) is not the end of the input: the read goes on, unless a quit request (Ctrl-C)
+// came with it. Returns the byte value, kAskEnded or kAskInterrupted. Every line-mode
+// read of standard input goes through here.
+int read_input_char();
 // Reads one character of line-mode input and discards the rest of its line; returns the
 // character, kAskEnded or kAskInterrupted.
 int read_answer_char();

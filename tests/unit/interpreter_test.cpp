@@ -4,10 +4,15 @@
 #include "command/interpreter.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command/inputmode.h"
@@ -20,6 +25,7 @@
 #include "frontend/reset.h"
 #include "frontend/startup.h"
 #include "main_fixture.h"
+#include "services/interrupt.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 
@@ -278,6 +284,51 @@ TEST(CommandLine, LongLinesAreSplitAfter80Characters) {
     EXPECT_STREQ(buf, "last");
     EXPECT_EQ(read_command_line(buf), -1);
     EXPECT_EQ(read_command_line(buf), -1);
+    reset_stdin();
+}
+
+namespace {
+void note_signal(int) {}
+void note_quit(int) { quitsignalisiert = 1; }
+
+// Reads one command line from a pipe while another thread first interrupts the read with
+// a signal handled by `handler` (without SA_RESTART, as the editor's own are), then
+// writes `later` into the pipe.
+int read_interrupted(void (*handler)(int), const std::string& later, char* buf) {
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, &old);
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    EXPECT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
+    close(fds[0]);
+    pthread_t reader = pthread_self();
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pthread_kill(reader, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(write(fds[1], later.data(), later.size()), static_cast<ssize_t>(later.size()));
+        close(fds[1]);
+    });
+    int n = read_command_line(buf);
+    writer.join();
+    sigaction(SIGUSR1, &old, nullptr);
+    return n;
+}
+}  // namespace
+
+TEST(CommandLine, AnInterruptedReadIsNotTheEndOfTheInput) {
+    char buf[81];
+    // A signal that is no quit request (a new window size, say): the read goes on.
+    EXPECT_EQ(read_interrupted(note_signal, "abc\n", buf), 3);
+    EXPECT_STREQ(buf, "abc");
+    // Ctrl-C: the read ends at once with what it has, and the loop makes it "q".
+    EXPECT_EQ(read_interrupted(note_quit, "later\n", buf), 0);
+    EXPECT_TRUE(quitsignalisiert);
+    quitsignalisiert = 0;
     reset_stdin();
 }
 
