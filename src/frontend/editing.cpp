@@ -779,6 +779,7 @@ void edit_leave() {
 }
 
 void edit_reset() {
+    edit_hooks = {edit_before_rebuild, edit_after_rebuild, edit_leave};
     copies.clear();  // forgets them: the records they name may be gone already
     forget_rows_state();
     shown_wf = nullptr;

@@ -43,5 +43,6 @@ void edit_after_rebuild();
 
 // Screen mode ends: the copies are kept as the records, the marks go.
 void edit_leave();
-// The state of a fresh start: no edits pending, no copies (forgotten, not undone).
+// The state of a fresh start: no edits pending, no copies (forgotten, not undone), and the
+// screen's edit_hooks installed.
 void edit_reset();

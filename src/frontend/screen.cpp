@@ -13,7 +13,6 @@
 #include "command/inputmode.h"
 #include "command/scan.h"
 #include "frontend/display.h"
-#include "frontend/editing.h"
 #include "services/ask.h"
 #include "services/debug.h"
 #include "services/ending.h"
@@ -42,8 +41,13 @@ int noneaz = 0;
 int hexa = 0;
 char lineal[kMaxCols + 1];
 volatile sig_atomic_t fenstergeaendert = 0;
+EditHooks edit_hooks{};
 
 namespace {
+
+void call(void (*hook)()) {
+    if (hook) hook();
+}
 
 int last_cols = 0;  // the width of the last screen; 0 before the first
 
@@ -261,9 +265,9 @@ void area_step() {
 }
 
 void data_step() {
-    edit_before_rebuild();
+    call(edit_hooks.before_rebuild);
     data_step_rows();
-    edit_after_rebuild();
+    call(edit_hooks.after_rebuild);
     if (noneaz) {
         noneaz = 0;
         return;
@@ -453,7 +457,7 @@ void fenstr(const char* msg) {
 
 void screen_leave() {
     if (!scope) return;
-    edit_leave();
+    call(edit_hooks.leave);
     term->move(0, 0);
     term->clear_to_bottom();
     term->refresh();
@@ -465,7 +469,8 @@ void screen_leave() {
 
 int screen_reenter() {
     fenstergeaendert = 0;
-    edit_before_rebuild();  // the typed text goes into the records before bilgro blanks it
+    call(
+        edit_hooks.before_rebuild);  // the typed text goes into the records before bilgro blanks it
     if (scope) {
         term->stop();
         scope = 0;

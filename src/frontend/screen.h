@@ -81,6 +81,18 @@ extern char lineal[kMaxCols + 1];  // the ruler text (from column 1 of the data)
 // set the screen up again with the new size.
 extern volatile sig_atomic_t fenstergeaendert;
 
+// The editing code's part in the screen's own work; edit_reset installs it, and a null
+// part does nothing. before_rebuild takes the typed text into working copies before the
+// data area is rebuilt or a new window size blanks the image; after_rebuild moves the
+// rows' edit state to the rows that show their records now; leave keeps the copies as the
+// records when screen mode ends.
+struct EditHooks {
+    void (*before_rebuild)();
+    void (*after_rebuild)();
+    void (*leave)();
+};
+extern EditHooks edit_hooks;
+
 // Tries to enter screen mode: starts curses, checks the window, sets the modes,
 // applies the width-change rule and sets scope = 1. On failure shows why (nothing for
 // an input or output that is not a terminal) and stays in line mode. Returns scope.

@@ -9,6 +9,7 @@
 #include "command/inputmode.h"
 #include "command/interpreter.h"
 #include "frontend/display.h"
+#include "frontend/editing.h"
 #include "frontend/fkeys.h"
 #include "frontend/profiles.h"
 #include "frontend/screen.h"
@@ -97,6 +98,7 @@ void norva_main(int argc, char** argv) {
     }
     screen_cols = 80;
     fkeys_init();
+    edit_reset();
     curses();
     wfini2();
     if (scope) bilgro();
