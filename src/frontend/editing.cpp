@@ -53,6 +53,52 @@ struct Mark {
 std::vector<Mark> marks;
 bool marks_taken = false;
 
+// A row typed on outside the records (a message-area row, the ruler, a free data row) and
+// not yet entered, taken off the screen because a message, a redraw or a new layout needs
+// its row: the Area step shows it again, marked, below the messages.
+struct Waiting {
+    int row;  // the row it was taken from
+    int cols;
+    char text[kMaxCols];
+};
+std::vector<Waiting> waiting;
+
+Waiting waiting_row(int row, const char* text, int cols) {
+    Waiting w;
+    w.row = row;
+    w.cols = cols < kMaxCols ? cols : kMaxCols;
+    std::memcpy(w.text, text, static_cast<size_t>(w.cols));
+    return w;
+}
+
+// Rows that stopped Enter could not run wait again, before the rows taken off later.
+void wait_again(const std::vector<Waiting>& rows, size_t from) {
+    if (from >= rows.size()) return;
+    try {
+        waiting.insert(waiting.begin(), rows.begin() + static_cast<long>(from), rows.end());
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Enter takes the marked message-area rows off the screen before any command runs: the
+// commands' echoes and messages go over those rows, and the rows run from what was typed.
+// Rows still waiting to be shown (a data row's free text that a shift of the rows took
+// off while the area was kept) run first.
+std::vector<Waiting> take_area_rows() {
+    std::vector<Waiting> rows;
+    rows.swap(waiting);
+    for (int row = zle; row < zll; ++row) {
+        if (!dzaen[row]) continue;
+        try {
+            rows.push_back(waiting_row(row, bild_row(row), screen_cols));
+        } catch (const std::bad_alloc&) {
+            continue;  // the row keeps its mark and runs at the next Enter
+        }
+        dzaen[row] = 0;
+    }
+    return rows;
+}
+
 Workfile* wf() { return shown_wf ? shown_wf : wakt; }
 
 bool record_row(int row) { return row < zzd && dzben[row] > 0; }
@@ -430,11 +476,12 @@ void settle_before_command() {
     commit_all_copies();
 }
 
-// Runs a row as a command line. Returns true when the processing must stop.
-bool run_command_row(int row) {
+// Runs a row's text as a command line; `row` is where it was typed. Returns true when the
+// processing must stop.
+bool run_command_row(int row, const char* typed, int cols) {
     char text[kMaxCols + 1];
-    std::memcpy(text, bild_row(row), static_cast<size_t>(screen_cols));
-    text[screen_cols] = '\0';
+    std::memcpy(text, typed, static_cast<size_t>(cols));
+    text[cols] = '\0';
     if (quitsignalisiert) {
         eazone(text);
     } else if (row != zle) {
@@ -457,15 +504,10 @@ void clear_marks(int from) {
     for (int r = from; r < kMaxLines; ++r) dzaen[r] = numaen[r] = noraendie[r] = 0;
 }
 
-// The row defines the F-key of vorrat. A text too long is refused: the key keeps its
-// text, the processing stops and the rows keep their changes (the row itself too, unless
-// the message was written over it).
-bool define_key(int row) {
-    int msg_row = zle + ebe;
-    char text[kMaxCols];
-    std::memcpy(text, bild_row(row), static_cast<size_t>(screen_cols));
-    if (fkey_define(vorrat, text, screen_cols)) return true;
-    dzaen[row] = row == msg_row ? 0 : 1;
+// The row's text defines the F-key of vorrat. A text too long is refused: the key keeps
+// its text, and the processing stops with the row and the rows after it still changed.
+bool define_key(const char* text, int cols) {
+    if (fkey_define(vorrat, text, cols)) return true;
     vorrat = 0;
     return false;
 }
@@ -479,6 +521,7 @@ void forget_rows_state() {
     }
     marks.clear();
     marks_taken = false;
+    waiting.clear();
 }
 
 // Input mode: the first changed row becomes a new line after the current line.
@@ -664,12 +707,18 @@ void edit_enter() {
         noraendie[row] = 0;
     }
     pfkset = 0;
-    for (int row = 0; row <= zll; ++row) {
+    std::vector<Waiting> area = take_area_rows();
+    // The data rows and the ruler, from the screen.
+    for (int row = 0; row <= zzd; ++row) {
         if (!dzaen[row]) continue;
         dzaen[row] = 0;
         if (pfkset) continue;
         if (vorrat >= 1 && !pfklock[vorrat]) {
-            if (!define_key(row)) return;
+            if (!define_key(bild_row(row), screen_cols)) {
+                dzaen[row] = 1;
+                wait_again(area, 0);
+                return;
+            }
             pfkset = 1;
             continue;
         }
@@ -683,7 +732,27 @@ void edit_enter() {
                 continue;
             }
         }
-        if (run_command_row(row)) return;
+        if (run_command_row(row, bild_row(row), screen_cols)) {
+            wait_again(area, 0);
+            return;
+        }
+    }
+    // The message-area rows, from what was typed on them.
+    for (size_t i = 0; i < area.size() && !pfkset; ++i) {
+        const Waiting& a = area[i];
+        if (vorrat >= 1 && !pfklock[vorrat]) {
+            if (!define_key(a.text, a.cols)) {
+                wait_again(area, i);
+                return;
+            }
+            pfkset = 1;
+            continue;
+        }
+        leerein = 0;
+        if (run_command_row(a.row, a.text, a.cols)) {
+            wait_again(area, i + 1);
+            return;
+        }
     }
     if (pfkset) {
         // The first changed row defined the key; the others are dropped, and the screen
@@ -746,13 +815,22 @@ void edit_after_rebuild() {
             }
     }
     int kw = wakt->key_width;
+    size_t moved = 0;
     for (const Mark& m : marks) {
         if (!m.rec) {
-            // Free text typed on a data row stays where it was while that row is free.
+            // Free text typed on a data row stays where it was while that row is free;
+            // else it waits in the message area, before the rows taken off there.
             if (m.row < zzd && (dzben[m.row] == 0 || inputm)) {
                 int n = m.cols < screen_cols ? m.cols : screen_cols;
                 std::memcpy(bild_row(m.row), m.text, static_cast<size_t>(n));
                 dzaen[m.row] = 1;
+            } else {
+                try {
+                    waiting.insert(waiting.begin() + static_cast<long>(moved),
+                                   waiting_row(m.row, m.text, m.cols));
+                    ++moved;
+                } catch (const std::bad_alloc&) {
+                }
             }
             continue;
         }
@@ -771,6 +849,33 @@ void edit_after_rebuild() {
     marks_taken = false;
 }
 
+void edit_lift_row(int row) {
+    if (row < zzd || row >= zll || !dzaen[row]) return;
+    try {
+        waiting.push_back(waiting_row(row, bild_row(row), screen_cols));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    dzaen[row] = 0;
+}
+
+void edit_place_waiting() {
+    if (waiting.empty()) return;
+    int n = waiting.size() < static_cast<size_t>(zze) ? static_cast<int>(waiting.size()) : zze;
+    // Rows that do not fit below the messages take the last rows of the area.
+    if (ebe + n > zze) ebe = zze - n;
+    for (int i = 0; i < n; ++i) {
+        const Waiting& w = waiting[static_cast<size_t>(i)];
+        int row = zle + ebe++;
+        char* line = bild_row(row);
+        std::memset(line, ' ', static_cast<size_t>(screen_cols));
+        std::memcpy(line, w.text, static_cast<size_t>(w.cols < screen_cols ? w.cols : screen_cols));
+        dzben[row] = 0;
+        dzaen[row] = 1;
+    }
+    waiting.erase(waiting.begin(), waiting.begin() + n);
+}
+
 void edit_leave() {
     save_pending_rows();
     commit_all_copies();
@@ -779,7 +884,8 @@ void edit_leave() {
 }
 
 void edit_reset() {
-    edit_hooks = {edit_before_rebuild, edit_after_rebuild, edit_leave};
+    edit_hooks = {edit_before_rebuild, edit_after_rebuild, edit_leave, edit_lift_row,
+                  edit_place_waiting};
     copies.clear();  // forgets them: the records they name may be gone already
     forget_rows_state();
     shown_wf = nullptr;

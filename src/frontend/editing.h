@@ -41,6 +41,12 @@ void edit_enter();       // Enter, and an F-key press with vorrat set
 void edit_before_rebuild();
 void edit_after_rebuild();
 
+// Rows typed outside the records that the screen must overwrite wait off the screen
+// (edit_hooks.lift_row); the Area step shows them again below the messages, marked
+// changed, and ebe goes past them; they take the last rows when they do not fit.
+void edit_lift_row(int row);
+void edit_place_waiting();
+
 // Screen mode ends: the copies are kept as the records, the marks go.
 void edit_leave();
 // The state of a fresh start: no edits pending, no copies (forgotten, not undone), and the

@@ -49,6 +49,10 @@ void call(void (*hook)()) {
     if (hook) hook();
 }
 
+void lift_row(int row) {
+    if (edit_hooks.lift_row) edit_hooks.lift_row(row);
+}
+
 int last_cols = 0;  // the width of the last screen; 0 before the first
 
 // For the signal handlers: the terminal's modes before screen mode and the bytes that
@@ -87,6 +91,7 @@ void put_terminal(int row, int col, const char* s, int n) {
 // ---- The ruler and the status line (the Status step) ----
 
 void build_ruler() {
+    lift_row(zzd);  // text typed over the ruler waits in the message area
     char* row = bild_row(zzd);
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
     if (inputm) {
@@ -254,11 +259,14 @@ void data_step_rows() {
 void area_step() {
     if (ebe < 0) ebe = 0;
     if (ebe > zze) ebe = zze;
+    // Rows typed on and not yet entered are shown again below the messages.
     for (int r = zle + ebe; r < zll; ++r) {
+        lift_row(r);
         std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
         dzben[r] = 0;
-        dzaen[r] = 0;  // a blanked row has nothing left to run at Enter
+        dzaen[r] = 0;
     }
+    call(edit_hooks.place_waiting);
     zl = zle + ebe;
     if (zl >= zll) zl = zll - 1;
     sp = 0;
@@ -469,8 +477,10 @@ void screen_leave() {
 
 int screen_reenter() {
     fenstergeaendert = 0;
-    call(
-        edit_hooks.before_rebuild);  // the typed text goes into the records before bilgro blanks it
+    // The typed text goes into the records, or waits for the message area, before bilgro
+    // blanks the image.
+    call(edit_hooks.before_rebuild);
+    for (int r = zzd; r < zll; ++r) lift_row(r);
     if (scope) {
         term->stop();
         scope = 0;
@@ -607,6 +617,7 @@ void show_insert_marker() {
 
 void blank_message_area(int from) {
     for (int r = zle + from; r < zll; ++r) {
+        lift_row(r);
         std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
         term->move(r, 0);
         term->put(bild_row(r), screen_cols);
@@ -664,6 +675,7 @@ void screen_message(const char* text) {
         }
         if (ebe >= zze) ebe = 0;
         int row = zle + ebe;
+        lift_row(row);  // a row typed on waits below the messages
         char* line = bild_row(row);
         std::memset(line, ' ', static_cast<size_t>(screen_cols));
         size_t n = len - at < static_cast<size_t>(screen_cols) ? len - at : screen_cols;

@@ -90,6 +90,12 @@ struct EditHooks {
     void (*before_rebuild)();
     void (*after_rebuild)();
     void (*leave)();
+    // A changed row outside the data rows (the ruler, a message-area row) that a message,
+    // a blanking or a new layout is about to overwrite: its text is kept.
+    void (*lift_row)(int row);
+    // The Area step, after blanking the area from ebe: the kept rows are shown there,
+    // marked changed, and ebe goes past them.
+    void (*place_waiting)();
 };
 extern EditHooks edit_hooks;
 

@@ -369,6 +369,51 @@ TEST_F(EditFixture, CommandRowsRunTopToBottomAndAFailureKeepsTheRowsBelow) {
     EXPECT_EQ(zl, 17);
 }
 
+// Message-area rows typed and not yet entered stay marked when the area is redrawn: they
+// are shown again below the messages, and the next Enter runs them.
+TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
+    struct Case {
+        int first_row;
+        const char* first;  // a failing command, or "" for the page key instead of Enter
+        int second_row;
+        const char* area;  // the message area after the first Enter (or page key)
+    } cases[] = {
+        {18, "lw 0", 20, "lw 0\nWrong parameter\npo 200\n"},
+        // the message of a data row's command goes over the waiting row's place
+        {1, "lw 0", 17, "lw 0\nWrong parameter\npo 200\n"},
+        // so do the messages of a command row above it
+        {17, "pfk 7 ?;lw 0", 18,
+         "pfk 7 ?;lw 0\nF-keys     P=protected, U=unprotected\n 7 P '-page'  -14\n"
+         "Wrong parameter\npo 200\n"},
+        // a page key writes its message and redraws the area without an Enter
+        {0, "", 18, "+14\nEOF\npo 200\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " on row " + std::to_string(c.first_row));
+        fresh();
+        start();
+        at(c.second_row, 0);
+        keys("po 200");
+        if (c.first[0]) {
+            at(c.first_row, 0);
+            keys(c.first);
+            key(kEnter);
+        } else {
+            key(key::kNpage);
+        }
+        EXPECT_EQ(area(), c.area);
+        // the cursor on the free row below the waiting one
+        EXPECT_EQ(fake.line(zl - 1), "po 200");
+        EXPECT_EQ(dzaen[zl - 1], 1);
+        EXPECT_EQ(sp, 0);
+        key(kEnter);
+        EXPECT_EQ(current(), "200");
+        EXPECT_EQ(area(), "po 200\n");
+        key(kEnter);
+        EXPECT_EQ(area(), "NORVA\n");
+    }
+}
+
 TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
     start();
     at(8, 7);
@@ -409,6 +454,25 @@ TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
     EXPECT_EQ(dzaen[1], 1);
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
     EXPECT_EQ(vorrat, 0);
+}
+
+// A message-area row refused as a key's text keeps its text and its mark: it waits below
+// the message for the next Enter.
+TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
+    start();
+    at(18, 0);
+    keys("t");
+    key(kEnter);
+    ASSERT_EQ(zl, 17);  // the row below the echo
+    std::string row = "l /" + std::string(76, 'x') + "/";
+    keys(row);
+    key(key::f(6));
+    EXPECT_EQ(pfkbenu[6], 0);
+    EXPECT_EQ(area(), "t\nCharacter string too long\n" + row + "\n");
+    EXPECT_EQ(dzaen[18], 1);
+    EXPECT_EQ(zl, 19);
+    key(kEnter);
+    EXPECT_EQ(area().rfind(row + "\n", 0), 0u);  // run as a command, with its echo
 }
 
 TEST_F(EditFixture, TheHexadecimalCurrentLineTakesNoTyping) {
@@ -478,6 +542,27 @@ TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     EXPECT_EQ(records(), "100:alpha|200:QQta|300:gamma|400:delta|500:epsilon|");
     key(key::kHome);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
+}
+
+// Rows typed outside the records keep their text through a new window size, cut to the
+// new width: a message-area row, and a free data row that the new layout gives to a record.
+// Both wait in the message area, in their order.
+TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
+    start();
+    at(3, 0);  // above the top line; at 23 rows the top line's row
+    keys("po 200");
+    at(18, 0);
+    keys("n 2");
+    at(18, 75);
+    keys("zz");  // beyond the new width
+    fake.resize(23, 70);
+    ASSERT_TRUE(screen_reenter());
+    draw(1);
+    EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n");
+    EXPECT_EQ(zl, 18);
+    key(kEnter);
+    EXPECT_EQ(current(), "400");
+    EXPECT_EQ(area(), "n 2\n");
 }
 
 TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
