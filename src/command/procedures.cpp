@@ -67,10 +67,7 @@ int define(Cmd& c, Procedure& p) {
     size_t n = total;
     while (n > 0 && c.pos[n - 1] == ' ') --n;
     size_t limit = screen_cols < kProcSize ? static_cast<size_t>(screen_cols) : kProcSize;
-    if (n > limit) {
-        show(msg::string_too_long);  // never store a silently shortened procedure
-        return 1;
-    }
+    if (n > limit) return refuse(msg::string_too_long);  // never store a shortened procedure
     std::memcpy(p.text, c.pos, n);
     p.text[n] = '\0';
     c.pos += total;

@@ -502,7 +502,7 @@ int cmd_keyboard(Cmd& c) {
         eazone(keyboardall ? "ALL" : "NORVA");
         return 0;
     }
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         keyboardall = 0;
         return 0;
     }

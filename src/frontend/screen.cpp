@@ -11,7 +11,7 @@
 
 #include "command/cmd.h"
 #include "command/inputmode.h"
-#include "command/scan.h"
+#include "command/operands.h"
 #include "frontend/display.h"
 #include "services/ask.h"
 #include "services/debug.h"
@@ -705,18 +705,6 @@ void screen_message(const char* text) {
 
 namespace {
 
-// Reads the number operand of SKEY and LWWIDTH: 0 with the value, 1 after a message.
-int number_operand(Cmd& c, int32_t& value) {
-    int rc = getzhl(c.pos, c.end);
-    if (rc == kTooLarge) {
-        show(msg::number_too_large);
-        return 1;
-    }
-    if (rc != kScanOk) return cmd_error(c);
-    value = zahl;
-    return cmd_endcheck(c);
-}
-
 bool question(Cmd& c) {
     if (c.end || *c.pos != '?') return false;
     c.pos = skip_blanks(c.pos + 1, c.end);
@@ -738,9 +726,9 @@ int cmd_skey(Cmd& c) {
     Workfile* w = wakt;
     int32_t n = 6;
     if (question(c)) return show_value(c, w->key_width);
-    if (!c.end && *c.pos != cmdsep) {
+    if (!at_command_end(c)) {
         if (!is_digit(*c.pos)) return cmd_error(c);
-        if (number_operand(c, n)) return 1;
+        if (read_count(c, n, kAnyCount) || cmd_endcheck(c)) return 1;
         if (n > 8) return refuse(msg::wrong_parameter);
     }
     w->key_width = n;
@@ -756,12 +744,12 @@ int cmd_skey(Cmd& c) {
 int cmd_lwwidth(Cmd& c) {
     Workfile* w = wakt;
     if (question(c)) return show_value(c, w->lwwidth);
-    if (c.end || *c.pos == cmdsep) {
+    if (at_command_end(c)) {
         w->lwwidth = w->pwwidth;
     } else {
         if (!is_digit(*c.pos)) return cmd_error(c);
         int32_t n = 0;
-        if (number_operand(c, n)) return 1;
+        if (read_count(c, n, kAnyCount) || cmd_endcheck(c)) return 1;
         if (n == 0 || n > 99999) return refuse(msg::wrong_parameter);
         w->lwwidth = n;
     }

@@ -34,7 +34,7 @@ int quit_key() {
 void resume(char code) {
     char text[2] = {code, '\0'};
     int r = ausfue(text);
-    if (r == 5) exit_sequence();
+    if (r == kCmdExit) exit_sequence();
     art = 1;
 }
 
@@ -79,15 +79,12 @@ int cmd_scope(Cmd& c) {
     if (!c.end && *c.pos == '?') {
         c.pos = skip_blanks(c.pos + 1, c.end);
         which = 2;
-    } else if (!c.end && *c.pos != cmdsep) {
+    } else if (!at_command_end(c)) {
         char* p = c.pos;
         while (is_letter(*p)) ++p;
         long n = p - c.pos;
         if (n == 0 || n > 3) return cmd_error(c);
-        if (n == 1 && upper(*c.pos) == 'O') {
-            show(msg::parameter_ambiguous);
-            return 1;
-        }
+        if (n == 1 && upper(*c.pos) == 'O') return refuse(msg::parameter_ambiguous);
         static const char* const words[2] = {"ON", "OFF"};
         which = match_option(c, words, 2);
         if (which < 0) return cmd_error(c);

@@ -47,7 +47,7 @@ int help_topic(const char* key, size_t len) {
 int cmd_help(Cmd& c) {
     char key[kKeySize] = "# ";
     size_t len = 2;  // "#" and a blank: the overview
-    if (!c.end && *c.pos != cmdsep) {
+    if (!at_command_end(c)) {
         char* p = c.pos;
         if (is_letter(*p)) {
             while (is_letter(*p)) ++p;
