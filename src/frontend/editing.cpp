@@ -547,6 +547,7 @@ void input_enter() {
     eazone(text);
     if (dtzufl[row]) tielmu(row);
     clear_marks(row + 1);
+    waiting.clear();  // rows the echo went over are later rows too
     art = 2;
 }
 

@@ -575,6 +575,13 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
         keys(line);
         key(kEnter);
     }
+    // the rows changed after the one taken lose their text, also one the echo goes over
+    at(1, 0);
+    keys("four");
+    at(16, 0);
+    keys("gone");
+    key(kEnter);
+    EXPECT_EQ(area(), "four\n");
     // a row of the data area keeps its typed text through a new window size
     at(0, 0);
     keys("three");
@@ -585,8 +592,9 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     key(kEnter);
     key(kEnter);
     EXPECT_EQ(inputm, 0);
-    EXPECT_EQ(records(),
-              "100:alpha|200:beta|300:gamma|320:one|340:two|360:three|400:delta|500:epsilon|");
+    EXPECT_EQ(
+        records(),
+        "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
 }
 
 }  // namespace
