@@ -326,7 +326,7 @@ void widen_key_field(Workfile* w) {
     else if (w->key_width < 7)
         w->key_width = 7;
     w->pwwidth = screen_cols - w->key_width - 1;
-    w->lwwidth += w->drawn_key_width - w->key_width;
+    follow_key_width(w);
 }
 
 // The top line shows the file name: " NORVA 15I TOP LINE " followed by it.

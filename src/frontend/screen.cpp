@@ -733,7 +733,7 @@ int cmd_skey(Cmd& c) {
     }
     w->key_width = n;
     w->pwwidth = screen_cols - n - 1;
-    w->lwwidth += w->drawn_key_width - n;
+    follow_key_width(w);
     // Nothing is drawn in line mode: the width set is the width in force.
     if (!scope) w->drawn_key_width = n;
     if (scope) build_ruler();

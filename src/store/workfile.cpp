@@ -50,6 +50,11 @@ void workfile_init_widths(Workfile* w) {
     w->lwwidth = w->pwwidth;
 }
 
+void follow_key_width(Workfile* w) {
+    int64_t lw = static_cast<int64_t>(w->lwwidth) + w->drawn_key_width - w->key_width;
+    w->lwwidth = lw < 1 ? 1 : static_cast<int32_t>(lw);
+}
+
 void wfini2() { workfile_init_widths(wakt); }
 
 Workfile* wfcreate(const char* name8) {

@@ -47,6 +47,10 @@ extern const char top_line_text[];
 bool workfile_init(Workfile* w, const char* name);
 // Sets w's window widths from the screen width.
 void workfile_init_widths(Workfile* w);
+// The key field changed from drawn_key_width to key_width columns: the logical width
+// shrinks by as much as the key field grew (or grows by as much as it shrank), but stays
+// at least 1 column.
+void follow_key_width(Workfile* w);
 // The same for the descriptor wakt points to.
 bool wfini1(const char* name);
 void wfini2();

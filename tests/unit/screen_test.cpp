@@ -456,6 +456,17 @@ TEST_F(ScreenFixture, NewWidthIsFollowedByWidthsThatFollowedTheWindow) {
     EXPECT_EQ(wakt->lwwidth, 50);  // set by hand: kept
 }
 
+TEST_F(ScreenFixture, WiderKeyFieldKeepsALogicalWidthOfOneColumn) {
+    lines({"100 abc", "100"});
+    ASSERT_TRUE(enter(25, 80));
+    ASSERT_EQ(run("lw 1;skey 8"), 0);
+    EXPECT_EQ(wakt->lwwidth, 1);
+    redraw();
+    EXPECT_EQ(fake.line(7), "00000100 a");  // the current line, one column a row
+    EXPECT_EQ(fake.line(8), "         b");
+    EXPECT_EQ(fake.line(9), "         c");
+}
+
 TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
     for (int i = 1; i <= 20; ++i) ASSERT_EQ(run((std::to_string(i) + "00 r").c_str()), 0);
     ASSERT_TRUE(enter(25, 80));
