@@ -30,6 +30,12 @@ int read_optional_count(Cmd& c, int32_t& n, const CountRule& rule) {
     return read_count(c, n, rule);
 }
 
+bool read_question(Cmd& c) {
+    if (c.end || *c.pos != '?') return false;
+    c.pos = skip_blanks(c.pos + 1, c.end);
+    return true;
+}
+
 int read_lines(Cmd& c, bool& all, int32_t& n, const CountRule& rule) {
     all = false;
     n = 1;

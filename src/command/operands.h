@@ -30,5 +30,8 @@ int read_count(Cmd& c, int32_t& n, const CountRule& rule = kCountTo99999);
 // Reads a count when digits follow; n stays as it was without one.
 int read_optional_count(Cmd& c, int32_t& n, const CountRule& rule);
 
+// Reads "?", the operand that asks for a setting: true, with c.pos behind it and its blanks,
+// when c.pos is at one; false, with nothing read, otherwise.
+bool read_question(Cmd& c);
 // Reads [n | ALL] (ALL by any leading part): n is 1 without a count.
 int read_lines(Cmd& c, bool& all, int32_t& n, const CountRule& rule = kCountTo99999);

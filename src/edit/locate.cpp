@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "command/cmd.h"
+#include "command/operands.h"
 #include "command/scan.h"
 #include "edit/match.h"
 #include "edit/operands.h"
@@ -147,8 +148,7 @@ int cmd_zone(Cmd& c) {
         w->zone_end = 0;
         return 0;
     }
-    if (*c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         if (w->zone_end == 0)
             std::snprintf(meldung, sizeof meldung, "%d ...", w->zone_begin);
@@ -178,8 +178,7 @@ void show_case(const Workfile* w) {
 // meaning.
 int cmd_case(Cmd& c) {
     Workfile* w = wakt;
-    if (!at_command_end(c) && *c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         show_case(w);
         return 0;
@@ -213,8 +212,7 @@ int cmd_wrap(Cmd& c) {
         w->wrap = 1;
         return 0;
     }
-    if (*c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         eazone(w->wrap ? "ON" : "OFF");
         return 0;

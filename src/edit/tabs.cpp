@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "command/cmd.h"
+#include "command/operands.h"
 #include "command/scan.h"
 #include "edit/operands.h"
 #include "frontend/display.h"
@@ -138,8 +139,7 @@ int expand_record(Workfile* w, Record*& r, Tally& t) {
 // COMPRESS [? | #n | n | ALL]
 int cmd_compress(Cmd& c) {
     Workfile* w = wakt;
-    if (!at_command_end(c) && *c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         std::snprintf(meldung, sizeof meldung, "compress #%d", compressanz);
         eazone(meldung);
@@ -211,8 +211,7 @@ int cmd_tabset(Cmd& c) {
         tabsdif = 8;
         return 0;
     }
-    if (*c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         show(msg::still_to_be_implemented);
         return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "command/interpreter.h"
+#include "command/operands.h"
 #include "frontend/screen.h"
 #include "services/messages.h"
 #include "store/workfile.h"
@@ -250,8 +251,7 @@ int cmd_pfk(Cmd& c) {
     enum { list, set, lock, unlock } action = list;
     if (at_command_end(c)) {
         action = list;
-    } else if (*c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    } else if (read_question(c)) {
         action = list;
     } else {
         static const char* const kActions[] = {"SET", "LOCK", "UNLOCK"};

@@ -6,6 +6,7 @@
 #include "command/cmd.h"
 #include "command/inputmode.h"
 #include "command/interpreter.h"
+#include "command/operands.h"
 #include "frontend/display.h"
 #include "frontend/editing.h"
 #include "frontend/fkeys.h"
@@ -496,8 +497,7 @@ int keyboard_test() {
 }  // namespace
 
 int cmd_keyboard(Cmd& c) {
-    if (!c.end && *c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         eazone(keyboardall ? "ALL" : "NORVA");
         return 0;

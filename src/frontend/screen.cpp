@@ -705,12 +705,6 @@ void screen_message(const char* text) {
 
 namespace {
 
-bool question(Cmd& c) {
-    if (c.end || *c.pos != '?') return false;
-    c.pos = skip_blanks(c.pos + 1, c.end);
-    return true;
-}
-
 // The answer to "?": the value as a message.
 int show_value(Cmd& c, int value) {
     if (cmd_endcheck(c)) return kCmdFailed;
@@ -725,7 +719,7 @@ int show_value(Cmd& c, int value) {
 int cmd_skey(Cmd& c) {
     Workfile* w = wakt;
     int32_t n = 6;
-    if (question(c)) return show_value(c, w->key_width);
+    if (read_question(c)) return show_value(c, w->key_width);
     if (!at_command_end(c)) {
         if (!is_digit(*c.pos)) return cmd_error(c);
         if (read_count(c, n, kAnyCount) || cmd_endcheck(c)) return 1;
@@ -743,7 +737,7 @@ int cmd_skey(Cmd& c) {
 
 int cmd_lwwidth(Cmd& c) {
     Workfile* w = wakt;
-    if (question(c)) return show_value(c, w->lwwidth);
+    if (read_question(c)) return show_value(c, w->lwwidth);
     if (at_command_end(c)) {
         w->lwwidth = w->pwwidth;
     } else {

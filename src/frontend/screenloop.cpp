@@ -6,6 +6,7 @@
 #include "command/cmd.h"
 #include "command/inputmode.h"
 #include "command/interpreter.h"
+#include "command/operands.h"
 #include "frontend/display.h"
 #include "frontend/keyboard.h"
 #include "frontend/screen.h"
@@ -76,8 +77,7 @@ void screen_mode_loop() {
 
 int cmd_scope(Cmd& c) {
     int which = 0;  // 0 ON, 1 OFF, 2 ?
-    if (!c.end && *c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         which = 2;
     } else if (!at_command_end(c)) {
         char* p = c.pos;

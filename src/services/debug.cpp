@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "command/cmd.h"
+#include "command/operands.h"
 #include "frontend/display.h"
 #include "services/ending.h"
 #include "services/messages.h"
@@ -215,8 +216,7 @@ enum Keyword {
 
 int cmd_test(Cmd& c) {
     if (at_command_end(c)) return refuse(msg::parameter_missing);
-    if (*c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         show_state();
         return 0;

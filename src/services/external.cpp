@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "command/cmd.h"
+#include "command/operands.h"
 #include "frontend/display.h"
 #include "services/ask.h"
 #include "services/debug.h"
@@ -175,8 +176,7 @@ int cmd_manual(Cmd& c) {
         return manual_list(t, name);
     }
     if (query) return cmd_error(c);  // "?" takes no second operand
-    if (*c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         return manual_list(t, name);
     }

@@ -1,11 +1,11 @@
 #include "services/language.h"
 
 #include "command/cmd.h"
+#include "command/operands.h"
 #include "services/messages.h"
 
 int cmd_language(Cmd& c) {
-    if (!c.end && *c.pos == '?') {
-        c.pos = skip_blanks(c.pos + 1, c.end);
+    if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
     }
     if (at_command_end(c)) {
