@@ -738,8 +738,9 @@ void edit_enter() {
             return;
         }
     }
-    // The message-area rows, from what was typed on them.
-    for (size_t i = 0; i < area.size() && !pfkset; ++i) {
+    // The message-area rows, from what was typed on them; they go with the screen when a
+    // command leaves screen mode, as the marks of the other rows do.
+    for (size_t i = 0; i < area.size() && !pfkset && scope; ++i) {
         const Waiting& a = area[i];
         if (vorrat >= 1 && !pfklock[vorrat]) {
             if (!define_key(a.text, a.cols)) {

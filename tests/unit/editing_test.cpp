@@ -414,6 +414,17 @@ TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
     }
 }
 
+TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeGoWithTheScreen) {
+    start();
+    at(18, 0);
+    keys("scope off");
+    at(19, 0);
+    keys("n 2");
+    key(kEnter);
+    EXPECT_EQ(scope, 0);
+    EXPECT_EQ(current(), "300");
+}
+
 TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
     start();
     at(8, 7);
