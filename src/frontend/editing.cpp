@@ -401,7 +401,8 @@ bool run_prefix(int row) {
     Workfile* w = wf();
     Record* r = dzadr[row];
     if (r == w->top) return false;
-    PrefixCommand p = read_prefix(bild_row(row), w->key_width);
+    // The key field as the row was drawn: SKEY earlier in this Enter does not move it.
+    PrefixCommand p = read_prefix(bild_row(row), w->drawn_key_width);
     switch (p.kind) {
         case PrefixKind::none:
             return false;

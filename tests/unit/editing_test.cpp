@@ -290,6 +290,18 @@ TEST_F(EditFixture, PrefixCommandsDeleteRecordsAndBlocks) {
     }
 }
 
+// A key width set by a command row above is not the width the prefix row was typed in.
+TEST_F(EditFixture, APrefixIsReadInTheKeyFieldItWasTypedIn) {
+    start();
+    at(0, 0);
+    keys("skey 7");
+    at(6, 0);
+    keys("d");  // d00200
+    key(kEnter);
+    EXPECT_EQ(records(), "100:alpha|300:gamma|400:delta|500:epsilon|");
+    EXPECT_EQ(area().find("EOF"), std::string::npos);
+}
+
 TEST_F(EditFixture, DataTypedOnAPrefixRowBelongsToItsCommand) {
     for (const char* key_field : {"%", "d"}) {
         SCOPED_TRACE(key_field);
