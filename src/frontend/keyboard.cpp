@@ -217,47 +217,38 @@ void press_fkey(int n) {
     fkey_press(n);
 }
 
-void run_escape_action(const EscResult& e) {
-    if (e.counted) ++langsam;
+// The key that does what an escape sequence asks for.
+int key_of(const EscResult& e) {
     switch (e.action) {
         case EscAction::kUp:
-            cursor_up();
-            art = 4;
-            break;
+            return key::kUp;
         case EscAction::kDown:
-            cursor_down();
-            art = 4;
-            break;
+            return key::kDown;
         case EscAction::kRight:
-            cursor_right();
-            art = 4;
-            break;
+            return key::kRight;
         case EscAction::kLeft:
-            cursor_left();
-            art = 4;
-            break;
+            return key::kLeft;
         case EscAction::kRestore:
-            edit_restore();
-            break;
+            return key::kHome;
         case EscAction::kDelete:
-            delete_key();
-            break;
+            return key::kDc;
         case EscAction::kEnd:
-            end_key();
-            break;
+            return key::kEnd;
         case EscAction::kFkey:
-            press_fkey(e.fkey);
-            break;
+            return key::f(e.fkey);  // F1 to F12
         case EscAction::kPageUp:
-            page(false);
-            break;
+            return key::kPpage;
         case EscAction::kPageDown:
-            page(true);
-            break;
+            return key::kNpage;
         case EscAction::kInsert:
-            toggle_insert();
-            break;
+            return key::kIc;
     }
+    return key::kErr;
+}
+
+void run_escape_action(const EscResult& e) {
+    if (e.counted) ++langsam;
+    dispatch_key(key_of(e));
 }
 
 // After an Escape: reads the sequence; one that is not recognised is typed as keys.
