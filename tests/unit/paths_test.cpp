@@ -158,6 +158,16 @@ TEST_F(PathsTest, HomeDirectories) {
     EXPECT_EQ(name, home);
     check(1, "~root/x/y", &msg, &name);
     EXPECT_EQ(name, std::string(root->pw_dir) + "/x/y");
+    // "~" is the user database's home directory, whatever HOME says.
+    const char* env = std::getenv("HOME");
+    std::string saved = env ? env : "";
+    setenv("HOME", "/nowhere-for-norva", 1);
+    check(1, "~/x", &msg, &name);
+    EXPECT_EQ(name, home + "/x");
+    if (env)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
     EXPECT_EQ(check(1, "~nosuchuserfornorva/x", &msg), kRefused);
     EXPECT_EQ(msg, "No Home-directory found for nosuchuserfornorva\n");
     std::string longer = "~/" + std::string(kNameMax - 2, 'a');
