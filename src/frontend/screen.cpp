@@ -460,6 +460,9 @@ void fenstr(const char* msg) {
     catch_sigwinch(false);
     if (scope) install_hooks(false);  // the hooks of before screen mode
     scope = 0;
+    // The screen is lost (a new window size that does not suit it): the edits typed on it
+    // are kept as changes of their records, as when screen mode is left by SCOPE OFF.
+    call(edit_hooks.leave);
     eazone(msg);
 }
 

@@ -567,6 +567,29 @@ TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
 }
 
+// A window too small for the screen ends screen mode: the edits are kept as changes of
+// their records, and no working copy is left behind for line mode to trip over.
+TEST_F(EditFixture, AWindowTooSmallKeepsTheEditsAsChanges) {
+    start();
+    at(7, 8);
+    key(key::kIc);
+    keys("INS");  // a working copy
+    key(key::kIc);
+    at(8, 8);
+    keys("OVER");  // typed over only
+    fake.resize(8, 60);
+    EXPECT_EQ(screen_reenter(), 0);
+    EXPECT_EQ(scope, 0);
+    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gINSamma|400:dOVER|500:epsilon|");
+    ASSERT_EQ(run("po 300;delete"), 0);
+    fake.resize(25, 80);
+    ASSERT_EQ(run("scope on"), 0);
+    draw(1);
+    key(key::kHome);
+    EXPECT_EQ(records(), "100:alpha|200:beta|400:dOVER|500:epsilon|");
+}
+
 // Rows typed outside the records keep their text through a new window size, cut to the
 // new width: a message-area row, and a free data row that the new layout gives to a record.
 // Both wait in the message area, in their order.
