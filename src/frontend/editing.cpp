@@ -193,6 +193,17 @@ void copy_back(int row) {
     std::memcpy(r->data() + seg, bild_row(row) + w->key_width + 1, static_cast<size_t>(n));
 }
 
+// The typed text of the row goes into a working copy of its record (zl moves to the row).
+void save_pending_row(int row) {
+    zl = row;
+    if (!umleit(0)) {
+        // Without memory for a copy the text goes straight into the record: Home cannot
+        // take it back, but nothing typed is lost.
+        noraendie[row] = 0;
+        copy_back(row);
+    }
+}
+
 // Rows a record of this length takes with the logical width lw.
 int32_t rows_for(int32_t length, int32_t lw) {
     if (lw < 1) lw = 1;
@@ -221,6 +232,15 @@ void cursor_on(int kw) {
     }
 }
 
+// The rows of record r typed over take their text into it before r changes: once its
+// data moves, the text on those rows no longer lines up with it.
+void save_pending_rows_of(const Record* r) {
+    int keep = zl;
+    for (int row = 0; row < zzd; ++row)
+        if (noraendie[row] && dzben[row] > 0 && dzadr[row] == r) save_pending_row(row);
+    zl = keep;
+}
+
 // Redraw of the data area that keeps the cursor where the edit left it.
 void redraw_keeping_cursor() {
     save_pending_rows();
@@ -233,6 +253,7 @@ void redraw_keeping_cursor() {
 bool case_upper(int row, char& ch) {
     if (!wf()->upper_input) return true;
     ch = upper(ch);
+    save_pending_rows_of(dzadr[row]);
     if (!umleit(0)) return false;
     Record* r = dzadr[row];
     upcase(r->data(), static_cast<size_t>(r->filled));
@@ -329,6 +350,7 @@ void type_data_insert(char ch, int kw) {
     int row = zl;
     int32_t k = 0, p = 0;
     if (!typed_position(ch, kw, k, p)) return;
+    save_pending_rows_of(dzadr[row]);
     Record* r = dzadr[row];
     int32_t grow = 0;
     if (p > r->capacity)
@@ -611,16 +633,8 @@ void tielmu(int row) {
 
 void save_pending_rows() {
     int keep = zl;
-    for (int row = 0; row < zzd; ++row) {
-        if (!noraendie[row] || dzben[row] == 0) continue;
-        zl = row;
-        if (!umleit(0)) {
-            // Without memory for a copy the text goes straight into the record: Home
-            // cannot take it back, but nothing typed is lost.
-            noraendie[row] = 0;
-            copy_back(row);
-        }
-    }
+    for (int row = 0; row < zzd; ++row)
+        if (noraendie[row] && dzben[row] > 0) save_pending_row(row);
     zl = keep;
 }
 
@@ -673,7 +687,8 @@ void edit_delete() {
     int32_t at = (dzben[row] - 1) * w->lwwidth + i;
     if (i >= w->lwwidth || at >= r->length) return;
     dzaen[row] = 1;
-    lauf = r;
+    save_pending_rows_of(r);
+    lauf = dzadr[row];
     if (!umleit(0)) return;
     r = dzadr[row];
     if (w->upper_input) upcase(r->data(), static_cast<size_t>(r->filled));

@@ -194,6 +194,44 @@ TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
     EXPECT_EQ(fake.line(6), "       c");
 }
 
+// Insert or Delete on one row of a long record moves the data under its later rows: text
+// typed over one of those rows goes into the record first, where it was typed.
+TEST_F(EditFixture, InsertAndDeleteKeepTextTypedOnALaterRowOfTheRecord) {
+    const std::string a73(73, 'a');
+    std::string deleted(150, 'x');
+    deleted[73] = 'E';  // typed on the second row
+    deleted.erase(0, 1);
+    struct Case {
+        std::string text;
+        int insert;  // 1: Insert I on the first row, 0: Delete there
+        const char* typed;
+        std::string after;
+    } cases[] = {
+        {a73 + "0123456", 1, "X", "I" + a73 + "X123456"},
+        {std::string(150, 'x'), 0, "E", deleted},
+    };
+    for (const Case& c : cases)
+        for (int last : {kEnter, key::kHome}) {
+            SCOPED_TRACE(std::string(c.typed) + (last == kEnter ? " Enter" : " Home"));
+            fresh();
+            start({"600 " + c.text, "po 300"});
+            ASSERT_EQ(fake.line(10), "000600 " + c.text.substr(0, 73));
+            at(11, 7);
+            keys(c.typed);
+            at(10, 7);
+            if (c.insert) {
+                key(key::kIc);
+                keys("I");
+                key(key::kIc);
+            } else {
+                key(key::kDc);
+            }
+            key(last);
+            EXPECT_EQ(std::string(wakt->last->data(), static_cast<size_t>(wakt->last->length)),
+                      last == kEnter ? c.after : c.text);
+        }
+}
+
 TEST_F(EditFixture, ARowWithSubstitutedCharactersIsTypedIntoTheRecord) {
     start({"600 a\tb", "po 300"});
     ASSERT_EQ(fake.line(10), "000600.a.b");
