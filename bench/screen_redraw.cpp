@@ -10,6 +10,7 @@
 
 #include "bench_screen.h"
 #include "frontend/display.h"
+#include "frontend/editing.h"
 #include "frontend/keyboard.h"
 #include "frontend/screen.h"
 #include "store/workfile.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     }
     for (int s = 0; s < count; ++s) {
         screen_reset();
+        edit_reset();  // the redraw runs the editing code's part, as in the program
         wmain = wakt = new Workfile{};
         wfini1("MAIN    ");
         CountingTerminal t(50, 200);
