@@ -505,7 +505,16 @@ bool run_command_row(int row, const char* typed, int cols) {
     char text[kMaxCols + 1];
     std::memcpy(text, typed, static_cast<size_t>(cols));
     text[cols] = '\0';
-    if (quitsignalisiert) {
+    if (!scope) {
+        // A row above left screen mode: the row is echoed as a line, without the blanks
+        // that filled it on the screen.
+        int n = cols;
+        while (n > 0 && text[n - 1] == ' ') --n;
+        char line[kMaxCols + 1];
+        std::memcpy(line, text, static_cast<size_t>(n));
+        line[n] = '\0';
+        eazone(line);
+    } else if (quitsignalisiert) {
         eazone(text);
     } else if (row != zle) {
         ebe = 0;
@@ -708,14 +717,13 @@ void edit_restore() {
     art = 2;
 }
 
-void edit_enter() {
-    einfg = 0;
-    show_insert_marker();
-    art = 1;
-    if (inputm) {
-        input_enter();
-        return;
-    }
+namespace {
+
+// Enter is walking the rows: leaving screen mode on the way (SCOPE OFF, a window too
+// small) keeps the rows' marks until the walk is done, so the rows below still run.
+bool entering = false;
+
+void enter_rows() {
     leerein = 1;
     // Prefix rows never change their record: what was typed on them is a command.
     for (int row = 0; row < zzd; ++row) {
@@ -754,9 +762,8 @@ void edit_enter() {
             return;
         }
     }
-    // The message-area rows, from what was typed on them; they go with the screen when a
-    // command leaves screen mode, as the marks of the other rows do.
-    for (size_t i = 0; i < area.size() && !pfkset && scope; ++i) {
+    // The message-area rows, from what was typed on them.
+    for (size_t i = 0; i < area.size() && !pfkset; ++i) {
         const Waiting& a = area[i];
         if (vorrat >= 1 && !pfklock[vorrat]) {
             if (!define_key(a.text, a.cols)) {
@@ -792,6 +799,24 @@ void edit_enter() {
         vorrat = 0;
         fkey_execute(n);
     }
+}
+
+}  // namespace
+
+void edit_enter() {
+    einfg = 0;
+    show_insert_marker();
+    art = 1;
+    if (inputm) {
+        input_enter();
+        return;
+    }
+    entering = true;
+    enter_rows();
+    entering = false;
+    // A command left screen mode: the rows below it ran in line mode, and nothing of the
+    // screen's edit state is left now.
+    if (!scope) edit_leave();
 }
 
 void edit_before_rebuild() {
@@ -897,6 +922,7 @@ void edit_place_waiting() {
 void edit_leave() {
     save_pending_rows();
     commit_all_copies();
+    if (entering) return;  // edit_enter forgets the rows when it has run them
     forget_rows_state();
     shown_wf = nullptr;
 }

@@ -464,15 +464,29 @@ TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
     }
 }
 
-TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeGoWithTheScreen) {
+// The rows below a command that leaves screen mode still run, in line mode: a prefix row,
+// a commit, a command on a data row and one on a message-area row.
+TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
     start();
-    at(18, 0);
+    at(0, 0);
     keys("scope off");
+    at(6, 0);
+    keys("d");
+    at(8, 7);
+    keys("X");
+    at(11, 0);
+    keys("n");
     at(19, 0);
     keys("n 2");
     key(kEnter);
     EXPECT_EQ(scope, 0);
-    EXPECT_EQ(current(), "300");
+    EXPECT_EQ(records(), "100:alpha|300:gamma|400:Xelta|500:epsilon|");
+    EXPECT_EQ(current(), "500");                  // 400 committed, n, then n 2 to the end
+    EXPECT_EQ(taken(), "n\nn 2\nEnd of data\n");  // echoed as lines
+    for (int r = 0; r < kMaxLines; ++r) {
+        EXPECT_EQ(dzaen[r], 0) << r;
+        EXPECT_EQ(dtzufl[r], 0) << r;
+    }
 }
 
 TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
