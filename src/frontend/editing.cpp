@@ -127,6 +127,18 @@ void repoint_rows(const Record* from, Record* to) {
         if (dzben[r] > 0 && dzadr[r] == from) dzadr[r] = to;
 }
 
+// A command grew a record and vergro moved it: the rows, copies and marks that name it
+// follow it, so that rows still waiting for this Enter keep their record.
+void follow_moved(uintptr_t from, Record* to) {
+    auto at = [from](const Record* p) { return reinterpret_cast<uintptr_t>(p) == from; };
+    for (int r = 0; r < kMaxLines; ++r)
+        if (at(dzadr[r])) dzadr[r] = to;
+    for (Copy& c : copies)
+        if (at(c.copy)) c.copy = to;
+    for (Mark& m : marks)
+        if (at(m.rec)) m.rec = to;
+}
+
 void release_rows_of(const Record* saved) {
     for (int r = 0; r < kMaxLines; ++r)
         if (dtzufl[r] && dtzuad[r] == saved) {
@@ -930,6 +942,7 @@ void edit_leave() {
 void edit_reset() {
     edit_hooks = {edit_before_rebuild, edit_after_rebuild, edit_leave, edit_lift_row,
                   edit_place_waiting};
+    record_moved = follow_moved;
     copies.clear();  // forgets them: the records they name may be gone already
     forget_rows_state();
     shown_wf = nullptr;

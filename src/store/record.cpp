@@ -18,6 +18,7 @@
 #include "store/workfile.h"
 
 Record* lauf = nullptr;
+void (*record_moved)(uintptr_t from, Record* to) = nullptr;
 Record* lalt = nullptr;
 
 // Records are carved from chunks of 2 MiB, aligned to their size, so that a record costs its
@@ -132,6 +133,7 @@ static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
     if (r->prev) r->prev->next = r;
     if (r->next) r->next->prev = r;
     repoint(w, old, r);
+    if (record_moved) record_moved(old, r);
 }
 
 // A grown record leaves its chunk for a block of its own, which later growth can realloc.

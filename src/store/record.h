@@ -46,6 +46,10 @@ inline void repoint(Workfile* w, const Record* from, Record* to) {
     repoint(w, reinterpret_cast<uintptr_t>(from), to);
 }
 
+// Told of every record that vergro moved to a new address (null: nobody is told), after
+// the pointers of repoint follow it: the screen's rows that show the record follow it too.
+extern void (*record_moved)(uintptr_t from, Record* to);
+
 // Makes sure record r of workfile w can hold `need` data bytes; returns the (possibly
 // moved) record, or null when memory is exhausted (r is then untouched).
 Record* recensure(Workfile* w, Record* r, int32_t need);

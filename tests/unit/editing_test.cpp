@@ -340,6 +340,20 @@ TEST_F(EditFixture, APrefixIsReadInTheKeyFieldItWasTypedIn) {
     EXPECT_EQ(area().find("EOF"), std::string::npos);
 }
 
+// A command on a row above grows the records and so moves them in memory: the prefix row
+// below still deletes its record.
+TEST_F(EditFixture, APrefixRowKeepsItsRecordWhenACommandAboveGrowsIt) {
+    start();
+    at(0, 0);
+    keys("c /a/" + std::string(40, 'a') + "/ 3");
+    at(7, 0);
+    keys("d");
+    key(kEnter);
+    EXPECT_EQ(area(), "c /a/" + std::string(40, 'a') + "/ 3\n2 times changed\n");
+    EXPECT_EQ(records().find("300:"), std::string::npos) << records();
+    EXPECT_NE(records().find("400:delt" + std::string(40, 'a')), std::string::npos);
+}
+
 TEST_F(EditFixture, DataTypedOnAPrefixRowBelongsToItsCommand) {
     for (const char* key_field : {"%", "d"}) {
         SCOPED_TRACE(key_field);
