@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,27 @@ bool leaves_through_link(const char* dir, const char* name, size_t len) {
            (real_parent[n] != '/' && real_parent[n] != '\0');
 }
 
+// The file a separator name writes: the existing file's device and inode, so that a hard
+// link, a symbolic link or another spelling of one name is the same file; a file that
+// does not exist yet is known by its name without "." parts and doubled slashes.
+std::string file_identity(const char* dir, const char* name, size_t len) {
+    struct stat st;
+    std::string path = std::string(dir) + "/" + std::string(name, len);
+    if (stat(path.c_str(), &st) == 0)
+        return "@" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::string id;
+    for (size_t i = 0; i < len;) {
+        size_t j = i;
+        while (j < len && name[j] != '/') ++j;
+        if (j > i && !(j - i == 1 && name[i] == '.')) id.append(name + i, j - i).push_back('/');
+        i = j + 1;
+    }
+    return id;
+}
+
 bool check_separators(const Workfile* w, const SeparatorForm& f) {
+    // Two sections written into one file: the later would replace the earlier's text.
+    std::set<std::string> files;
     bool first = true;
     for (const Record* r = w->top->next; r; r = r->next, first = false) {
         const char* name;
@@ -145,6 +166,10 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
         }
         if (leaves_directory(name, len) || leaves_through_link(dsnamefile, name, len)) {
             showf(msg::separator_leaves_directory, static_cast<int>(len), name);
+            return false;
+        }
+        if (!files.insert(file_identity(dsnamefile, name, len)).second) {
+            showf(msg::separator_names_same_file, static_cast<int>(len), name);
             return false;
         }
     }
