@@ -53,6 +53,11 @@ struct Mark {
 std::vector<Mark> marks;
 bool marks_taken = false;
 
+// Prefix rows whose record a redraw took off the screen (a page key): they wait with their
+// record and come back, as typed, when it is shown again. Enter runs only the rows it sees;
+// Home drops these too.
+std::vector<Mark> hidden;
+
 // A row typed on outside the records (a message-area row, the ruler, a free data row) and
 // not yet entered, taken off the screen because a message, a redraw or a new layout needs
 // its row: the Area step shows it again, marked, below the messages.
@@ -125,6 +130,8 @@ int copy_of_row(int row) {
 void repoint_rows(const Record* from, Record* to) {
     for (int r = 0; r < zzd; ++r)
         if (dzben[r] > 0 && dzadr[r] == from) dzadr[r] = to;
+    for (Mark& m : hidden)
+        if (m.rec == from) m.rec = to;
 }
 
 // A command grew a record and vergro moved it: the rows, copies and marks that name it
@@ -136,6 +143,8 @@ void follow_moved(uintptr_t from, Record* to) {
     for (Copy& c : copies)
         if (at(c.copy)) c.copy = to;
     for (Mark& m : marks)
+        if (at(m.rec)) m.rec = to;
+    for (Mark& m : hidden)
         if (at(m.rec)) m.rec = to;
 }
 
@@ -480,17 +489,23 @@ bool workfile_exists(const Workfile* w) {
 // Their text went into the records before the command ran, so only the marks are left.
 void check_waiting_rows() {
     if (shown_wf && !workfile_exists(shown_wf)) shown_wf = nullptr;  // WF name DELETE
+    // The records of the rows, then those of the hidden prefix rows.
     std::vector<int> rows;
+    std::vector<const Record*> recs;
     for (int r = 0; r < zzd; ++r)
-        if (dzben[r] > 0 && (dzaen[r] || numaen[r])) rows.push_back(r);
-    if (rows.empty()) return;
+        if (dzben[r] > 0 && (dzaen[r] || numaen[r])) {
+            rows.push_back(r);
+            recs.push_back(dzadr[r]);
+        }
+    for (const Mark& m : hidden) recs.push_back(m.rec);
+    if (recs.empty()) return;
     Workfile* w = shown_wf;
-    std::vector<bool> found(rows.size(), false);
+    std::vector<bool> found(recs.size(), false);
     if (w) {
-        size_t left = rows.size();
+        size_t left = recs.size();
         for (Record* x = w->top; x && left > 0; x = x->next)
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (!found[i] && dzadr[rows[i]] == x) {
+            for (size_t i = 0; i < recs.size(); ++i)
+                if (!found[i] && recs[i] == x) {
                     found[i] = true;
                     --left;
                 }
@@ -502,6 +517,8 @@ void check_waiting_rows() {
             dzben[r] = 0;
             dzadr[r] = nullptr;
         }
+    for (size_t i = hidden.size(); i-- > 0;)
+        if (!found[rows.size() + i]) hidden.erase(hidden.begin() + static_cast<long>(i));
 }
 
 // A command may change any record: everything typed is taken into the records first, and
@@ -566,6 +583,7 @@ void forget_rows_state() {
     marks.clear();
     marks_taken = false;
     waiting.clear();
+    hidden.clear();
 }
 
 // Input mode: the first changed row becomes a new line after the current line.
@@ -870,6 +888,15 @@ void edit_after_rebuild() {
             }
     }
     int kw = wakt->key_width;
+    // Hidden prefix rows are shown again when their record is; in input mode every row
+    // is free text, so they stay hidden.
+    if (!inputm) {
+        try {
+            marks.insert(marks.end(), hidden.begin(), hidden.end());
+            hidden.clear();
+        } catch (const std::bad_alloc&) {
+        }
+    }
     size_t moved = 0;
     for (const Mark& m : marks) {
         if (!m.rec) {
@@ -889,15 +916,22 @@ void edit_after_rebuild() {
             }
             continue;
         }
-        for (int row = 0; row < zzd; ++row) {
+        bool shown = false;
+        for (int row = 0; row < zzd && !shown; ++row) {
             if (dzben[row] != m.seg || dzadr[row] != m.rec) continue;
+            shown = true;
             dzaen[row] = 1;
             if (m.numaen) {
                 numaen[row] = 1;
                 std::memcpy(numkey[row], m.key, 8);
                 std::memcpy(bild_row(row), m.key, static_cast<size_t>(kw < 8 ? kw : 8));
             }
-            break;
+        }
+        if (!shown && m.numaen) {
+            try {
+                hidden.push_back(m);
+            } catch (const std::bad_alloc&) {
+            }
         }
     }
     marks.clear();

@@ -621,6 +621,31 @@ TEST_F(EditFixture, PageKeyInTheMiddleOfAnEditKeepsTheTypedText) {
     EXPECT_EQ(records(), "100:alpha|200:YYta|300:gamma|400:delta|500:epsilon|");
 }
 
+// A prefix typed over a key field waits with its record while a page key shows other
+// records: it is back when the record is, and only then does Enter run it. Home drops it.
+TEST_F(EditFixture, PageKeysKeepATypedPrefix) {
+    for (int home : {0, 1}) {
+        SCOPED_TRACE(home ? "Home" : "Enter");
+        fresh();
+        for (int i = 1; i <= 29; ++i) {
+            std::string cmd = std::to_string(600 + i) + " line";
+            ASSERT_EQ(run(cmd.c_str()), 0);
+        }
+        start();
+        at(6, 0);
+        keys("d");
+        key(key::kNpage);
+        ASSERT_EQ(records().find("200:"), 10u);
+        key(home ? key::kHome : kEnter);
+        EXPECT_EQ(records().find("200:"), 10u);  // not run while off the screen
+        key(key::kPpage);
+        ASSERT_EQ(current(), "300");
+        EXPECT_EQ(fake.line(6), home ? "000200 beta" : "d00200 beta");
+        key(kEnter);
+        EXPECT_EQ(records().find("200:"), home ? 10u : std::string::npos);
+    }
+}
+
 TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     start();
     at(6, 7);
