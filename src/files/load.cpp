@@ -231,9 +231,11 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
         return kDone;
     }
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        auto [at, added] = counts.loaded.emplace(std::make_pair(st.st_dev, st.st_ino), name);
-        if (!added) {
+    bool known = stat(path.c_str(), &st) == 0;
+    auto id = std::make_pair(known ? st.st_dev : dev_t{}, known ? st.st_ino : ino_t{});
+    if (known) {
+        auto at = counts.loaded.find(id);
+        if (at != counts.loaded.end()) {
             showf(msg::same_file_skipped, name, at->second.c_str());
             return kDone;
         }
@@ -261,6 +263,8 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
         if (!add_record(rd, sep.data(), sep.size())) return kNoMemory;
         rd.chain.last->length = rd.chain.last->filled;
     }
+    // Only a name that is loaded stands for its file: one skipped above hides no other.
+    if (known) counts.loaded.emplace(id, name);
     return read_file(rd, path.c_str());
 }
 
