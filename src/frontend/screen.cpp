@@ -354,6 +354,8 @@ void ending_fresh_message_area() {
 
 void ending_stop() { screen_emergency_restore(); }
 
+void install_hooks(bool on);
+
 void screen_suspend() {
     term->move(0, 0);
     term->clear_to_bottom();
@@ -362,7 +364,10 @@ void screen_suspend() {
 }
 
 void screen_resume() {
+    // The hooks of line mode first, as on leaving screen mode: in a window that no longer
+    // suits the screen, curses reports that in line mode, not in a message area it lacks.
     scope = 0;
+    install_hooks(false);
     if (curses()) bilgro();
 }
 

@@ -12,6 +12,7 @@
 #include "frontend/startup.h"
 #include "main_fixture.h"
 #include "services/ending.h"
+#include "services/messages.h"
 
 class ScreenFixture : public MainFixture {
    protected:
@@ -522,4 +523,17 @@ TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
     EXPECT_EQ(fake.grid[24][14], ' ');
     EXPECT_EQ(fake.line(15).substr(0, 10), "       ...");
     EXPECT_EQ(std::string(wakt->current->key), "00000100");
+}
+
+TEST_F(ScreenFixture, ScreenTakenBackInAWindowTooSmallGoesOnInLineMode) {
+    ASSERT_TRUE(enter(25, 80));
+    ASSERT_TRUE(screen_hooks.suspend && screen_hooks.resume);
+    screen_hooks.suspend();  // as CALL gives the terminal to a command
+    fake.resize(8, 80);      // the window shrank while the command ran
+    taken();
+    screen_hooks.resume();
+    EXPECT_EQ(scope, 0);
+    EXPECT_FALSE(fake.started);
+    show(msg::parameter_missing);  // messages are lines again
+    EXPECT_EQ(taken(), "Line mode, because windows has fewer than 10 lines\nParameter missing\n");
 }
