@@ -395,7 +395,8 @@ void escape_analysis() {
     for (;;) {
         int k = test_read();
         if (k == key::kErr || k == '\n' || k == key::kEnter) break;
-        if (n == 8) {
+        c[n++] = k;
+        if (n == 8) {      // eight characters and still no newline
             if (!scope) {  // the rest of the line is not a command
                 while (k != '\n' && k != key::kErr) k = test_read();
             }
@@ -403,7 +404,6 @@ void escape_analysis() {
             ialt = 0;
             return;
         }
-        c[n++] = k;
     }
     char text[8 * 5 + 1];
     size_t len = 0;
