@@ -166,7 +166,9 @@ void prodat(std::FILE* pro) {
     if (std::ferror(pro)) show(msg::error_reading_profile);
     std::fclose(pro);
     set_eazone_before(nullptr);
-    if (eazonebenutzt) {
+    // The wait is line mode's: a profile that printed in line mode and then went back to
+    // screen mode has its messages behind the screen, and the screen reads no line.
+    if (eazonebenutzt && !scope) {
         show(msg::enter_character_when_seen);
         read_answer_char();
     }

@@ -1,5 +1,6 @@
 """A profile in screen mode: its messages go to the message area, which waits with "***"
-when they fill it, and the first screen shows the rest; there is no line-mode wait."""
+when they fill it, and the first screen shows the rest; there is no line-mode wait, not
+even after line-mode messages of a profile that left screen mode and came back."""
 import os
 import sys
 
@@ -34,5 +35,22 @@ s.type("quit")
 s.key("Enter")
 if not modes_restored(s.wait_file("stty.out")):
     s.fail("terminal modes not restored")
+s.close()
+
+# A profile that leaves screen mode, prints in line mode and comes back: the first screen
+# follows at once (the wait for a character belongs to line mode; Enter on the screen
+# sends no line feed).
+def setup_switch(d):
+    write_file("notes.txt", ["first line"])(d)
+    with open(os.path.join(d, ".norvapp"), "w") as f:
+        f.write("scope off\nskey ?\nscope on\n")
+
+
+s = Screen(norva, ["notes.txt"], 25, 80, setup_switch)
+s.wait_row(7, "MAIN     NORVA 15I TOP LINE notes.txt")
+s.type("quit")
+s.key("Enter")
+if not modes_restored(s.wait_file("stty.out")):
+    s.fail("terminal modes not restored after the profile that switched modes")
 s.close()
 print("ok")
