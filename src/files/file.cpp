@@ -128,20 +128,16 @@ bool leaves_through_link(const char* dir, const char* name, size_t len) {
 
 // The file a separator name writes: the existing file's device and inode, so that a hard
 // link, a symbolic link or another spelling of one name is the same file; a file that
-// does not exist yet is known by its name without "." parts and doubled slashes.
+// does not exist yet is known by the real path of its directory and its last name part.
 std::string file_identity(const char* dir, const char* name, size_t len) {
     struct stat st;
     std::string path = std::string(dir) + "/" + std::string(name, len);
     if (stat(path.c_str(), &st) == 0)
         return "@" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    std::string id;
-    for (size_t i = 0; i < len;) {
-        size_t j = i;
-        while (j < len && name[j] != '/') ++j;
-        if (j > i && !(j - i == 1 && name[i] == '.')) id.append(name + i, j - i).push_back('/');
-        i = j + 1;
-    }
-    return id;
+    size_t slash = path.rfind('/');
+    char real[PATH_MAX];
+    if (!realpath(path.substr(0, slash).c_str(), real)) return path;  // it cannot be written
+    return std::string(real) + path.substr(slash);
 }
 
 bool check_separators(const Workfile* w, const SeparatorForm& f) {
