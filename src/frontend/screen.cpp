@@ -700,8 +700,12 @@ void screen_message(const char* text) {
                 return;
             }
             if (fenstergeaendert) {
+                // The new screen is drawn before the messages go on in its message area.
                 screen_reenter();
-                if (scope) term->refresh();
+                if (scope) {
+                    ausgab(1);
+                    term->refresh();
+                }
                 continue;
             }
             return;

@@ -537,3 +537,18 @@ TEST_F(ScreenFixture, ScreenTakenBackInAWindowTooSmallGoesOnInLineMode) {
     show(msg::parameter_missing);  // messages are lines again
     EXPECT_EQ(taken(), "Line mode, because windows has fewer than 10 lines\nParameter missing\n");
 }
+
+TEST_F(ScreenFixture, NewWindowSizeDuringTheWaitRedrawsTheScreen) {
+    ASSERT_TRUE(enter(25, 80));
+    redraw();
+    ebe = 7;  // the next message fills the area
+    fake.resize(30, 100);
+    fake.keys.push_back(key::kResize);
+    eazone("fills the area");
+    ASSERT_EQ(scope, 1);
+    EXPECT_EQ(zll, 29);
+    EXPECT_EQ(fake.line(10), "MAIN     NORVA 15I TOP LINE");  // the new screen is drawn
+    EXPECT_EQ(fake.line(29).substr(0, 8), "    MAIN");
+    eazone("goes on");
+    EXPECT_EQ(fake.line(24), "goes on");
+}
