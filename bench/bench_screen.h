@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontend/display.h"
+#include "frontend/editing.h"
+#include "frontend/fkeys.h"
+#include "frontend/screen.h"
 #include "frontend/terminal.h"
 #include "store/workfile.h"
 
@@ -56,4 +60,34 @@ inline void fill(long n) {
     Record* mid = wakt->top;
     for (long i = 0; i < n / 2; ++i) mid = mid->next;
     wakt->current = mid;
+}
+
+// The record counts to measure: the arguments, or 10 and 10,000,000. Returns how many.
+inline int read_sizes(int argc, char** argv, long sizes[8]) {
+    if (argc <= 1) {
+        sizes[0] = 10;
+        sizes[1] = 10000000;
+        return 2;
+    }
+    int count = 0;
+    for (int i = 1; i < argc && count < 8; ++i) sizes[count++] = std::atol(argv[i]);
+    return count;
+}
+
+// A fresh MAIN of n records on terminal t, in screen mode and drawn once, with the editing
+// code's part of a redraw installed as in the program.
+inline void start_screen(CountingTerminal& t, long n) {
+    screen_reset();
+    edit_reset();
+    fkeys_init();
+    wmain = wakt = new Workfile{};
+    wfini1("MAIN    ");
+    term = &t;
+    screen_skip_tty_check = true;
+    screen_cols = t.cols();
+    wfini2();
+    fill(n);
+    curses();
+    bilgro();
+    ausgab(1);
 }

@@ -27,27 +27,11 @@ double per_round_us(std::chrono::steady_clock::time_point t0, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long sizes[8] = {10, 10000000};
-    int count = 2;
-    if (argc > 1) {
-        count = 0;
-        for (int i = 1; i < argc && count < 8; ++i) sizes[count++] = std::atol(argv[i]);
-    }
+    long sizes[8];
+    const int count = read_sizes(argc, argv, sizes);
     for (int s = 0; s < count; ++s) {
-        screen_reset();
-        edit_reset();
-        fkeys_init();
-        wmain = wakt = new Workfile{};
-        wfini1("MAIN    ");
         CountingTerminal t(25, 80);
-        term = &t;
-        screen_skip_tty_check = true;
-        screen_cols = 80;
-        wfini2();
-        fill(sizes[s]);
-        curses();
-        bilgro();
-        ausgab(1);
+        start_screen(t, sizes[s]);
         const int rounds = 20000;
         // Overtype one character of the current line, then Enter.
         auto t0 = std::chrono::steady_clock::now();

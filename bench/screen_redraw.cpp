@@ -16,26 +16,11 @@
 #include "store/workfile.h"
 
 int main(int argc, char** argv) {
-    long sizes[8] = {10, 10000000};
-    int count = 2;
-    if (argc > 1) {
-        count = 0;
-        for (int i = 1; i < argc && count < 8; ++i) sizes[count++] = std::atol(argv[i]);
-    }
+    long sizes[8];
+    const int count = read_sizes(argc, argv, sizes);
     for (int s = 0; s < count; ++s) {
-        screen_reset();
-        edit_reset();  // the redraw runs the editing code's part, as in the program
-        wmain = wakt = new Workfile{};
-        wfini1("MAIN    ");
         CountingTerminal t(50, 200);
-        term = &t;
-        screen_skip_tty_check = true;
-        screen_cols = 200;
-        wfini2();
-        fill(sizes[s]);
-        curses();
-        bilgro();
-        ausgab(1);
+        start_screen(t, sizes[s]);
         const int rounds = 2000;
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
