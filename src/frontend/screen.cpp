@@ -112,8 +112,11 @@ void build_status() {
     if (inputm) row[14] = 'I';
     if (wakt->upper_input) row[15] = 'U';
     if (wakt->multiple > 0) row[16] = 'M';
+    // On a narrow screen the name stops where the record count begins: behind the count
+    // and the cursor field its further characters would read as part of the numbers.
     int n = static_cast<int>(strnlen(wakt->file_name, 41));
-    put_field(row, 18, wakt->file_name, n);
+    if (n > curoff - 8 - 18) n = curoff - 8 - 18;
+    if (n > 0) put_field(row, 18, wakt->file_name, n);
 }
 
 }  // namespace

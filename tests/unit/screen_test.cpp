@@ -552,3 +552,15 @@ TEST_F(ScreenFixture, NewWindowSizeDuringTheWaitRedrawsTheScreen) {
     eazone("goes on");
     EXPECT_EQ(fake.line(24), "goes on");
 }
+
+TEST_F(ScreenFixture, FileNameStopsBeforeTheCountOnANarrowStatusLine) {
+    ASSERT_TRUE(enter(10, 40));
+    std::strcpy(wakt->file_name, "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt");
+    wfaend = 1;
+    redraw();
+    EXPECT_EQ(fake.line(9), "    MAIN          aaaaaaaa      0  5/ 1");
+    screen_leave();
+    ASSERT_TRUE(enter(25, 80, false));
+    redraw();
+    EXPECT_EQ(fake.line(24).substr(18, 36), "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt ");
+}
