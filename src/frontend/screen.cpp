@@ -359,14 +359,20 @@ void ending_stop() { screen_emergency_restore(); }
 
 void install_hooks(bool on);
 
+// The terminal is given to a command (CALL): it has the shell's modes and the command's
+// output, which an emergency stop must leave as they are.
+volatile sig_atomic_t suspended = 0;
+
 void screen_suspend() {
     term->move(0, 0);
     term->clear_to_bottom();
     term->refresh();
     term->stop();
+    suspended = 1;
 }
 
 void screen_resume() {
+    suspended = 0;
     // The hooks of line mode first, as on leaving screen mode: in a window that no longer
     // suits the screen, curses reports that in line mode, not in a message area it lacks.
     scope = 0;
@@ -517,7 +523,7 @@ void end_of_input() {
 }
 
 void screen_emergency_restore() {
-    if (!scope) return;
+    if (!scope || suspended) return;
     if (have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     size_t done = 0;
     while (done < reset_length) {
@@ -542,6 +548,7 @@ void screen_reset() {
     scope = 0;
     have_saved_modes = false;
     reset_length = 0;
+    suspended = 0;
 }
 
 // ---- Layout ----

@@ -1,5 +1,6 @@
 """A termination request in screen mode: the terminal is restored first, then the changed
-workfile is saved and the save messages are readable in the shell."""
+workfile is saved and the save messages are readable in the shell; during CALL the
+terminal is left as the command has it."""
 import os
 import signal
 import sys
@@ -41,5 +42,21 @@ if rows[16].rstrip() != "q" or rows[17].rstrip() != "<Ctrl c> will be handled li
 s.type("y")
 if not modes_restored(s.wait_file("stty.out")):
     s.fail("terminal modes after Ctrl-C and QUIT")
+s.close()
+
+# A termination request while CALL's command has the terminal: the terminal is the shell's
+# already, so nothing resets or clears it; the command's output stays readable above the
+# save messages.
+s = Screen(norva)
+s.wait_row(17, "NORVA")
+s.type("call echo seen before; sleep 30")
+s.key("Enter")
+s.wait_text("seen before")
+os.kill(s.pid(), signal.SIGTERM)
+if not modes_restored(s.wait_file("stty.out")):
+    s.fail("terminal modes after SIGTERM during CALL")
+rows = s.wait_text("norva: Terminated")
+if not any("seen before" in r for r in rows):
+    s.fail("the command's output was cleared")
 s.close()
 print("ok")
