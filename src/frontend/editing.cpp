@@ -412,9 +412,27 @@ void forget_rows(const Record* const* recs, size_t n) {
     }
 }
 
+// Prefix rows waiting off the screen for one of the records from f on (n of them, or up
+// to the end) go with them: a later record at the same address must not take them over.
+void drop_hidden(const Record* f, int32_t n) {
+    int32_t i = 0;
+    for (const Record* r = f; r && i < n && !hidden.empty(); r = r->next, ++i)
+        for (size_t m = hidden.size(); m-- > 0;)
+            if (hidden[m].rec == r) hidden.erase(hidden.begin() + static_cast<long>(m));
+}
+
+// A block of marked records is about to be removed.
+void before_block(Record* first, Record* last) {
+    if (hidden.empty()) return;
+    int32_t n = 1;
+    for (const Record* r = first; r && r != last; r = r->next) ++n;
+    drop_hidden(first, n);
+}
+
 // Before records from f on (n of them, or up to the end) are removed: copies among them
 // are taken as they are (their kept records freed) and their rows forgotten.
 void before_removal(Record* f, int32_t n) {
+    drop_hidden(f, n);
     if (!copies.empty()) {
         std::vector<Record*> lives;
         for (size_t e = 0; e < copies.size(); ++e) lives.push_back(live(e));
@@ -822,7 +840,7 @@ void enter_rows() {
             std::memcpy(bild_row(zle), "NORVA", 5);
             ebe = 1;
         }
-        if (markiert) prefix_delete_blocks(wf());
+        if (markiert) prefix_delete_blocks(wf(), before_block);
     }
     if (vorrat > 0) {
         int n = vorrat;

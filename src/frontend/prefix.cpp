@@ -72,7 +72,7 @@ void prefix_mark(Record* r) {
     markiert = 1;
 }
 
-void prefix_delete_blocks(Workfile* w) {
+void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* last)) {
     markiert = 0;
     Record* open = nullptr;
     int32_t n = 0;
@@ -84,6 +84,7 @@ void prefix_delete_blocks(Workfile* w) {
                 open = r;
                 n = 1;
             } else {
+                if (before) before(open, r);
                 recremove(w, open, r, n);
                 open = nullptr;
             }

@@ -30,5 +30,6 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n);
 // Marks r as a block end ("dd" in its key field until its block is deleted).
 void prefix_mark(Record* r);
 // Deletes every block between two marked records of w, both included, scanning from the
-// first record; a mark without a partner stays. Clears markiert.
-void prefix_delete_blocks(Workfile* w);
+// first record; a mark without a partner stays. Clears markiert. `before`, when given, is
+// told of each block (its first and last record) before the block is removed.
+void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* last) = nullptr);

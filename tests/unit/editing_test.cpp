@@ -646,6 +646,42 @@ TEST_F(EditFixture, PageKeysKeepATypedPrefix) {
     }
 }
 
+// A prefix row waiting off the screen goes with its record when a prefix command on a
+// shown row removes that record: the record's memory may come back as another record, which
+// must not show the prefix, nor be deleted by the next Enter.
+TEST_F(EditFixture, AWaitingPrefixGoesWithTheRecordAPrefixCommandRemoves) {
+    for (int i = 1; i <= 29; ++i) {
+        std::string cmd = std::to_string(600 + i) + " line";
+        ASSERT_EQ(run(cmd.c_str()), 0);
+    }
+    start({"po 615"});
+    auto row_of = [this](const std::string& key) {
+        for (int r = 0; r < zzd; ++r)
+            if (fake.line(r).rfind(key, 0) == 0) return r;
+        return -1;
+    };
+    auto grow = [&](const std::string& k) {  // the record gets a block of its own
+        int r = row_of(k);
+        ASSERT_GE(r, 0) << k;
+        at(r, 11);
+        key(key::kIc);
+        keys("ABCDEFGHI");
+        key(kEnter);
+    };
+    grow("000620");
+    at(row_of("000620"), 0);
+    keys("d");
+    key(key::kPpage);
+    ASSERT_EQ(row_of("000620"), -1);
+    at(row_of("000605"), 0);
+    keys("d20 ");
+    key(kEnter);
+    ASSERT_EQ(records().find("620:"), std::string::npos);
+    grow("000601");
+    EXPECT_NE(records().find("601:lineABCDEFGHI|"), std::string::npos) << records();
+    EXPECT_NE(records().find("628:"), std::string::npos);
+}
+
 TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     start();
     at(6, 7);
