@@ -682,6 +682,43 @@ TEST_F(EditFixture, AWaitingPrefixGoesWithTheRecordAPrefixCommandRemoves) {
     EXPECT_NE(records().find("628:"), std::string::npos);
 }
 
+// The same with a block of marked records around the record of the waiting row.
+TEST_F(EditFixture, AWaitingPrefixGoesWithTheRecordABlockRemoves) {
+    for (int i = 1; i <= 29; ++i) {
+        std::string cmd = std::to_string(600 + i) + " line";
+        ASSERT_EQ(run(cmd.c_str()), 0);
+    }
+    start({"po 610"});
+    auto row_of = [this](const std::string& key) {
+        for (int r = 0; r < zzd; ++r)
+            if (fake.line(r).rfind(key, 0) == 0) return r;
+        return -1;
+    };
+    auto grow = [&](const std::string& k) {  // the record gets a block of its own
+        int r = row_of(k);
+        ASSERT_GE(r, 0) << k;
+        at(r, 11);
+        key(key::kIc);
+        keys("ABCDEFGHI");
+        key(kEnter);
+    };
+    grow("000612");
+    at(row_of("000611"), 0);
+    keys("dd");
+    key(kEnter);
+    at(row_of("000612"), 0);
+    keys("d");
+    key(key::kNpage);
+    ASSERT_EQ(row_of("000612"), -1);
+    ASSERT_GE(row_of("000620"), 0);
+    at(row_of("000620"), 0);
+    keys("dd");
+    key(kEnter);
+    ASSERT_EQ(records().find("612:"), std::string::npos) << records();
+    grow("000625");
+    EXPECT_NE(records().find("625:lineABCDEFGHI|"), std::string::npos) << records();
+}
+
 TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     start();
     at(6, 7);
