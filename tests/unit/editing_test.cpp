@@ -646,28 +646,36 @@ TEST_F(EditFixture, PageKeysKeepATypedPrefix) {
     }
 }
 
-// A prefix row waiting off the screen goes with its record when a prefix command on a
-// shown row removes that record: the record's memory may come back as another record, which
-// must not show the prefix, nor be deleted by the next Enter.
-TEST_F(EditFixture, AWaitingPrefixGoesWithTheRecordAPrefixCommandRemoves) {
-    for (int i = 1; i <= 29; ++i) {
-        std::string cmd = std::to_string(600 + i) + " line";
-        ASSERT_EQ(run(cmd.c_str()), 0);
+// Records 601 to 629, and the two steps the waiting-prefix tests take: the row that shows a
+// key, and growing a record into a block of its own (whose address may come back later).
+struct WaitingPrefixFixture : EditFixture {
+    void SetUp() override {
+        EditFixture::SetUp();
+        for (int i = 1; i <= 29; ++i) {
+            std::string cmd = std::to_string(600 + i) + " line";
+            ASSERT_EQ(run(cmd.c_str()), 0);
+        }
     }
-    start({"po 615"});
-    auto row_of = [this](const std::string& key) {
+    int row_of(const std::string& k) {
         for (int r = 0; r < zzd; ++r)
-            if (fake.line(r).rfind(key, 0) == 0) return r;
+            if (fake.line(r).rfind(k, 0) == 0) return r;
         return -1;
-    };
-    auto grow = [&](const std::string& k) {  // the record gets a block of its own
+    }
+    void grow(const std::string& k) {
         int r = row_of(k);
         ASSERT_GE(r, 0) << k;
         at(r, 11);
         key(key::kIc);
         keys("ABCDEFGHI");
         key(kEnter);
-    };
+    }
+};
+
+// A prefix row waiting off the screen goes with its record when a prefix command on a
+// shown row removes that record: the record's memory may come back as another record, which
+// must not show the prefix, nor be deleted by the next Enter.
+TEST_F(WaitingPrefixFixture, AWaitingPrefixGoesWithTheRecordAPrefixCommandRemoves) {
+    start({"po 615"});
     grow("000620");
     at(row_of("000620"), 0);
     keys("d");
@@ -683,25 +691,8 @@ TEST_F(EditFixture, AWaitingPrefixGoesWithTheRecordAPrefixCommandRemoves) {
 }
 
 // The same with a block of marked records around the record of the waiting row.
-TEST_F(EditFixture, AWaitingPrefixGoesWithTheRecordABlockRemoves) {
-    for (int i = 1; i <= 29; ++i) {
-        std::string cmd = std::to_string(600 + i) + " line";
-        ASSERT_EQ(run(cmd.c_str()), 0);
-    }
+TEST_F(WaitingPrefixFixture, AWaitingPrefixGoesWithTheRecordABlockRemoves) {
     start({"po 610"});
-    auto row_of = [this](const std::string& key) {
-        for (int r = 0; r < zzd; ++r)
-            if (fake.line(r).rfind(key, 0) == 0) return r;
-        return -1;
-    };
-    auto grow = [&](const std::string& k) {  // the record gets a block of its own
-        int r = row_of(k);
-        ASSERT_GE(r, 0) << k;
-        at(r, 11);
-        key(key::kIc);
-        keys("ABCDEFGHI");
-        key(kEnter);
-    };
     grow("000612");
     at(row_of("000611"), 0);
     keys("dd");
