@@ -51,13 +51,32 @@ class Screen:
         return int(y), int(x)
 
     def go(self, row, col):
-        """Moves the cursor with the arrow keys from where the program shows it."""
-        y, x = self.cursor()
-        if row != y:
-            self.key(*(["Up"] * (y - row) if row < y else ["Down"] * (row - y)))
-        if col != x:
-            self.key(*(["Left"] * (x - col) if col < x else ["Right"] * (col - x)))
-        self.wait(lambda r: self.cursor() == (row, col), f"the cursor at {row}/{col}")
+        """Moves the cursor with the arrow keys from where the program shows it.
+
+        The moves are counted from a cursor that has stood still for a moment, and
+        counted again from where it stopped until it is there: a position read while
+        the program was still drawing (a loaded machine, the sanitizer build) would
+        otherwise send the wrong number of keys."""
+        end = time.time() + TIMEOUT
+        while time.time() < end:
+            y, x = self.settled_cursor()
+            if (y, x) == (row, col):
+                return
+            if row != y:
+                self.key(*(["Up"] * (y - row) if row < y else ["Down"] * (row - y)))
+            if col != x:
+                self.key(*(["Left"] * (x - col) if col < x else ["Right"] * (col - x)))
+        self.fail(f"timed out waiting for the cursor at {row}/{col}")
+
+    def settled_cursor(self):
+        """The cursor once two readings 0.2 s apart agree."""
+        last = self.cursor()
+        while True:
+            time.sleep(0.2)
+            now = self.cursor()
+            if now == last:
+                return now
+            last = now
 
     def rows(self):
         return self.tmux("capture-pane", "-p").split("\n")
