@@ -2,7 +2,7 @@
 then the editor's screen comes back as it was. A MANUAL entry runs the same way."""
 import sys
 
-from tmux_screen import Screen, modes_restored, write_file
+from tmux_screen import Screen, write_file
 
 norva = sys.argv[1]
 TOP = "MAIN     NORVA 15I TOP LINE notes.txt"
@@ -38,8 +38,6 @@ s.wait_row(7, TOP)
 
 s.type("quit")
 s.key("Enter")
-stty = s.wait_file("stty.out")
-if not modes_restored(stty):
-    s.fail("terminal modes not restored after CALL and QUIT")
+s.check_modes("CALL and QUIT")
 s.close()
 print("ok")

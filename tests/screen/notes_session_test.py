@@ -4,7 +4,7 @@ end. The file holds exactly those changes and the terminal is as it was."""
 import os
 import sys
 
-from tmux_screen import Screen, modes_restored, write_file
+from tmux_screen import Screen, write_file
 
 norva = sys.argv[1]
 lines = [f"note {n}" for n in range(1, 31)]
@@ -42,9 +42,7 @@ s.type("y")
 s.wait_text("Data saved")
 s.type("end")  # on the next free row of the message area, where the cursor is
 s.key("Enter")
-stty = s.wait_file("stty.out")
-if not modes_restored(stty):
-    s.fail("terminal modes not restored: " + stty)
+s.check_modes("the end")
 if s.wait_file("status.out").strip() != "status=0":
     s.fail("exit status")
 with open(os.path.join(s.dir, "notes.txt"), encoding="latin-1") as f:

@@ -4,7 +4,7 @@ even after line-mode messages of a profile that left screen mode and came back."
 import os
 import sys
 
-from tmux_screen import Screen, modes_restored, write_file
+from tmux_screen import Screen, write_file
 
 norva = sys.argv[1]
 
@@ -33,8 +33,7 @@ if any("Processing the profile" in r or "Enter any character" in r for r in rows
     s.fail("a line-mode profile message on the screen")
 s.type("quit")
 s.key("Enter")
-if not modes_restored(s.wait_file("stty.out")):
-    s.fail("terminal modes not restored")
+s.check_modes("the end")
 s.close()
 
 # A profile that leaves screen mode, prints in line mode and comes back: the first screen
@@ -50,7 +49,6 @@ s = Screen(norva, ["notes.txt"], 25, 80, setup_switch)
 s.wait_row(7, "MAIN     NORVA 15I TOP LINE notes.txt")
 s.type("quit")
 s.key("Enter")
-if not modes_restored(s.wait_file("stty.out")):
-    s.fail("terminal modes not restored after the profile that switched modes")
+s.check_modes("the profile that switched modes")
 s.close()
 print("ok")

@@ -1,7 +1,7 @@
 """SCOPE OFF hands over to line mode (the rest of the line still runs), SCOPE ON back."""
 import sys
 
-from tmux_screen import Screen, modes_restored
+from tmux_screen import Screen
 
 norva = sys.argv[1]
 s = Screen(norva)
@@ -19,7 +19,6 @@ if not rows[24].startswith("    MAIN"):
     s.fail("status line after SCOPE ON")
 s.type("end")
 s.key("Enter")
-if not modes_restored(s.wait_file("stty.out")):
-    s.fail("terminal modes after END")
+s.check_modes("END")
 s.close()
 print("ok")

@@ -5,7 +5,7 @@ import os
 import signal
 import sys
 
-from tmux_screen import Screen, modes_restored
+from tmux_screen import Screen
 
 norva = sys.argv[1]
 
@@ -15,9 +15,7 @@ s.type("i /changed/")
 s.key("Enter")
 s.wait_text("000100 changed")
 os.kill(s.pid(), signal.SIGTERM)
-stty = s.wait_file("stty.out")
-if not modes_restored(stty):
-    s.fail("terminal modes not restored after SIGTERM: " + stty)
+s.check_modes("SIGTERM")
 rows = s.wait_text("norva: Data saved")
 if not any("norva: Terminated" in r for r in rows):
     s.fail("no reason shown")
@@ -40,8 +38,7 @@ rows = s.wait_text("Press J or Y to stop:")
 if rows[16].rstrip() != "q" or rows[17].rstrip() != "<Ctrl c> will be handled like the quit command":
     s.fail("Ctrl-C did not turn into q")
 s.type("y")
-if not modes_restored(s.wait_file("stty.out")):
-    s.fail("terminal modes after Ctrl-C and QUIT")
+s.check_modes("Ctrl-C and QUIT")
 s.close()
 
 # A termination request while CALL's command has the terminal: the terminal is the shell's
@@ -53,8 +50,7 @@ s.type("call echo seen before; sleep 30")
 s.key("Enter")
 s.wait_text("seen before")
 os.kill(s.pid(), signal.SIGTERM)
-if not modes_restored(s.wait_file("stty.out")):
-    s.fail("terminal modes after SIGTERM during CALL")
+s.check_modes("SIGTERM during CALL")
 rows = s.wait_text("norva: Terminated")
 if not any("seen before" in r for r in rows):
     s.fail("the command's output was cleared")

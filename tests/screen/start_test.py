@@ -1,7 +1,7 @@
 """The start screen of 25x80 and 10x40 windows, and END restoring the terminal."""
 import sys
 
-from tmux_screen import Screen, modes_restored, write_file
+from tmux_screen import Screen, write_file
 
 norva = sys.argv[1]
 
@@ -20,9 +20,7 @@ for n, text in expected.items():
 s.type("end")
 s.wait_row(18, "end")
 s.key("Enter")
-stty = s.wait_file("stty.out")
-if not modes_restored(stty):
-    s.fail("terminal modes not restored after END: " + stty)
+s.check_modes("END")
 s.close()
 
 # The smallest screen: one data row, the current line.
@@ -34,9 +32,7 @@ if rows[1].rstrip() != "       ....;....1....;....2....;....3...":
     s.fail(f"row 1: {rows[1]!r}")
 s.type("+;quit")
 s.key("Enter")
-stty = s.wait_file("stty.out")
-if not modes_restored(stty):
-    s.fail("terminal modes not restored after QUIT")
+s.check_modes("QUIT")
 s.close()
 
 # A terminal type that curses does not know, or one that cannot address the cursor: line

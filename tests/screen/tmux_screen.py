@@ -78,6 +78,12 @@ class Screen:
                 return now
             last = now
 
+    def check_modes(self, after):
+        """Fails unless the shell got canonical input and echo back once norva ended."""
+        stty = self.wait_file("stty.out")
+        if not modes_restored(stty):
+            self.fail(f"terminal modes not restored after {after}: {stty}")
+
     def rows(self):
         return self.tmux("capture-pane", "-p").split("\n")
 
