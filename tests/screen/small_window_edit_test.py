@@ -35,6 +35,7 @@ s.type("INS")
 s.key("IC")
 s.go(10, 7)  # note 3
 s.type("OVER")
+s.wait_row(10, "000300 OVER 3")  # all typed keys taken before the window shrinks
 s.resize(8, 60)
 s.wait_text("Line mode, because windows has fewer than 10 lines")
 s.type("next 2;display;next;display")
