@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "command/inputmode.h"
 #include "frontend/display.h"
 #include "services/debug.h"
 #include "services/messages.h"
@@ -75,6 +76,10 @@ int ausfue(char* text) {
         return direct_handlers.end(c);
     }
     trace("AUSFUE |%s|", text);
+    // Input mode holds an insertion point between two records; a command may insert,
+    // move or free records there, or switch the workfile. So input mode ends, and its
+    // lines are numbered, before any command runs.
+    if (inputm) inpend();
     zeileleer = 1;
     char* p = text;
     for (;;) {

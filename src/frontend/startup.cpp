@@ -104,10 +104,15 @@ void norva_main(int argc, char** argv) {
     if (scope) bilgro();
     run_profiles();  // what a profile sets holds already for the file argument
     if (argc > 1) {
+        // A profile that ends in input mode still starts the session in input mode: the
+        // LOAD ends it (as every command does), and it opens again after the current line
+        // once the file's records are in.
+        bool input = inputm != 0;
         std::string cmd = load_command(argv[1], cmdsep);
         std::vector<char> text(cmd.begin(), cmd.end());
         text.push_back('\0');
         ausfue(text.data());
+        if (input && !inputm) input_begin();
     }
     if (!scope) eazone("NORVA");
     for (;;) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command/inputmode.h"
 #include "main_fixture.h"
 #include "store/numbers.h"
 
@@ -315,3 +316,48 @@ TEST_F(LineCmdsTest, DisplayOfAHugeRecordShowsOneWindow) {
 }
 
 }  // namespace
+
+// Input mode open (a line typed after INPUT), then a command that inserts, moves or
+// removes records next to the insertion point, or leaves it: the command ends input mode
+// first, so the typed line is numbered where it was typed and the list stays whole.
+TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
+    struct Case {
+        const char* cmd;
+        std::vector<std::string> after;  // the texts afterwards
+    };
+    const Case cases[] = {
+        {"dl 300", {"r1", "r2", "typed", "r4"}},
+        {"delete", {"r1", "r2", "r3", "r4"}},
+        {"move 300", {"r1", "r2", "typed", "r3", "r4"}},
+        {"copy 300", {"r1", "r2", "typed", "r3", "r3", "r4"}},
+        {"move 100 200", {"typed", "r1", "r2", "r3", "r4"}},
+        {"top", {"r1", "r2", "typed", "r3", "r4"}},
+        {"delete all", {}},
+        {"wf other", {"r1", "r2", "typed", "r3", "r4"}},
+        {"input", {"r1", "r2", "typed", "r3", "r4"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        build(4);
+        run("200");
+        run("input");
+        ASSERT_TRUE(inputm) << c.cmd;
+        ASSERT_TRUE(input_line("typed", 5)) << c.cmd;
+        run(c.cmd);
+        // Input mode holds no pointer into the records any more...
+        if (inputm) inpend();
+        Workfile* w = wmain;
+        wakt = w;
+        check_list(c.cmd);
+        EXPECT_EQ(texts(), c.after) << c.cmd;
+        // ...and a later input line goes after the current line, numbered with its
+        // neighbours.
+        run("input");
+        ASSERT_TRUE(input_line("later", 5)) << c.cmd;
+        inpend();
+        check_list(c.cmd);
+        EXPECT_EQ(w->count, static_cast<int32_t>(c.after.size()) + 1) << c.cmd;
+        TearDown();
+    }
+    SetUp();
+}
