@@ -225,6 +225,27 @@ TEST_F(LineCmdsTest, CopyFromAnotherWorkfile) {
     EXPECT_EQ(two->changed, 1);  // from its own numbered lines only
 }
 
+// A record marked for deletion on the screen (dd waiting for its partner) keeps its mark;
+// every copy of it starts unmarked, or the next dd would pair with the copy.
+TEST_F(LineCmdsTest, CopiesStartUnmarked) {
+    const char* const cmds[] = {"po 300;co 200", "po 300;co", "po 300;co 100 200",
+                                "po 300;co 10 two", "po 300;co 10 20 two"};
+    for (const char* cmd : cmds) {
+        SetUp();
+        for (const char* c : {"wf two", "10 a", "20 b", "wf"}) run(c);
+        build(3);
+        for (Record* r = wakt->top->next; r; r = r->next) r->mark = 'D';
+        for (Record* r = wffind("TWO     ")->top->next; r; r = r->next) r->mark = 'D';
+        ASSERT_EQ(run(cmd), 0) << cmd;
+        int marked = 0;
+        for (Record* r = wakt->top->next; r; r = r->next) marked += r->mark == 'D';
+        EXPECT_EQ(marked, 3) << cmd;  // the originals only
+        EXPECT_GT(wakt->count, 3) << cmd;
+        TearDown();
+    }
+    SetUp();
+}
+
 TEST_F(LineCmdsTest, DeleteAllResetsTheWorkfile) {
     build(3);
     wakt->key_width = 3;
