@@ -21,11 +21,15 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-std::string load_command(const char* arg, char sep) {
-    bool quote = std::strchr(arg, ' ') != nullptr || std::strchr(arg, sep) != nullptr;
+std::string load_command(const char* arg) {
+    // The shell has expanded what it meant to; the argument is a path as it stands. It is
+    // always quoted, so that no blank, separator, quote or parenthesis in it is read as
+    // LOAD syntax, and a leading "~" (which the shell left alone) is made relative, so
+    // that neither this LOAD nor a later FILE takes it for a home directory.
     std::string s = "loa ";
-    if (!quote) return s + arg;
+    if (*arg == '\0') return s;
     s += '\'';
+    if (*arg == '~') s += "./";
     for (const char* p = arg; *p; ++p) {
         s += *p;
         if (*p == '\'') s += '\'';
@@ -108,7 +112,7 @@ void norva_main(int argc, char** argv) {
         // LOAD ends it (as every command does), and it opens again after the current line
         // once the file's records are in.
         bool input = inputm != 0;
-        std::string cmd = load_command(argv[1], cmdsep);
+        std::string cmd = load_command(argv[1]);
         std::vector<char> text(cmd.begin(), cmd.end());
         text.push_back('\0');
         ausfue(text.data());

@@ -2,9 +2,9 @@
 #pragma once
 #include <string>
 
-// The LOAD command for the program argument: "loa 'a;b it''s'" when the argument holds a
-// blank or the separator, else "loa " followed by the argument.
-std::string load_command(const char* arg, char sep);
+// The LOAD command that loads the program argument as the file of that very path:
+// "loa 'it''s'", "loa './~notes'"; "loa " (LOAD without a name) for an empty argument.
+std::string load_command(const char* arg);
 
 // Reads one line-mode command line of at most 80 characters into buf (81 bytes); the
 // characters after the 80th begin the next line. Returns its length, or -1 at the end

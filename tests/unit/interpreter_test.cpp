@@ -245,24 +245,26 @@ TEST_F(InterpreterTest, NoStorageForANewLineChangesNothing) {
     EXPECT_EQ(wakt->top->next, nullptr);
 }
 
-TEST(LoadCommand, QuotesArgumentsWithBlanksOrTheSeparator) {
+TEST(LoadCommand, TheArgumentIsQuotedAsALiteralPath) {
     struct Case {
         const char* arg;
-        char sep;
         const char* cmd;
     };
     const Case cases[] = {
-        {"notes.txt", ';', "loa notes.txt"},
-        {"my file", ';', "loa 'my file'"},
-        {"it's", ';', "loa it's"},
-        {"a;b it's", ';', "loa 'a;b it''s'"},
-        {"a;b", ';', "loa 'a;b'"},
-        {"a;b", '#', "loa a;b"},
-        {"a#b", '#', "loa 'a#b'"},
-        {"a b'c'", ';', "loa 'a b''c'''"},
-        {"", ';', "loa "},
+        {"notes.txt", "loa 'notes.txt'"},
+        {"my file", "loa 'my file'"},
+        {"it's", "loa 'it''s'"},
+        {"a;b it's", "loa 'a;b it''s'"},
+        {"'abc", "loa '''abc'"},
+        {"(notes)", "loa '(notes)'"},
+        {"a b'c'", "loa 'a b''c'''"},
+        {"~", "loa './~'"},
+        {"~/x", "loa './~/x'"},
+        {"a~", "loa 'a~'"},
+        {" lead ", "loa ' lead '"},
+        {"", "loa "},
     };
-    for (const Case& c : cases) EXPECT_EQ(load_command(c.arg, c.sep), c.cmd) << c.arg;
+    for (const Case& c : cases) EXPECT_EQ(load_command(c.arg), c.cmd) << c.arg;
 }
 
 TEST(CommandLine, LongLinesAreSplitAfter80Characters) {
