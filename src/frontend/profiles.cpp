@@ -100,13 +100,23 @@ static void installation_profile() {
         note(msg::profile_ignored, v);
         return;
     }
-    // The file the user named runs as their choice.
-    std::FILE* f = std::fopen(v, "r");
-    if (!f) {
+    // The file the user named runs as their choice, whoever owns it; but only a regular
+    // file: a device would never end (/dev/zero) and a FIFO would hold the start-up.
+    int fd = open(v, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT)
             note(msg::profile_not_opened, v);
         else
             note_unusable(msg::profile_not_opened, v);
+        return;
+    }
+    struct stat st;
+    std::FILE* f = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0)
+        f = fdopen(fd, "r");
+    if (!f) {
+        close(fd);
+        note_unusable(msg::profile_ignored, v);
         return;
     }
     prodat(f);
