@@ -91,8 +91,10 @@ int ausfue(char* text) {
             return kCmdDone;
         }
         // Only the characters up to the end of a screen row are looked at: when they
-        // are all blanks, the text holds no further command.
-        long limit = static_cast<long>(screen_cols) - static_cast<long>(p - text);
+        // are all blanks, the text holds no further command. A command line may be
+        // longer than a row: all of its characters are looked at.
+        long width = screen_cols > kCommandLineMax ? screen_cols : kCommandLineMax;
+        long limit = width - static_cast<long>(p - text);
         long seen = 0;
         while (seen < limit && *p == ' ') {
             ++p;

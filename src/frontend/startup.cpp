@@ -38,52 +38,70 @@ std::string load_command(const char* arg) {
     return s;
 }
 
-int read_command_line(char* buf) {
+int read_command_line(std::string& line, size_t limit) {
     flush_messages();
-    int n = 0;
-    while (n < 80) {
+    line.clear();
+    bool too_long = false;
+    bool no_storage = false;
+    for (;;) {
         int ch = read_input_char();
         if (ch == kAskInterrupted) break;  // Ctrl-C: the loop makes the line "q"
         if (ch == kAskEnded) {
-            if (n == 0) {
-                buf[0] = '\0';
-                return -1;
-            }
+            if (line.empty() && !too_long && !no_storage) return kLineEnded;
             break;
         }
         if (ch == '\n') break;
-        buf[n++] = static_cast<char>(ch);
+        // A line is taken whole or not at all: past the limit the rest of it is read and
+        // dropped, so that no tail of it can run as a line of its own.
+        if (too_long || no_storage) continue;
+        if (line.size() >= limit) {
+            too_long = true;
+            continue;
+        }
+        try {
+            line.push_back(static_cast<char>(ch));
+        } catch (const std::bad_alloc&) {
+            no_storage = true;
+        }
     }
-    if (n == 80) {
-        // A line of exactly 80 characters: its own line end belongs to it.
-        int ch = read_input_char();
-        if (ch >= 0 && ch != '\n') std::ungetc(ch, stdin);
+    if (too_long || no_storage) {
+        line.clear();
+        line.shrink_to_fit();
+        return too_long ? kLineTooLong : kLineNoStorage;
     }
-    buf[n] = '\0';
-    return n;
+    return static_cast<int>(line.size());
 }
 
 void line_mode_loop() {
-    static char zeile[81];
+    std::string zeile;
     for (;;) {
-        int n = quitsignalisiert ? 0 : read_command_line(zeile);
+        size_t limit = inputm ? kInputLineMax : kCommandLineMax;
+        int n = quitsignalisiert ? 0 : read_command_line(zeile, limit);
         if (quitsignalisiert) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
             if (inputm) inpend();
-            std::strcpy(zeile, "q");
+            zeile.assign(1, 'q');
         } else {
-            if (n < 0) end_of_input();
+            if (n == kLineEnded) end_of_input();
+            if (n == kLineTooLong) {
+                showf(msg::line_too_long, static_cast<int>(limit));
+                continue;
+            }
+            if (n == kLineNoStorage) {
+                show(msg::no_storage);
+                continue;
+            }
             if (n == 0) {
                 if (inputm) inpend();
                 eazone("NORVA");
                 continue;
             }
             if (inputm) {
-                input_line(zeile, static_cast<size_t>(n));
+                input_line(zeile.data(), static_cast<size_t>(n));
                 continue;
             }
         }
-        int r = ausfue(zeile);
+        int r = ausfue(zeile.data());
         if (r == kCmdExit) exit_sequence();
         if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) profeh(5, r);
         if (scope) return;  // SCOPE ON: the screen-mode loop takes over
