@@ -167,27 +167,36 @@ TEST_F(InterpreterTest, EmptyTextsAndSeparators) {
 
 // A command is looked for only within the screen width, counted from the start of the
 // text: a screen row ends there, whatever follows in a longer text.
-TEST_F(InterpreterTest, BlanksAreSkippedOnlyUpToTheScreenWidth) {
+// Blanks are looked at up to the end of a screen row, or of a command line of 255
+// characters where the row is narrower.
+TEST_F(InterpreterTest, BlanksAreSkippedOnlyUpToTheScreenWidthOrTheLineLimit) {
     struct Case {
+        int cols;
         std::string text;
         int result;
         Lines shown;
     };
     const std::string ask = "la ?";
     const Case cases[] = {
-        {std::string(79, ' ') + ask, 0, {"english"}},
-        {std::string(80, ' ') + ask, 2, {"NORVA"}},
-        {"la e;" + std::string(74, ' ') + ask, 0, {"english"}},
-        // The blanks after a separator move the command start to column 81: nothing
+        {80, std::string(79, ' ') + ask, 0, {"english"}},
+        {80, std::string(80, ' ') + ask, 0, {"english"}},
+        {80, std::string(254, ' ') + ask, 0, {"english"}},
+        {80, std::string(255, ' ') + ask, 2, {"NORVA"}},
+        {80, "la e;" + std::string(249, ' ') + ask, 0, {"english"}},
+        // The blanks after a separator move the command start to column 256: nothing
         // more is looked at.
-        {"la e;" + std::string(75, ' ') + ask, 0, {}},
+        {80, "la e;" + std::string(250, ' ') + ask, 0, {}},
+        {300, std::string(299, ' ') + ask, 0, {"english"}},
+        {300, std::string(300, ' ') + ask, 2, {"NORVA"}},
     };
     ASSERT_EQ(screen_cols, 80);
     for (const Case& c : cases) {
         shown.clear();
+        screen_cols = c.cols;
         EXPECT_EQ(run(c.text.c_str()), c.result) << c.text.size();
         EXPECT_EQ(shown, c.shown) << c.text.size();
     }
+    screen_cols = 80;
 }
 
 TEST_F(InterpreterTest, NumberedLinesEnterReplaceAndInsertInKeyOrder) {
