@@ -231,6 +231,7 @@ TEST_F(LineCmdsTest, CopiesStartUnmarked) {
     const char* const cmds[] = {"po 300;co 200", "po 300;co", "po 300;co 100 200",
                                 "po 300;co 10 two", "po 300;co 10 20 two"};
     for (const char* cmd : cmds) {
+        TearDown();  // each case on a fresh MAIN
         SetUp();
         for (const char* c : {"wf two", "10 a", "20 b", "wf"}) run(c);
         build(3);
@@ -241,9 +242,7 @@ TEST_F(LineCmdsTest, CopiesStartUnmarked) {
         for (Record* r = wakt->top->next; r; r = r->next) marked += r->mark == 'D';
         EXPECT_EQ(marked, 3) << cmd;  // the originals only
         EXPECT_GT(wakt->count, 3) << cmd;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(LineCmdsTest, DeleteAllResetsTheWorkfile) {
@@ -358,6 +357,7 @@ TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
         {"input", {"r1", "r2", "typed", "r3", "r4"}},
     };
     for (const Case& c : cases) {
+        TearDown();  // each case on a fresh MAIN
         SetUp();
         build(4);
         run("200");
@@ -378,7 +378,5 @@ TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
         inpend();
         check_list(c.cmd);
         EXPECT_EQ(w->count, static_cast<int32_t>(c.after.size()) + 1) << c.cmd;
-        TearDown();
     }
-    SetUp();
 }
