@@ -260,18 +260,12 @@ TEST(LoadCommand, TheArgumentIsQuotedAsALiteralPath) {
         const char* cmd;
     };
     const Case cases[] = {
-        {"notes.txt", "loa 'notes.txt'"},
-        {"my file", "loa 'my file'"},
-        {"it's", "loa 'it''s'"},
-        {"a;b it's", "loa 'a;b it''s'"},
-        {"'abc", "loa '''abc'"},
-        {"(notes)", "loa '(notes)'"},
-        {"a b'c'", "loa 'a b''c'''"},
-        {"~", "loa './~'"},
-        {"~/x", "loa './~/x'"},
-        {"a~", "loa 'a~'"},
-        {" lead ", "loa ' lead '"},
-        {"", "loa "},
+        {"notes.txt", "loa 'notes.txt'"}, {"my file", "loa 'my file'"},
+        {"it's", "loa 'it''s'"},          {"a;b it's", "loa 'a;b it''s'"},
+        {"'abc", "loa '''abc'"},          {"(notes)", "loa '(notes)'"},
+        {"a b'c'", "loa 'a b''c'''"},     {"~", "loa './~'"},
+        {"~/x", "loa './~/x'"},           {"a~", "loa 'a~'"},
+        {" lead ", "loa ' lead '"},       {"", "loa "},
     };
     for (const Case& c : cases) EXPECT_EQ(load_command(c.arg), c.cmd) << c.arg;
 }
@@ -283,12 +277,12 @@ TEST(CommandLine, ALineIsTakenWholeOrDroppedWhole) {
         int result;  // its length, or kLineTooLong
     };
     const Case cases[] = {
-        {std::string(100, 'a'), 255, 100},         // once split after 80 characters
-        {std::string(80, 'e'), 255, 80},           // its line end is its own
-        {std::string(255, 'b'), 255, 255},         // the limit itself is taken
+        {std::string(100, 'a'), 255, 100},  // once split after 80 characters
+        {std::string(80, 'e'), 255, 80},    // its line end is its own
+        {std::string(255, 'b'), 255, 255},  // the limit itself is taken
         {std::string(256, 'c'), 255, kLineTooLong},
         {std::string(5000, 'd'), 255, kLineTooLong},
-        {std::string(5000, 'd'), 1 << 20, 5000},   // an input-mode line may be long
+        {std::string(5000, 'd'), 1 << 20, 5000},  // an input-mode line may be long
         {"", 255, 0},
         {"abc", 0, kLineTooLong},
     };
