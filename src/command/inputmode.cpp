@@ -32,15 +32,17 @@ bool input_line(const char* text, size_t len) {
     if (w->upper_input) upcase(r->data(), len);
     std::memset(r->key, ' ', 8);
     r->key[8] = '\0';
-    // The chain is built forward; nchs->prev and last follow each line too, so that an
-    // emergency save during input mode finds the whole list.
+    // The new line goes between the current line and the record that follows it now;
+    // the successor's prev (or last) follows each line too, so that an emergency save
+    // during input mode finds the whole list.
     SignalHold hold;
+    Record* s = w->current->next;
     r->prev = w->current;
-    r->next = nchs;
+    r->next = s;
     w->current->next = r;
     relink_midpoint();
-    if (nchs)
-        nchs->prev = r;
+    if (s)
+        s->prev = r;
     else
         w->last = r;
     w->current = r;
@@ -64,6 +66,7 @@ void inpend() {
         if (int m = numein(w, inpins, nchs, inputi)) show(m);
         inputi = 0;
     }
+    nchs = inpins = nullptr;  // no pointer of a closed input mode outlives its records
 }
 
 void inputmode_reset() {

@@ -6,6 +6,10 @@
 
 #include "store/record.h"
 
+// Characters of a line that line mode takes in input mode: a record may be long, but a
+// line without end (an endless stream) must not take every byte of memory.
+constexpr size_t kInputLineMax = size_t{1} << 20;
+
 extern int inputm;      // input mode is active
 extern int32_t inputi;  // lines added in this input mode
 extern Record* nchs;    // the record that followed the insertion point

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "command/inputmode.h"
 #include "frontend/display.h"
 #include "services/debug.h"
 #include "services/messages.h"
@@ -75,6 +76,10 @@ int ausfue(char* text) {
         return direct_handlers.end(c);
     }
     trace("AUSFUE |%s|", text);
+    // Input mode holds an insertion point between two records; a command may insert,
+    // move or free records there, or switch the workfile. So input mode ends, and its
+    // lines are numbered, before any command runs.
+    if (inputm) inpend();
     zeileleer = 1;
     char* p = text;
     for (;;) {
@@ -86,8 +91,10 @@ int ausfue(char* text) {
             return kCmdDone;
         }
         // Only the characters up to the end of a screen row are looked at: when they
-        // are all blanks, the text holds no further command.
-        long limit = static_cast<long>(screen_cols) - static_cast<long>(p - text);
+        // are all blanks, the text holds no further command. A command line may be
+        // longer than a row: all of its characters are looked at.
+        long width = screen_cols > kCommandLineMax ? screen_cols : kCommandLineMax;
+        long limit = width - static_cast<long>(p - text);
         long seen = 0;
         while (seen < limit && *p == ' ') {
             ++p;

@@ -5,6 +5,9 @@
 
 #include "command/cmd.h"
 
+// Characters of a command line that line mode reads and runs; a longer line is refused.
+constexpr int kCommandLineMax = 255;
+
 extern int zeileleer;  // no command start found yet in the current text
 
 // Back to the state at start (the separator itself belongs to proc_reset).

@@ -132,8 +132,7 @@ Record* copy_run(Record* f, int32_t k, Record*& last) {
             recfree_chain(first);
             return nullptr;
         }
-        n->length = r->length;
-        n->mark = r->mark;
+        n->length = r->length;  // recnew leaves the mark blank: a pending dd stays with its record
         if (last) {
             last->next = n;
             n->prev = last;
@@ -231,6 +230,11 @@ int cmd_copy(Cmd& c) {
         if (resolve(src, o1, r1)) return 1;
         r2 = r1;
         if (two && resolve(src, o2, r2)) return 1;
+        // A numbered copy of the top line would put its text into the data.
+        if (r1 == src->top) {
+            show_top_not(msg::copyable);
+            return 1;
+        }
     }
     int32_t k;
     Record* target = src == w ? w->current : nullptr;
@@ -242,7 +246,6 @@ int cmd_copy(Cmd& c) {
     } else {
         // A single record is copied as it is shown: its length, not its filled bytes.
         first = last = recnew(r1->data(), r1->length);
-        if (first) first->mark = r1->mark;
     }
     if (!first) return refuse(msg::no_storage);
     insert_after_current(w, first, last, k);

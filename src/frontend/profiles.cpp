@@ -100,13 +100,23 @@ static void installation_profile() {
         note(msg::profile_ignored, v);
         return;
     }
-    // The file the user named runs as their choice.
-    std::FILE* f = std::fopen(v, "r");
-    if (!f) {
+    // The file the user named runs as their choice, whoever owns it; but only a regular
+    // file: a device would never end (/dev/zero) and a FIFO would hold the start-up.
+    int fd = open(v, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT)
             note(msg::profile_not_opened, v);
         else
             note_unusable(msg::profile_not_opened, v);
+        return;
+    }
+    struct stat st;
+    std::FILE* f = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0)
+        f = fdopen(fd, "r");
+    if (!f) {
+        close(fd);
+        note_unusable(msg::profile_ignored, v);
         return;
     }
     prodat(f);
@@ -151,18 +161,33 @@ void prodat(std::FILE* pro) {
     eazonebenutzt = 0;
     profilbearbeiten = 1;
     set_eazone_before(before_message);
+    // A line runs whole, like a line typed in line mode: one longer than a command line
+    // is ignored as a whole, so that no tail of it runs as a command of its own.
+    std::string line;
+    bool too_long = false;
+    bool pending = false;  // a line has begun and not yet ended
+    auto finish = [&] {
+        if (too_long)
+            showf(msg::line_too_long, kCommandLineMax);
+        else if (!blank(line.c_str()))  // a line of blanks would only show the prompt
+            ausfue(line.data());
+        line.clear();
+        too_long = pending = false;
+    };
     char puffer[100];
-    bool piece = false;  // the previous read ended inside a line longer than 99 characters
     while (std::fgets(puffer, sizeof puffer, pro)) {
         size_t len = std::strlen(puffer);
         bool whole = len > 0 && puffer[len - 1] == '\n';
         if (whole) puffer[--len] = '\0';
-        // A line of blanks runs nothing; passed on it would only show the prompt. The
-        // line end that follows a piece of 99 characters is no line of its own.
-        bool skip = blank(puffer) || (piece && len == 0);
-        piece = !whole;
-        if (!skip) ausfue(puffer);
+        pending = true;
+        if (!too_long && line.size() + len > static_cast<size_t>(kCommandLineMax)) {
+            too_long = true;
+            line.clear();
+        }
+        if (!too_long) line.append(puffer, len);
+        if (whole) finish();
     }
+    if (pending) finish();  // the last line needs no line end
     if (std::ferror(pro)) show(msg::error_reading_profile);
     std::fclose(pro);
     set_eazone_before(nullptr);

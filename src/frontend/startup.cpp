@@ -21,11 +21,15 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-std::string load_command(const char* arg, char sep) {
-    bool quote = std::strchr(arg, ' ') != nullptr || std::strchr(arg, sep) != nullptr;
+std::string load_command(const char* arg) {
+    // The shell has expanded what it meant to; the argument is a path as it stands. It is
+    // always quoted, so that no blank, separator, quote or parenthesis in it is read as
+    // LOAD syntax, and a leading "~" (which the shell left alone) is made relative, so
+    // that neither this LOAD nor a later FILE takes it for a home directory.
     std::string s = "loa ";
-    if (!quote) return s + arg;
+    if (*arg == '\0') return s;
     s += '\'';
+    if (*arg == '~') s += "./";
     for (const char* p = arg; *p; ++p) {
         s += *p;
         if (*p == '\'') s += '\'';
@@ -34,52 +38,70 @@ std::string load_command(const char* arg, char sep) {
     return s;
 }
 
-int read_command_line(char* buf) {
+int read_command_line(std::string& line, size_t limit) {
     flush_messages();
-    int n = 0;
-    while (n < 80) {
+    line.clear();
+    bool too_long = false;
+    bool no_storage = false;
+    for (;;) {
         int ch = read_input_char();
         if (ch == kAskInterrupted) break;  // Ctrl-C: the loop makes the line "q"
         if (ch == kAskEnded) {
-            if (n == 0) {
-                buf[0] = '\0';
-                return -1;
-            }
+            if (line.empty() && !too_long && !no_storage) return kLineEnded;
             break;
         }
         if (ch == '\n') break;
-        buf[n++] = static_cast<char>(ch);
+        // A line is taken whole or not at all: past the limit the rest of it is read and
+        // dropped, so that no tail of it can run as a line of its own.
+        if (too_long || no_storage) continue;
+        if (line.size() >= limit) {
+            too_long = true;
+            continue;
+        }
+        try {
+            line.push_back(static_cast<char>(ch));
+        } catch (const std::bad_alloc&) {
+            no_storage = true;
+        }
     }
-    if (n == 80) {
-        // A line of exactly 80 characters: its own line end belongs to it.
-        int ch = read_input_char();
-        if (ch >= 0 && ch != '\n') std::ungetc(ch, stdin);
+    if (too_long || no_storage) {
+        line.clear();
+        line.shrink_to_fit();
+        return too_long ? kLineTooLong : kLineNoStorage;
     }
-    buf[n] = '\0';
-    return n;
+    return static_cast<int>(line.size());
 }
 
 void line_mode_loop() {
-    static char zeile[81];
+    std::string zeile;
     for (;;) {
-        int n = quitsignalisiert ? 0 : read_command_line(zeile);
+        size_t limit = inputm ? kInputLineMax : kCommandLineMax;
+        int n = quitsignalisiert ? 0 : read_command_line(zeile, limit);
         if (quitsignalisiert) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
             if (inputm) inpend();
-            std::strcpy(zeile, "q");
+            zeile.assign(1, 'q');
         } else {
-            if (n < 0) end_of_input();
+            if (n == kLineEnded) end_of_input();
+            if (n == kLineTooLong) {
+                showf(msg::line_too_long, static_cast<int>(limit));
+                continue;
+            }
+            if (n == kLineNoStorage) {
+                show(msg::no_storage);
+                continue;
+            }
             if (n == 0) {
                 if (inputm) inpend();
                 eazone("NORVA");
                 continue;
             }
             if (inputm) {
-                input_line(zeile, static_cast<size_t>(n));
+                input_line(zeile.data(), static_cast<size_t>(n));
                 continue;
             }
         }
-        int r = ausfue(zeile);
+        int r = ausfue(zeile.data());
         if (r == kCmdExit) exit_sequence();
         if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) profeh(5, r);
         if (scope) return;  // SCOPE ON: the screen-mode loop takes over
@@ -104,10 +126,15 @@ void norva_main(int argc, char** argv) {
     if (scope) bilgro();
     run_profiles();  // what a profile sets holds already for the file argument
     if (argc > 1) {
-        std::string cmd = load_command(argv[1], cmdsep);
+        // A profile that ends in input mode still starts the session in input mode: the
+        // LOAD ends it (as every command does), and it opens again after the current line
+        // once the file's records are in.
+        bool input = inputm != 0;
+        std::string cmd = load_command(argv[1]);
         std::vector<char> text(cmd.begin(), cmd.end());
         text.push_back('\0');
         ausfue(text.data());
+        if (input && !inputm) input_begin();
     }
     if (!scope) eazone("NORVA");
     for (;;) {

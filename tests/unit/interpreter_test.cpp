@@ -167,27 +167,36 @@ TEST_F(InterpreterTest, EmptyTextsAndSeparators) {
 
 // A command is looked for only within the screen width, counted from the start of the
 // text: a screen row ends there, whatever follows in a longer text.
-TEST_F(InterpreterTest, BlanksAreSkippedOnlyUpToTheScreenWidth) {
+// Blanks are looked at up to the end of a screen row, or of a command line of 255
+// characters where the row is narrower.
+TEST_F(InterpreterTest, BlanksAreSkippedOnlyUpToTheScreenWidthOrTheLineLimit) {
     struct Case {
+        int cols;
         std::string text;
         int result;
         Lines shown;
     };
     const std::string ask = "la ?";
     const Case cases[] = {
-        {std::string(79, ' ') + ask, 0, {"english"}},
-        {std::string(80, ' ') + ask, 2, {"NORVA"}},
-        {"la e;" + std::string(74, ' ') + ask, 0, {"english"}},
-        // The blanks after a separator move the command start to column 81: nothing
+        {80, std::string(79, ' ') + ask, 0, {"english"}},
+        {80, std::string(80, ' ') + ask, 0, {"english"}},
+        {80, std::string(254, ' ') + ask, 0, {"english"}},
+        {80, std::string(255, ' ') + ask, 2, {"NORVA"}},
+        {80, "la e;" + std::string(249, ' ') + ask, 0, {"english"}},
+        // The blanks after a separator move the command start to column 256: nothing
         // more is looked at.
-        {"la e;" + std::string(75, ' ') + ask, 0, {}},
+        {80, "la e;" + std::string(250, ' ') + ask, 0, {}},
+        {300, std::string(299, ' ') + ask, 0, {"english"}},
+        {300, std::string(300, ' ') + ask, 2, {"NORVA"}},
     };
     ASSERT_EQ(screen_cols, 80);
     for (const Case& c : cases) {
         shown.clear();
+        screen_cols = c.cols;
         EXPECT_EQ(run(c.text.c_str()), c.result) << c.text.size();
         EXPECT_EQ(shown, c.shown) << c.text.size();
     }
+    screen_cols = 80;
 }
 
 TEST_F(InterpreterTest, NumberedLinesEnterReplaceAndInsertInKeyOrder) {
@@ -245,45 +254,61 @@ TEST_F(InterpreterTest, NoStorageForANewLineChangesNothing) {
     EXPECT_EQ(wakt->top->next, nullptr);
 }
 
-TEST(LoadCommand, QuotesArgumentsWithBlanksOrTheSeparator) {
+TEST(LoadCommand, TheArgumentIsQuotedAsALiteralPath) {
     struct Case {
         const char* arg;
-        char sep;
         const char* cmd;
     };
     const Case cases[] = {
-        {"notes.txt", ';', "loa notes.txt"},
-        {"my file", ';', "loa 'my file'"},
-        {"it's", ';', "loa it's"},
-        {"a;b it's", ';', "loa 'a;b it''s'"},
-        {"a;b", ';', "loa 'a;b'"},
-        {"a;b", '#', "loa a;b"},
-        {"a#b", '#', "loa 'a#b'"},
-        {"a b'c'", ';', "loa 'a b''c'''"},
-        {"", ';', "loa "},
+        {"notes.txt", "loa 'notes.txt'"}, {"my file", "loa 'my file'"},
+        {"it's", "loa 'it''s'"},          {"a;b it's", "loa 'a;b it''s'"},
+        {"'abc", "loa '''abc'"},          {"(notes)", "loa '(notes)'"},
+        {"a b'c'", "loa 'a b''c'''"},     {"~", "loa './~'"},
+        {"~/x", "loa './~/x'"},           {"a~", "loa 'a~'"},
+        {" lead ", "loa ' lead '"},       {"", "loa "},
     };
-    for (const Case& c : cases) EXPECT_EQ(load_command(c.arg, c.sep), c.cmd) << c.arg;
+    for (const Case& c : cases) EXPECT_EQ(load_command(c.arg), c.cmd) << c.arg;
 }
 
-TEST(CommandLine, LongLinesAreSplitAfter80Characters) {
-    std::string hundred(100, 'a');
-    for (int i = 0; i < 100; ++i) hundred[i] = static_cast<char>('a' + i % 26);
-    std::string eighty(80, 'e');
-    feed_stdin(hundred + "\n" + eighty + "\n\nabc\nlast");
-    char buf[81];
-    EXPECT_EQ(read_command_line(buf), 80);
-    EXPECT_EQ(std::string(buf), hundred.substr(0, 80));
-    EXPECT_EQ(read_command_line(buf), 20);
-    EXPECT_EQ(std::string(buf), hundred.substr(80));
-    // A line of exactly 80 characters owns its line end: the empty line stays empty.
-    EXPECT_EQ(read_command_line(buf), 80);
-    EXPECT_EQ(read_command_line(buf), 0);
-    EXPECT_EQ(read_command_line(buf), 3);
-    EXPECT_STREQ(buf, "abc");
-    EXPECT_EQ(read_command_line(buf), 4);  // the last line needs no line end
-    EXPECT_STREQ(buf, "last");
-    EXPECT_EQ(read_command_line(buf), -1);
-    EXPECT_EQ(read_command_line(buf), -1);
+TEST(CommandLine, ALineIsTakenWholeOrDroppedWhole) {
+    struct Case {
+        std::string line;
+        size_t limit;
+        int result;  // its length, or kLineTooLong
+    };
+    const Case cases[] = {
+        {std::string(100, 'a'), 255, 100},  // once split after 80 characters
+        {std::string(80, 'e'), 255, 80},    // its line end is its own
+        {std::string(255, 'b'), 255, 255},  // the limit itself is taken
+        {std::string(256, 'c'), 255, kLineTooLong},
+        {std::string(5000, 'd'), 255, kLineTooLong},
+        {std::string(5000, 'd'), 1 << 20, 5000},  // an input-mode line may be long
+        {"", 255, 0},
+        {"abc", 0, kLineTooLong},
+    };
+    for (const Case& c : cases) {
+        // The line, then a line that must come out as the next one, unharmed.
+        feed_stdin(c.line + "\nnext\n");
+        std::string got;
+        EXPECT_EQ(read_command_line(got, c.limit), c.result) << c.line.size();
+        if (c.result >= 0) {
+            EXPECT_EQ(got, c.line);
+        }
+        EXPECT_EQ(read_command_line(got, 255), 4) << c.line.size();
+        EXPECT_EQ(got, "next");
+        EXPECT_EQ(read_command_line(got, 255), kLineEnded);
+    }
+    // The last line needs no line end; the end of the input stays the end; a long last
+    // line without an end is dropped whole as well.
+    std::string got;
+    feed_stdin("last");
+    EXPECT_EQ(read_command_line(got, 255), 4);
+    EXPECT_EQ(got, "last");
+    EXPECT_EQ(read_command_line(got, 255), kLineEnded);
+    EXPECT_EQ(read_command_line(got, 255), kLineEnded);
+    feed_stdin(std::string(300, 'x'));
+    EXPECT_EQ(read_command_line(got, 255), kLineTooLong);
+    EXPECT_EQ(read_command_line(got, 255), kLineEnded);
     reset_stdin();
 }
 
@@ -294,7 +319,7 @@ void note_quit(int) { quitsignalisiert = 1; }
 // Reads one command line from a pipe while another thread first interrupts the read with
 // a signal handled by `handler` (without SA_RESTART, as the editor's own are), then
 // writes `later` into the pipe.
-int read_interrupted(void (*handler)(int), const std::string& later, char* buf) {
+int read_interrupted(void (*handler)(int), const std::string& later, std::string& buf) {
     struct sigaction sa {
     }, old{};
     sa.sa_handler = handler;
@@ -313,7 +338,7 @@ int read_interrupted(void (*handler)(int), const std::string& later, char* buf) 
         EXPECT_EQ(write(fds[1], later.data(), later.size()), static_cast<ssize_t>(later.size()));
         close(fds[1]);
     });
-    int n = read_command_line(buf);
+    int n = read_command_line(buf, kCommandLineMax);
     writer.join();
     sigaction(SIGUSR1, &old, nullptr);
     return n;
@@ -321,10 +346,10 @@ int read_interrupted(void (*handler)(int), const std::string& later, char* buf) 
 }  // namespace
 
 TEST(CommandLine, AnInterruptedReadIsNotTheEndOfTheInput) {
-    char buf[81];
+    std::string buf;
     // A signal that is no quit request (a new window size, say): the read goes on.
     EXPECT_EQ(read_interrupted(note_signal, "abc\n", buf), 3);
-    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(buf, "abc");
     // Ctrl-C: the read ends at once with what it has, and the loop makes it "q".
     EXPECT_EQ(read_interrupted(note_quit, "later\n", buf), 0);
     EXPECT_TRUE(quitsignalisiert);

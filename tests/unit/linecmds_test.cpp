@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command/inputmode.h"
 #include "main_fixture.h"
 #include "store/numbers.h"
 
@@ -224,6 +225,26 @@ TEST_F(LineCmdsTest, CopyFromAnotherWorkfile) {
     EXPECT_EQ(two->changed, 1);  // from its own numbered lines only
 }
 
+// A record marked for deletion on the screen (dd waiting for its partner) keeps its mark;
+// every copy of it starts unmarked, or the next dd would pair with the copy.
+TEST_F(LineCmdsTest, CopiesStartUnmarked) {
+    const char* const cmds[] = {"po 300;co 200", "po 300;co", "po 300;co 100 200",
+                                "po 300;co 10 two", "po 300;co 10 20 two"};
+    for (const char* cmd : cmds) {
+        TearDown();  // each case on a fresh MAIN
+        SetUp();
+        for (const char* c : {"wf two", "10 a", "20 b", "wf"}) run(c);
+        build(3);
+        for (Record* r = wakt->top->next; r; r = r->next) r->mark = 'D';
+        for (Record* r = wffind("TWO     ")->top->next; r; r = r->next) r->mark = 'D';
+        ASSERT_EQ(run(cmd), 0) << cmd;
+        int marked = 0;
+        for (Record* r = wakt->top->next; r; r = r->next) marked += r->mark == 'D';
+        EXPECT_EQ(marked, 3) << cmd;  // the originals only
+        EXPECT_GT(wakt->count, 3) << cmd;
+    }
+}
+
 TEST_F(LineCmdsTest, DeleteAllResetsTheWorkfile) {
     build(3);
     wakt->key_width = 3;
@@ -315,3 +336,47 @@ TEST_F(LineCmdsTest, DisplayOfAHugeRecordShowsOneWindow) {
 }
 
 }  // namespace
+
+// Input mode open (a line typed after INPUT), then a command that inserts, moves or
+// removes records next to the insertion point, or leaves it: the command ends input mode
+// first, so the typed line is numbered where it was typed and the list stays whole.
+TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
+    struct Case {
+        const char* cmd;
+        std::vector<std::string> after;  // the texts afterwards
+    };
+    const Case cases[] = {
+        {"dl 300", {"r1", "r2", "typed", "r4"}},
+        {"delete", {"r1", "r2", "r3", "r4"}},
+        {"move 300", {"r1", "r2", "typed", "r3", "r4"}},
+        {"copy 300", {"r1", "r2", "typed", "r3", "r3", "r4"}},
+        {"move 100 200", {"typed", "r1", "r2", "r3", "r4"}},
+        {"top", {"r1", "r2", "typed", "r3", "r4"}},
+        {"delete all", {}},
+        {"wf other", {"r1", "r2", "typed", "r3", "r4"}},
+        {"input", {"r1", "r2", "typed", "r3", "r4"}},
+    };
+    for (const Case& c : cases) {
+        TearDown();  // each case on a fresh MAIN
+        SetUp();
+        build(4);
+        run("200");
+        run("input");
+        ASSERT_TRUE(inputm) << c.cmd;
+        ASSERT_TRUE(input_line("typed", 5)) << c.cmd;
+        run(c.cmd);
+        // Input mode holds no pointer into the records any more...
+        if (inputm) inpend();
+        Workfile* w = wmain;
+        wakt = w;
+        check_list(c.cmd);
+        EXPECT_EQ(texts(), c.after) << c.cmd;
+        // ...and a later input line goes after the current line, numbered with its
+        // neighbours.
+        run("input");
+        ASSERT_TRUE(input_line("later", 5)) << c.cmd;
+        inpend();
+        check_list(c.cmd);
+        EXPECT_EQ(w->count, static_cast<int32_t>(c.after.size()) + 1) << c.cmd;
+    }
+}
