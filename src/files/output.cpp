@@ -226,6 +226,12 @@ void Output::flush() {
 // first byte of the file is overwritten.
 bool Output::open_in_place(long long size) {
     fd_ = ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0 && errno == EACCES && access(target_.c_str(), W_OK) == 0) {
+        // A file that may be written but not read: its old text cannot be kept.
+        showf(msg::no_copy_of_old_text, target_.c_str());
+        show(msg::attention_data_not_saved);
+        return false;
+    }
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0) {
         show(msg::data_set_not_opened);

@@ -308,6 +308,32 @@ TEST_F(ReplaceTest, AFailureInPlaceKeepsTheOldText) {
     }
 }
 
+// A file that may be written but not read cannot be written in place: its old text
+// could not be kept.
+TEST_F(ReplaceTest, AFileThatCannotBeReadIsNotWrittenInPlace) {
+    if (!root()) GTEST_SKIP() << "skipped: a file of another user needs the test to run as root";
+    write("f.txt", "old\n");
+    chmod(path("f.txt").c_str(), 0222);
+    EXPECT_EXIT(
+        {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(2);
+            run("100 new");
+            taken();
+            feed_stdin("y");
+            run(("file " + path("f.txt")).c_str());
+            _exit(taken() ==
+                          "Old data set, enter J or Y to replace it:\nNo copy of the old text of " +
+                              path("f.txt") +
+                              " could be made; it is not written\n"
+                              "ATTENTION: Data not saved!\n"
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read("f.txt"), "old\n");
+}
+
 // The copy of the old text stays, and is named, when even putting it back fails.
 TEST_F(ReplaceTest, WhenTheOldTextCannotBePutBackItsCopyStays) {
     const std::string old = big_text();
