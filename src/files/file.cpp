@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,16 +32,63 @@ constexpr size_t kSeparatorNameMax = 256;
 
 int filechk = 0;  // dsnprf's result for dsnamefile, kept while the question may be resumed
 
-void put_record(Output& out, const Record* r, int width) {
-    out.put(r->data(), static_cast<size_t>(r->length));
-    if (width == 0) out.put('\n');
+// How records are written: lines ended by a line feed, records of a fixed width, or
+// VARMS records (a two-byte little-endian length, then the data).
+struct RecordForm {
+    int width = 0;
+    bool varms = false;
+};
+
+constexpr int32_t kVarmsMax = 65535;
+
+// The bytes record r takes in the file; `last` for the last record of a file, which
+// keeps a shorter fixed-width record as it is (an untouched file stays byte for byte).
+long long record_size(const Record* r, RecordForm form, bool last) {
+    if (form.varms) return 2 + r->length;
+    if (form.width == 0) return r->length + 1;
+    return last ? r->length : std::max(r->length, form.width);
 }
 
-bool write_single(const Workfile* w) {
+// A record that no longer fits its form stops the FILE before anything is written.
+bool record_fits(const Record* r, RecordForm form) {
+    if (form.varms && r->length > kVarmsMax) {
+        showf(msg::record_too_long_for_varms, r->key, kVarmsMax);
+        return false;
+    }
+    if (!form.varms && form.width > 0 && r->length > form.width) {
+        showf(msg::record_longer_than_width, r->key, form.width);
+        return false;
+    }
+    return true;
+}
+
+void put_record(Output& out, const Record* r, RecordForm form, bool last) {
+    size_t n = static_cast<size_t>(r->length);
+    if (form.varms) {
+        out.put(static_cast<char>(n & 0xff));
+        out.put(static_cast<char>(n >> 8));
+    }
+    out.put(r->data(), n);
+    if (form.varms) return;
+    if (form.width == 0) {
+        out.put('\n');
+    } else if (!last) {
+        for (int32_t i = r->length; i < form.width; ++i) out.put(' ');
+    }
+}
+
+bool write_single(const Workfile* w, RecordForm form, struct stat* written) {
+    long long size = 0;
+    for (const Record* r = w->top->next; r; r = r->next) {
+        if (!record_fits(r, form)) return false;
+        size += record_size(r, form, !r->next);
+    }
     Output out;
-    if (!out.open(dsnamefile)) return false;
-    for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, w->width);
-    return out.commit();
+    if (!out.open(dsnamefile, size)) return false;
+    for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
+    if (!out.commit()) return false;
+    *written = out.written();
+    return true;
 }
 
 // How separator records look: "$$$name$$$", or a prefix and a suffix around the name.
@@ -148,6 +195,7 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
         const char* name;
         size_t len;
         if (!separator_name(f, r, name, len)) {
+            if (!first && !record_fits(r, RecordForm{w->width, false})) return false;
             if (!first) continue;
             show(msg::first_record_no_separator);
             return false;
@@ -172,6 +220,23 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
     return true;
 }
 
+// The last record of a section: the one before the next separator record or the end.
+bool ends_section(const SeparatorForm& f, const Record* r) {
+    const char* name;
+    size_t len;
+    return !r->next || separator_name(f, r->next, name, len);
+}
+
+// The bytes of the section that follows separator record s.
+long long section_size(const SeparatorForm& f, const Record* s, RecordForm form) {
+    long long size = 0;
+    for (const Record* r = s; !ends_section(f, r);) {
+        r = r->next;
+        size += record_size(r, form, ends_section(f, r));
+    }
+    return size;
+}
+
 bool write_several(Workfile* w) {
     SeparatorForm f;
     if (!make_form(mulopt ? mulopt : w->multiple, w->separator, f)) {
@@ -179,6 +244,7 @@ bool write_several(Workfile* w) {
         return false;
     }
     if (!check_separators(w, f)) return false;
+    RecordForm form{w->width, false};
     std::string dir = std::string(dsnamefile) + "/";
     Output out;
     bool open = false;
@@ -186,25 +252,61 @@ bool write_several(Workfile* w) {
         const char* name;
         size_t len;
         if (!separator_name(f, r, name, len)) {
-            put_record(out, r, w->width);
+            put_record(out, r, form, ends_section(f, r));
             continue;
         }
         if (f.trim) r->length = static_cast<int32_t>(name - r->data() + len);
         if (open && !out.commit()) return false;
-        open = out.open(dir + std::string(name, len));
+        open = out.open(dir + std::string(name, len), section_size(f, r, form));
         if (!open) return false;
     }
     return !open || out.commit();
 }
 
-// The confirmation, then the writing (steps that a resumed question repeats).
+bool same_file(const struct stat& st, const LoadedFile& f) {
+    return static_cast<uint64_t>(st.st_dev) == f.device &&
+           static_cast<uint64_t>(st.st_ino) == f.inode;
+}
+
+// FILE writes the file the workfile was loaded from (and named after): by that name, or
+// by another name of the same file.
+bool writes_loaded_file(const Workfile* w) {
+    if (!w->file_name_set || filechk == kUsableDir) return false;
+    if (std::strcmp(dsnamefile, w->file_name) == 0) return true;
+    struct stat st;
+    return w->loaded.known && stat(dsnamefile, &st) == 0 && same_file(st, w->loaded);
+}
+
+enum DiskState { kAsKnown, kChangedOnDisk, kDeletedOnDisk };
+
+// Whether the loaded file is still as LOAD read it or FILE last wrote it.
+DiskState disk_state(const Workfile* w) {
+    const LoadedFile& f = w->loaded;
+    if (!f.known || !writes_loaded_file(w)) return kAsKnown;
+    struct stat st;
+    if (stat(dsnamefile, &st) != 0) return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
+    bool same = same_file(st, f) && st.st_size == f.size && st.st_mtim.tv_sec == f.mtime_sec &&
+                st.st_mtim.tv_nsec == f.mtime_nsec;
+    return same ? kAsKnown : kChangedOnDisk;
+}
+
+// The confirmation, then the writing (steps that a resumed question repeats). A file
+// that changed on disk since it was read asks its own question; while a procedure runs,
+// where nobody can answer, it is not replaced.
 int confirm_and_write() {
     Workfile* w = wakt;
+    DiskState disk = disk_state(w);
+    if (disk != kAsKnown)
+        showf(disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
+              dsnamefile);
+    if (exec2 && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
     if (!exec2) {
-        int line = filechk == kNew        ? msg::line_ask_create
+        int line = disk != kAsKnown       ? msg::line_ask_write_all_the_same
+                   : filechk == kNew      ? msg::line_ask_create
                    : filechk == kExisting ? msg::line_ask_replace
                                           : msg::line_ask_files_without_asking;
-        int screen = filechk == kNew        ? msg::screen_ask_create
+        int screen = disk != kAsKnown       ? msg::screen_ask_write_all_the_same
+                     : filechk == kNew      ? msg::screen_ask_create
                      : filechk == kExisting ? msg::screen_ask_replace
                                             : msg::screen_ask_files_without_asking;
         int yes = ask_yes_no(line, screen);
@@ -220,9 +322,16 @@ int confirm_and_write() {
         }
         if (yes != 1) return refuse(msg::attention_data_not_saved);
     }
-    bool ok = filechk == kUsableDir ? write_several(w) : write_single(w);
+    bool loaded = writes_loaded_file(w);
+    bool ok;
+    struct stat written {};
+    if (filechk == kUsableDir)
+        ok = write_several(w);
+    else
+        ok = write_single(w, RecordForm{w->width, loaded && w->loaded.varms != 0}, &written);
     trace("FILE |%s| %d", dsnamefile, ok ? 1 : 0);
     if (!ok) return 1;
+    if (loaded) remember_on_disk(w, written);  // the file on disk is ours now
     show(msg::data_saved);
     w->changed = 0;
     return 0;
@@ -298,6 +407,15 @@ int resume_file() {
 
 void file_reset() {
     filechk = 0;
-    for (FileCall call : {FileCall::write, FileCall::sync, FileCall::close})
-        file_fail_after(call, 0, 0);
+    file_fail_none();
+}
+
+void remember_on_disk(Workfile* w, const struct stat& st) {
+    LoadedFile& f = w->loaded;
+    f.known = 1;
+    f.device = static_cast<uint64_t>(st.st_dev);
+    f.inode = static_cast<uint64_t>(st.st_ino);
+    f.size = st.st_size;
+    f.mtime_sec = st.st_mtim.tv_sec;
+    f.mtime_nsec = st.st_mtim.tv_nsec;
 }

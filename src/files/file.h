@@ -1,10 +1,13 @@
 // FILE.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
 struct Cmd;
+struct Workfile;
 
 int cmd_file(Cmd& c);
 
@@ -13,6 +16,10 @@ int resume_file();
 
 // Back to the state at start: no question pending, no write made to fail.
 void file_reset();
+
+// The file named by w's file_name is now as st describes it (LOAD read it, FILE wrote
+// it); FILE asks before it replaces a file that no longer is.
+void remember_on_disk(Workfile* w, const struct stat& st);
 
 // The file name that FILE takes from the separator record `text` (n bytes) when it splits
 // a workfile in the form of MULTIPLE option `form`: 1 "$$$name$$$", 2 the pattern `sep`

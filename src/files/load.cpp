@@ -147,13 +147,15 @@ bool feed_varms(Reader& rd, VarmsState& vs, std::string& part, const char* p, co
     return true;
 }
 
-// Reads one file into the chain. A read error is reported and ends the file.
-Outcome read_file(Reader& rd, const char* name) {
+// Reads one file into the chain. A read error is reported and ends the file. `seen`,
+// when given, receives the file as it was opened (seen->st_nlink 0 if unknown).
+Outcome read_file(Reader& rd, const char* name, struct stat* seen = nullptr) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         show(msg::data_set_not_opened);
         return kRefusedLoad;
     }
+    if (seen && fstat(fd, seen) != 0) seen->st_nlink = 0;
     Outcome out = kDone;
     try {
         std::vector<char> buf(kReadBlock);
@@ -342,10 +344,16 @@ void show_file_name(Workfile* w) {
     wfaend = dataend = 1;
 }
 
-void remember_name(Workfile* w, int opt) {
+// The workfile is named after the file: FILE writes it back in the format it came in
+// and asks before it replaces it when it changed on disk meanwhile (seen: the file as
+// read, null when there is none).
+void remember_name(Workfile* w, int opt, bool varms, const struct stat* seen) {
     std::memcpy(w->file_name, dsnameload, sizeof w->file_name);
     w->file_name_set = 1;
     if (opt) w->multiple = opt;
+    w->loaded = LoadedFile{};
+    w->loaded.varms = varms;
+    if (seen) remember_on_disk(w, *seen);
 }
 
 // Operands: the name, then MULTIPLE [/string/] for a plain or quoted name.
@@ -389,12 +397,13 @@ int cmd_load(Cmd& c) {
     if (was_empty && !recensure(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
         return refuse(msg::no_storage);
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
-        if (naming) remember_name(w, 0);
+        if (naming) remember_name(w, 0, varms, nullptr);
         if (was_empty) show_file_name(w);
         return 1;
     }
     Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
-    Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, dsnameload);
+    struct stat seen {};
+    Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, dsnameload, &seen);
     if (out != kDone) {
         recfree_chain(rd.chain.first);
         if (out == kNoMemory) show(msg::no_storage);
@@ -404,7 +413,7 @@ int cmd_load(Cmd& c) {
     int keep_changed = w->changed;
     if (rd.chain.n > 0) link_records(w, rd.chain);
     w->changed = was_empty ? keep_changed : 1;
-    if (naming) remember_name(w, opt);
+    if (naming) remember_name(w, opt, varms, seen.st_nlink ? &seen : nullptr);
     if (was_empty) show_file_name(w);
     widen_key_field(w);
     dataend = zzaend = 1;

@@ -349,14 +349,21 @@ const char* fault_text(int sig) {
 }
 
 char temp_path[4096];  // FILE's temporary file, while temp_noted
+int temp_dir = AT_FDCWD;  // the directory temp_path is relative to
 volatile sig_atomic_t temp_noted = 0;
+char backup_line[1024];  // where the old text of a file written in place is, while noted
+volatile sig_atomic_t backup_noted = 0;
 
 extern "C" void sigseg(int sig) {
-    if (temp_noted) unlink(temp_path);
+    if (temp_noted) unlinkat(temp_dir, temp_path, 0);
     // The terminal first, so that the save messages are readable in the shell.
     if (scope) {
         put(1, tx(msg::stopping_screen_mode));
         if (screen_hooks.stop) screen_hooks.stop();
+    }
+    if (backup_noted) {
+        put(1, backup_line);
+        put(1, "\n");
     }
     save_all(fault_text(sig));
     _exit(0);
@@ -399,16 +406,26 @@ void set_handler(int sig, void (*fn)(int), int flags) {
 
 }  // namespace
 
-void note_temporary(const char* path) {
+void note_temporary(const char* path, int dir_fd) {
     temp_noted = 0;
     size_t n = std::strlen(path);
     if (n >= sizeof temp_path) return;
     std::memcpy(temp_path, path, n + 1);
+    temp_dir = dir_fd;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     temp_noted = 1;
 }
 
 void forget_temporary() { temp_noted = 0; }
+
+void note_backup(const char* line) {
+    backup_noted = 0;
+    std::snprintf(backup_line, sizeof backup_line, "%s", line);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    backup_noted = 1;
+}
+
+void forget_backup() { backup_noted = 0; }
 
 int sigint_message() { return inputm ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
 
@@ -507,4 +524,5 @@ int cmd_end(Cmd& c) {
 void ending_reset() {
     quitsignalisiert = 0;
     forget_temporary();
+    forget_backup();
 }

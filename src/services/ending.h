@@ -2,6 +2,8 @@
 // workfile when the program is killed by a fault, a hang-up, a termination request or
 // the end of its input.
 #pragma once
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstddef>
 #include <ctime>
@@ -53,8 +55,14 @@ void emergency_save(const char* reason);
 // FILE's temporary file, removed by the emergency handler before it saves, so that a
 // hang-up or termination request leaves no litter. Call note_temporary inside a
 // SignalHold right after the file is created (a name too long to keep is not noted).
-void note_temporary(const char* path);
+// The name is taken relative to the directory descriptor dir_fd, so that the file is
+// found even when its directory was renamed meanwhile.
+void note_temporary(const char* path, int dir_fd = AT_FDCWD);
 void forget_temporary();
+// While FILE overwrites a file in place: the line that names the copy of its old text.
+// The emergency handler shows it and leaves that copy alone.
+void note_backup(const char* line);
+void forget_backup();
 
 // True when any workfile holds unsaved changes.
 bool any_changed();

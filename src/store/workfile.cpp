@@ -40,6 +40,7 @@ bool workfile_init(Workfile* w, const char* name) {
     w->count = 0;
     w->zone_begin = 1;
     w->zone_end = 0;
+    w->loaded = LoadedFile{};
     return true;
 }
 

@@ -5,6 +5,18 @@
 
 #include "store/record.h"
 
+// The file a workfile's file_name names, as LOAD read it or FILE last wrote it: FILE
+// writes it back in its record format and asks before it replaces a file that changed.
+struct LoadedFile {
+    int32_t varms;       // it came in the VARMS record format
+    int32_t known;       // the fields below describe it
+    uint64_t device;     // its device
+    uint64_t inode;      // its inode
+    int64_t size;        // its size in bytes
+    int64_t mtime_sec;   // its modification time: seconds
+    int64_t mtime_nsec;  // and nanoseconds
+};
+
 struct Workfile {
     Workfile* next;            // next workfile in the list
     Workfile* prev;            // previous workfile; null for MAIN
@@ -32,6 +44,7 @@ struct Workfile {
     int32_t count;             // records, the top line not counted
     int32_t zone_begin;        // first column of ZONE
     int32_t zone_end;          // last column of ZONE; 0 = end of record
+    LoadedFile loaded;         // the file named file_name on disk
 };
 
 extern Workfile* wmain;  // MAIN, head of the workfile list, never deleted
