@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "services/testraise.h"
+
 namespace {
 
 struct Failure {
@@ -27,6 +29,7 @@ void file_fail_after(FileCall call, long n, int err) {
 }
 
 ssize_t file_write(int fd, const void* p, size_t n) {
+    test_raise_at(TestPoint::file_write);  // test hook: a signal at the n-th write
     if (fails(FileCall::write)) return -1;
     return write(fd, p, n);
 }

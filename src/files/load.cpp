@@ -21,6 +21,7 @@
 #include "services/debug.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 namespace {
@@ -401,11 +402,16 @@ int cmd_load(Cmd& c) {
         return 1;
     }
     trace("LOAD |%s| %d", dsnameload, static_cast<int>(rd.chain.n));
-    int keep_changed = w->changed;
-    if (rd.chain.n > 0) link_records(w, rd.chain);
-    w->changed = was_empty ? keep_changed : 1;
-    if (naming) remember_name(w, opt);
-    if (was_empty) show_file_name(w);
+    {
+        // Linking marks the workfile changed; until it is unmarked and named, a hang-up
+        // or termination request would save the unchanged file under no name.
+        SignalHold hold;
+        int keep_changed = w->changed;
+        if (rd.chain.n > 0) link_records(w, rd.chain);
+        w->changed = was_empty ? keep_changed : 1;
+        if (naming) remember_name(w, opt);
+        if (was_empty) show_file_name(w);
+    }
     widen_key_field(w);
     dataend = zzaend = 1;
     return 0;

@@ -16,6 +16,7 @@
 #include "frontend/display.h"
 #include "services/ask.h"
 #include "services/messages.h"
+#include "services/testraise.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -438,6 +439,7 @@ void install_handlers() {
     // seen. (A handler, not SIG_IGN, so that external commands start with the default.)
     set_handler(SIGPIPE, sigasync, SA_ONSTACK);
     set_handler(SIGXFSZ, sigxfsz, SA_RESTART);
+    test_raise_setup();
 }
 
 void emergency_save(const char* reason) {
