@@ -332,21 +332,67 @@ void save_all(const char* reason) {
     }
 }
 
+// Program faults: the handler saves at once, as it cannot wait for a relink to end (the
+// fault may be in it). TEST DUMP gives them their default action again.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
+
+// Every other signal whose default ends the program is a request to end it: the work is
+// saved once no relink is under way, the terminal restored, and the program ends. The
+// editor sets no timers and gives the user signals no meaning of its own, so a stray one
+// is taken as its sender means it. (SIGINT is Ctrl-C; SIGXFSZ is kept apart: a write beyond
+// the file-size limit fails with EFBIG instead.) The real-time signals are added at start.
+constexpr int kRequests[] = {
+    SIGHUP,  SIGTERM, SIGPIPE,   SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2,
+    SIGALRM, SIGVTALRM, SIGPROF,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+};
+
+// What the emergency save prints and dumps first: the same in every language.
 const char* fault_text(int sig) {
-    switch (sig) {
-        case SIGSEGV:
-            return "Segmentation fault";
-        case SIGBUS:
-            return "Bus error";
-        case SIGILL:
-            return "Illegal instruction";
-        case SIGHUP:
-            return "Hangup";
-        case SIGPIPE:
-            return "Broken pipe";
-        default:
-            return "Terminated";
-    }
+    static const struct {
+        int sig;
+        const char* text;
+    } texts[] = {
+        {SIGSEGV, "Segmentation fault"},
+        {SIGBUS, "Bus error"},
+        {SIGILL, "Illegal instruction"},
+        {SIGFPE, "Floating point exception"},
+        {SIGABRT, "Aborted"},
+        {SIGSYS, "Bad system call"},
+        {SIGTRAP, "Trace/breakpoint trap"},
+        {SIGHUP, "Hangup"},
+        {SIGPIPE, "Broken pipe"},
+        {SIGQUIT, "Quit"},
+        {SIGXCPU, "CPU time limit exceeded"},
+        {SIGUSR1, "User defined signal 1"},
+        {SIGUSR2, "User defined signal 2"},
+        {SIGALRM, "Alarm clock"},
+        {SIGVTALRM, "Virtual timer expired"},
+        {SIGPROF, "Profiling timer expired"},
+#ifdef SIGPWR
+        {SIGPWR, "Power failure"},
+#endif
+#ifdef SIGSTKFLT
+        {SIGSTKFLT, "Stack fault"},
+#endif
+#ifdef SIGPOLL
+        {SIGPOLL, "I/O possible"},
+#endif
+    };
+    for (const auto& t : texts)
+        if (t.sig == sig) return t.text;
+#ifdef SIGRTMIN
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX) return "Real-time signal";
+#endif
+    return "Terminated";
 }
 
 char temp_path[4096];  // FILE's temporary file, while temp_noted
@@ -388,13 +434,25 @@ extern "C" void sigint(int sig) {
 
 char alt_stack[1 << 16];  // the handler must run even when the fault is a stack overflow
 
+// Every signal that ends the program through a handler of its own, and SIGINT: blocked
+// while any of these handlers runs, so that a second signal cannot cut the save short.
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    for (int s : kFaults) sigaddset(&set, s);
+    for (int s : kRequests) sigaddset(&set, s);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+#endif
+    return set;
+}
+
 void set_handler(int sig, void (*fn)(int), int flags) {
     struct sigaction sa {};
     sa.sa_handler = fn;
     sa.sa_flags = flags;
-    sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGHUP, SIGTERM, SIGPIPE})
-        sigaddset(&sa.sa_mask, s);
+    sa.sa_mask = handled_signals();
     sigaction(sig, &sa, nullptr);
 }
 
@@ -414,12 +472,12 @@ void forget_temporary() { temp_noted = 0; }
 int sigint_message() { return inputm ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
 
 void install_fault_handlers() {
-    for (int s : {SIGSEGV, SIGBUS, SIGILL}) set_handler(s, sigseg, SA_ONSTACK);
+    for (int s : kFaults) set_handler(s, sigseg, SA_ONSTACK);
     sigsegakt = 1;
 }
 
 void uninstall_fault_handlers() {
-    for (int s : {SIGSEGV, SIGBUS, SIGILL}) set_handler(s, SIG_DFL, 0);
+    for (int s : kFaults) set_handler(s, SIG_DFL, 0);
     sigsegakt = 0;
 }
 
@@ -433,11 +491,13 @@ void install_handlers() {
     // No SA_RESTART: Ctrl-C interrupts a waiting read, so the quit takes effect at once.
     set_handler(SIGINT, sigint, 0);
     install_fault_handlers();
-    set_handler(SIGHUP, sigasync, SA_ONSTACK);
-    set_handler(SIGTERM, sigasync, SA_ONSTACK);
-    // Nobody reads the output any more: like a hang-up, the questions can no longer be
-    // seen. (A handler, not SIG_IGN, so that external commands start with the default.)
-    set_handler(SIGPIPE, sigasync, SA_ONSTACK);
+    // SIGPIPE among them: nobody reads the output any more, so, as after a hang-up, the
+    // questions could no longer be seen. Handlers, not SIG_IGN, so that external commands
+    // start with every signal at its default.
+    for (int s : kRequests) set_handler(s, sigasync, SA_ONSTACK);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) set_handler(s, sigasync, SA_ONSTACK);
+#endif
     set_handler(SIGXFSZ, sigxfsz, SA_RESTART);
     test_raise_setup();
 }

@@ -28,12 +28,15 @@ void prepare_time();
 // Computes zeitd/locgro from a UTC and a local broken-down time (exposed for tests).
 void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, int& locgro_out);
 
-// Installs sigint for SIGINT and the emergency handler for SIGSEGV, SIGBUS, SIGILL,
-// SIGHUP, SIGTERM and SIGPIPE; a write beyond the file-size limit (SIGXFSZ) fails
-// with EFBIG instead of ending the program.
+// Installs sigint for SIGINT and the emergency handler for every other signal whose
+// default ends the program: the program faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT,
+// SIGSYS, SIGTRAP) and the requests to end (SIGHUP, SIGTERM, SIGPIPE, SIGQUIT, SIGXCPU,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGPOLL and the
+// real-time signals); a write beyond the file-size limit (SIGXFSZ) fails with EFBIG
+// instead of ending the program.
 void install_handlers();
-// The emergency handler for the three fault signals on (TEST NODUMP) or off (TEST DUMP,
-// the default action again); both set sigsegakt.
+// The emergency handler for the program faults on (TEST NODUMP) or off (TEST DUMP, the
+// default action again); both set sigsegakt.
 void install_fault_handlers();
 void uninstall_fault_handlers();
 
