@@ -19,6 +19,7 @@
 #include "files/paths.h"
 #include "frontend/display.h"
 #include "services/debug.h"
+#include "services/ending.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/signalhold.h"
@@ -392,6 +393,7 @@ int cmd_load(Cmd& c) {
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
         if (naming) remember_name(w, 0);
         if (was_empty) show_file_name(w);
+        report_save_files(dsnameload);  // a file never written may live on in a save
         return 1;
     }
     Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
@@ -414,6 +416,7 @@ int cmd_load(Cmd& c) {
     }
     widen_key_field(w);
     dataend = zzaend = 1;
+    if (chk != kUsableDir) report_save_files(dsnameload);
     return 0;
 }
 

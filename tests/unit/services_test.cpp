@@ -1,8 +1,7 @@
-// Services: TEST's store checks on a store damaged on purpose, TEST SHOW's dump, and
-// the MANUAL text limit that a typed line cannot reach.
+// Services: TEST's store checks on a store damaged on purpose, TEST SHOW's dump, which
+// monitor file TEST NOMON removes, and the MANUAL text limit that a typed line cannot reach.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
