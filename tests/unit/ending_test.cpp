@@ -19,6 +19,7 @@
 #include "command/inputmode.h"
 #include "command/interpreter.h"
 #include "main_fixture.h"
+#include "services/ask.h"
 #include "services/messages.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
@@ -189,6 +190,15 @@ TEST_F(EndTest, EndOfInputDuringTheQuestionIsNo) {
     feed_stdin("");
     EXPECT_EQ(run("end"), 0);
     EXPECT_EQ(shown, (Lines{"Changes not saved", "Enter J or Y to stop:", "NORVA"}));
+}
+
+// A Ctrl-C that arrives before a read begins is not left waiting for the next line.
+TEST_F(EndTest, AQuitRequestBeforeTheReadIsSeenAtOnce) {
+    feed_stdin("later\n");
+    quitsignalisiert = 1;
+    EXPECT_EQ(read_input_char(), kAskInterrupted);
+    quitsignalisiert = 0;
+    EXPECT_EQ(read_input_char(), 'l');  // the input is still there
 }
 
 TEST_F(EndTest, ListsTheChangedWorkfilesInOrder) {
