@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "services/testraise.h"
+
 namespace {
 
 struct Failure {
@@ -46,6 +48,7 @@ void file_fail_none() {
 }
 
 ssize_t file_write(int fd, const void* p, size_t n) {
+    test_raise_at(TestPoint::file_write);  // test hook: a signal at the n-th write
     if (fails(FileCall::write)) return -1;
     return write(fd, p, n);
 }

@@ -19,8 +19,10 @@
 #include "files/paths.h"
 #include "frontend/display.h"
 #include "services/debug.h"
+#include "services/ending.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/signalhold.h"
 #include "store/workfile.h"
 
 namespace {
@@ -399,6 +401,7 @@ int cmd_load(Cmd& c) {
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
         if (naming) remember_name(w, 0, varms, nullptr);
         if (was_empty) show_file_name(w);
+        report_save_files(dsnameload);  // a file never written may live on in a save
         return 1;
     }
     Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
@@ -410,13 +413,19 @@ int cmd_load(Cmd& c) {
         return 1;
     }
     trace("LOAD |%s| %d", dsnameload, static_cast<int>(rd.chain.n));
-    int keep_changed = w->changed;
-    if (rd.chain.n > 0) link_records(w, rd.chain);
-    w->changed = was_empty ? keep_changed : 1;
-    if (naming) remember_name(w, opt, varms, seen.st_nlink ? &seen : nullptr);
-    if (was_empty) show_file_name(w);
+    {
+        // Linking marks the workfile changed; until it is unmarked and named, a hang-up
+        // or termination request would save the unchanged file under no name.
+        SignalHold hold;
+        int keep_changed = w->changed;
+        if (rd.chain.n > 0) link_records(w, rd.chain);
+        w->changed = was_empty ? keep_changed : 1;
+        if (naming) remember_name(w, opt, varms, seen.st_nlink ? &seen : nullptr);
+        if (was_empty) show_file_name(w);
+    }
     widen_key_field(w);
     dataend = zzaend = 1;
+    if (chk != kUsableDir) report_save_files(dsnameload);
     return 0;
 }
 

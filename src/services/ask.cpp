@@ -9,6 +9,8 @@
 
 int read_input_char() {
     for (;;) {
+        // A Ctrl-C that came before the read began would otherwise wait for the next line.
+        if (quitsignalisiert) return kAskInterrupted;
         errno = 0;
         int ch = std::getchar();
         if (ch != EOF) return ch;

@@ -56,6 +56,14 @@ static bool write_log(const char* name, bool fresh, const char* line) {
     return close(fd) == 0 && ok;
 }
 
+bool remove_own_file(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode) || st.st_uid != getuid()) return false;
+    // In a sticky directory such as /tmp nobody else can swap the entry after the check.
+    return unlink(path) == 0 || errno == ENOENT;
+}
+
 void trace(const char* format, ...) {
     if (!test[0]) return;
     char line[512];
@@ -275,8 +283,9 @@ int cmd_test(Cmd& c) {
             repair();
             break;
         case kNomon:
-            unlink("/tmp/pm");
-            break;  // the monitor's output file; gone is fine
+            if (!remove_own_file(kMonitorFile))
+                say("%s nicht entfernt: keine eigene Datei", kMonitorFile);
+            break;
         default:
             break;  // KEEP, NOKEEP and MON have no effect
     }

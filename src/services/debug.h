@@ -20,4 +20,11 @@ void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Switches every channel off (the log files are left as they are).
 void debug_reset();
 
+// TEST NOMON's removal of the monitor's output file: only a regular file of the user's
+// own, never what a symbolic link planted at the name points to, nor another user's file
+// (which the superuser could otherwise remove). True when the file is gone (or was never
+// there); false when something else stands at the name, which is left as it is.
+bool remove_own_file(const char* path);
+constexpr const char* kMonitorFile = "/tmp/pm";
+
 int cmd_test(Cmd& c);

@@ -1,5 +1,6 @@
 #include "services/ending.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,12 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "command/cmd.h"
 #include "command/inputmode.h"
 #include "frontend/display.h"
 #include "services/ask.h"
 #include "services/messages.h"
+#include "services/testraise.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -292,13 +296,16 @@ void save_workfile(const Workfile* w, const char* stamp, int dump) {
     save_to(home, name, w, dump);
 }
 
-// The dump is replaced on every fault, but never through a planted link, and never
-// into something that is not a plain file (opening a planted pipe would wait forever).
+// Every emergency save appends its report to the dump, so that the record of an earlier
+// save (one with nothing to save, say) never wipes out that of a save before it. Never
+// through a planted link, and never into something that is not a plain file (opening a
+// planted pipe would wait forever).
 int open_dump() {
-    int fd = open("zoB.dmp", O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd =
+        open("zoB.dmp", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return -1;
     }
@@ -331,21 +338,66 @@ void save_all(const char* reason) {
     }
 }
 
+// Program faults: the handler saves at once, as it cannot wait for a relink to end (the
+// fault may be in it). TEST DUMP gives them their default action again.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
+
+// Every other signal whose default ends the program is a request to end it: the work is
+// saved once no relink is under way, the terminal restored, and the program ends. The
+// editor sets no timers and gives the user signals no meaning of its own, so a stray one
+// is taken as its sender means it. (SIGINT is Ctrl-C; SIGXFSZ is kept apart: a write beyond
+// the file-size limit fails with EFBIG instead.) The real-time signals are added at start.
+constexpr int kRequests[] = {
+    SIGHUP,    SIGTERM, SIGPIPE, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+};
+
+// What the emergency save prints and dumps first: the same in every language.
 const char* fault_text(int sig) {
-    switch (sig) {
-        case SIGSEGV:
-            return "Segmentation fault";
-        case SIGBUS:
-            return "Bus error";
-        case SIGILL:
-            return "Illegal instruction";
-        case SIGHUP:
-            return "Hangup";
-        case SIGPIPE:
-            return "Broken pipe";
-        default:
-            return "Terminated";
-    }
+    static const struct {
+        int sig;
+        const char* text;
+    } texts[] = {
+        {SIGSEGV, "Segmentation fault"},
+        {SIGBUS, "Bus error"},
+        {SIGILL, "Illegal instruction"},
+        {SIGFPE, "Floating point exception"},
+        {SIGABRT, "Aborted"},
+        {SIGSYS, "Bad system call"},
+        {SIGTRAP, "Trace/breakpoint trap"},
+        {SIGHUP, "Hangup"},
+        {SIGPIPE, "Broken pipe"},
+        {SIGQUIT, "Quit"},
+        {SIGXCPU, "CPU time limit exceeded"},
+        {SIGUSR1, "User defined signal 1"},
+        {SIGUSR2, "User defined signal 2"},
+        {SIGALRM, "Alarm clock"},
+        {SIGVTALRM, "Virtual timer expired"},
+        {SIGPROF, "Profiling timer expired"},
+#ifdef SIGPWR
+        {SIGPWR, "Power failure"},
+#endif
+#ifdef SIGSTKFLT
+        {SIGSTKFLT, "Stack fault"},
+#endif
+#ifdef SIGPOLL
+        {SIGPOLL, "I/O possible"},
+#endif
+    };
+    for (const auto& t : texts)
+        if (t.sig == sig) return t.text;
+#ifdef SIGRTMIN
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX) return "Real-time signal";
+#endif
+    return "Terminated";
 }
 
 char temp_path[4096];  // FILE's temporary file, while temp_noted
@@ -394,13 +446,25 @@ extern "C" void sigint(int sig) {
 
 char alt_stack[1 << 16];  // the handler must run even when the fault is a stack overflow
 
+// Every signal that ends the program through a handler of its own, and SIGINT: blocked
+// while any of these handlers runs, so that a second signal cannot cut the save short.
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    for (int s : kFaults) sigaddset(&set, s);
+    for (int s : kRequests) sigaddset(&set, s);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+#endif
+    return set;
+}
+
 void set_handler(int sig, void (*fn)(int), int flags) {
     struct sigaction sa {};
     sa.sa_handler = fn;
     sa.sa_flags = flags;
-    sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGHUP, SIGTERM, SIGPIPE})
-        sigaddset(&sa.sa_mask, s);
+    sa.sa_mask = handled_signals();
     sigaction(sig, &sa, nullptr);
 }
 
@@ -430,12 +494,12 @@ void forget_backup() { backup_noted = 0; }
 int sigint_message() { return inputm ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
 
 void install_fault_handlers() {
-    for (int s : {SIGSEGV, SIGBUS, SIGILL}) set_handler(s, sigseg, SA_ONSTACK);
+    for (int s : kFaults) set_handler(s, sigseg, SA_ONSTACK);
     sigsegakt = 1;
 }
 
 void uninstall_fault_handlers() {
-    for (int s : {SIGSEGV, SIGBUS, SIGILL}) set_handler(s, SIG_DFL, 0);
+    for (int s : kFaults) set_handler(s, SIG_DFL, 0);
     sigsegakt = 0;
 }
 
@@ -449,17 +513,102 @@ void install_handlers() {
     // No SA_RESTART: Ctrl-C interrupts a waiting read, so the quit takes effect at once.
     set_handler(SIGINT, sigint, 0);
     install_fault_handlers();
-    set_handler(SIGHUP, sigasync, SA_ONSTACK);
-    set_handler(SIGTERM, sigasync, SA_ONSTACK);
-    // Nobody reads the output any more: like a hang-up, the questions can no longer be
-    // seen. (A handler, not SIG_IGN, so that external commands start with the default.)
-    set_handler(SIGPIPE, sigasync, SA_ONSTACK);
+    // SIGPIPE among them: nobody reads the output any more, so, as after a hang-up, the
+    // questions could no longer be seen. Handlers, not SIG_IGN, so that external commands
+    // start with every signal at its default.
+    for (int s : kRequests) set_handler(s, sigasync, SA_ONSTACK);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) set_handler(s, sigasync, SA_ONSTACK);
+#endif
     set_handler(SIGXFSZ, sigxfsz, SA_RESTART);
+    test_raise_setup();
 }
 
 void emergency_save(const char* reason) {
     std::fflush(stdout);
     save_all(reason);
+}
+
+// ---- Finding the save files again ----
+
+namespace {
+
+bool all_digits(std::string_view s) {
+    for (char ch : s)
+        if (ch < '0' || ch > '9') return false;
+    return !s.empty();
+}
+
+bool ends_with_part(std::string_view rest, std::string_view base) {
+    return rest.size() > base.size() && rest.substr(rest.size() - base.size()) == base &&
+           rest[rest.size() - base.size() - 1] == '.';
+}
+
+// The base name as a save name holds it: after the last slash, without leading dots
+// (the converted name drops the dots at the start of a name without a directory).
+std::string_view save_base(std::string_view file_name) {
+    size_t slash = file_name.rfind('/');
+    if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
+    while (!file_name.empty() && file_name.front() == '.') file_name.remove_prefix(1);
+    return file_name;
+}
+
+struct Found {
+    std::string path;   // as shown: the bare name, or $HOME/ and the name
+    std::string stamp;  // yyyymmdd-hhmmss
+    long long mtime = 0;
+};
+
+void scan_for_saves(const char* dir, const std::string& shown_prefix, const char* file_name,
+                    Found& newest) {
+    DIR* d = opendir(dir);
+    if (!d) return;
+    int dfd = dirfd(d);
+    while (const dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, "zoB.", 4) != 0 || !is_save_of(e->d_name, file_name)) continue;
+        struct stat st;
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        std::string stamp(e->d_name + 4, 15);
+        long long mtime = static_cast<long long>(st.st_mtime);
+        if (!newest.path.empty() &&
+            (stamp < newest.stamp || (stamp == newest.stamp && mtime <= newest.mtime)))
+            continue;
+        newest = {shown_prefix + e->d_name, stamp, mtime};
+    }
+    closedir(d);
+}
+
+}  // namespace
+
+bool is_save_of(const char* entry, const char* file_name) {
+    std::string_view e(entry);
+    std::string_view base = save_base(file_name);
+    // "zoB." yyyymmdd "-" hhmmss "." then the workfile name, "." and the converted name.
+    if (base.empty() || e.size() < 20 || e.substr(0, 4) != "zoB." || e[12] != '-' || e[19] != '.' ||
+        !all_digits(e.substr(4, 8)) || !all_digits(e.substr(13, 6)))
+        return false;
+    std::string_view rest = e.substr(20);
+    if (ends_with_part(rest, base)) return true;
+    size_t dot = rest.rfind('.');  // a taken name got ".1" to ".99"
+    if (dot == std::string_view::npos || rest.size() - dot > 3 || !all_digits(rest.substr(dot + 1)))
+        return false;
+    return ends_with_part(rest.substr(0, dot), base);
+}
+
+void report_save_files(const char* file_name) {
+    Found newest;
+    scan_for_saves(".", "", file_name, newest);
+    const char* home = std::getenv("HOME");
+    struct stat here, there;
+    if (home && *home && stat(".", &here) == 0 && stat(home, &there) == 0 &&
+        (here.st_dev != there.st_dev || here.st_ino != there.st_ino))
+        scan_for_saves(home, std::string(home) + "/", file_name, newest);
+    if (newest.path.empty()) return;
+    const std::string& t = newest.stamp;
+    std::string when = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " +
+                       t.substr(9, 2) + ":" + t.substr(11, 2) + ":" + t.substr(13, 2);
+    showf(msg::save_file_found, newest.path.c_str(), when.c_str());
 }
 
 // ---- END and QUIT ----

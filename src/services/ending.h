@@ -30,12 +30,15 @@ void prepare_time();
 // Computes zeitd/locgro from a UTC and a local broken-down time (exposed for tests).
 void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, int& locgro_out);
 
-// Installs sigint for SIGINT and the emergency handler for SIGSEGV, SIGBUS, SIGILL,
-// SIGHUP, SIGTERM and SIGPIPE; a write beyond the file-size limit (SIGXFSZ) fails
-// with EFBIG instead of ending the program.
+// Installs sigint for SIGINT and the emergency handler for every other signal whose
+// default ends the program: the program faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT,
+// SIGSYS, SIGTRAP) and the requests to end (SIGHUP, SIGTERM, SIGPIPE, SIGQUIT, SIGXCPU,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGPOLL and the
+// real-time signals); a write beyond the file-size limit (SIGXFSZ) fails with EFBIG
+// instead of ending the program.
 void install_handlers();
-// The emergency handler for the three fault signals on (TEST NODUMP) or off (TEST DUMP,
-// the default action again); both set sigsegakt.
+// The emergency handler for the program faults on (TEST NODUMP) or off (TEST DUMP, the
+// default action again); both set sigsegakt.
 void install_fault_handlers();
 void uninstall_fault_handlers();
 
@@ -74,3 +77,13 @@ void save_stamp(time_t now, int offset_min, char* out);
 // name>" into out (size bytes, cut to fit and to the longest name a directory entry can
 // have). Async-signal-safe.
 void save_name(const char* stamp, const Workfile* w, char* out, size_t size);
+
+// After LOAD of the file `file_name` (found or new): when the current directory or $HOME
+// holds save files of a file of that base name, shows the newest of them and the time it
+// was saved, so that the user finds the work an emergency save kept. Reads the two
+// directories once; anything it cannot read is passed over in silence.
+void report_save_files(const char* file_name);
+// True when the directory entry `entry` is a save file ("zoB." + stamp + "." + workfile
+// + "." + converted name, perhaps with the ".1" to ".99" of a name that was taken) of a
+// file whose base name is that of `file_name` (exposed for tests).
+bool is_save_of(const char* entry, const char* file_name);

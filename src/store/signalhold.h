@@ -1,8 +1,8 @@
 // Holding the asynchronous signals while record lists are relinked, and the bounded walk
 // that an emergency save takes over a list it cannot trust.
 //
-// A SIGHUP, SIGTERM, SIGPIPE or SIGINT starts an emergency save (or, for SIGINT, prints
-// a message) in its handler. Such a handler must never find a list half relinked, so
+// A SIGHUP, SIGTERM, SIGPIPE, SIGQUIT or any other request to end starts an emergency
+// save (or, for SIGINT, prints a message) in its handler. Such a handler must never find a list half relinked, so
 // every operation that relinks records holds these signals while the links disagree. A
 // hold costs no system call (vergro takes one per grown record): the handlers call
 // signal_deferred() first and return when it says so; the end of the outermost hold
@@ -23,7 +23,7 @@ class SignalHold {
     SignalHold& operator=(const SignalHold&) = delete;
 };
 
-// For the handlers of SIGHUP, SIGTERM, SIGPIPE and SIGINT: true while a hold is in force;
+// For the handlers of SIGINT and the requests to end: true while a hold is in force;
 // the signal is then remembered and raised again when the hold ends. Async-signal-safe.
 bool signal_deferred(int sig);
 

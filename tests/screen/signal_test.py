@@ -1,6 +1,6 @@
 """A termination request in screen mode: the terminal is restored first, then the changed
-workfile is saved and the save messages are readable in the shell; during CALL the
-terminal is left as the command has it."""
+workfile is saved and the save messages are readable in the shell; so for Ctrl-\\ (SIGQUIT)
+from the keyboard; during CALL the terminal is left as the command has it."""
 import os
 import signal
 import sys
@@ -25,6 +25,22 @@ if len(saved) != 1:
 with open(os.path.join(s.dir, saved[0])) as f:
     if f.read() != "changed\n":
         s.fail("save file content")
+s.close()
+
+# Ctrl-\\ from the keyboard: the same emergency end, with the terminal given back.
+s = Screen(norva)
+s.wait_row(17, "NORVA")
+s.type("i /quit key/")
+s.key("Enter")
+s.wait_text("000100 quit key")
+s.key("C-\\")
+s.check_modes("Ctrl-\\")
+rows = s.wait_text("norva: Data saved")
+if not any("norva: Quit" in r for r in rows):
+    s.fail("no reason shown")
+saved = [f for f in os.listdir(s.dir) if f.startswith("zoB.") and f != "zoB.dmp"]
+if len(saved) != 1 or open(os.path.join(s.dir, saved[0])).read() != "quit key\n":
+    s.fail(f"save files: {saved}")
 s.close()
 
 # Ctrl-C while waiting for a key: "q" on the first message row, run as QUIT.

@@ -25,10 +25,10 @@ class Screen:
             setup(self.dir)
         argv = " ".join(shlex.quote(a) for a in [*env, os.path.abspath(norva), *args])
         # After norva: the terminal's modes as the shell sees them, then a mark.
-        # The shell ignores Ctrl-C (norva sets its own handler), so that it outlives a
-        # Ctrl-C that the terminal sends to the whole foreground group.
+        # The shell ignores Ctrl-C and Ctrl-\\ (norva sets its own handlers), so that it
+        # outlives a signal that the terminal sends to the whole foreground group.
         supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        script = (f"trap '' INT; cd {shlex.quote(self.dir)}; "
+        script = (f"trap '' INT QUIT; cd {shlex.quote(self.dir)}; "
                   f"LSAN_OPTIONS=suppressions={shlex.quote(supp)}; export LSAN_OPTIONS; "
                   f"HOME={shlex.quote(self.dir)} NORVAIP=- {argv}; "
                   f"echo status=$? > status.out; stty -a > stty.out; echo done > done.out; "

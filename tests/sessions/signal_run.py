@@ -10,7 +10,9 @@ Steps, in order:
   send:TEXT       write TEXT and a line end to the program's standard input
   wait:N:TEXT     wait until N output lines equal TEXT
   signal:NAME     send the signal (INT, SEGV, TERM, HUP, ...) to the program
-  sleep:SECONDS   wait that long (for a signal in the middle of a long command)
+  sleep:SECONDS   wait that long (never to aim a signal into the middle of a command:
+                  how long a command takes depends on the machine; there the program
+                  raises the signal itself, NORVA_TEST_RAISE in src/services/testraise.h)
   close           close the program's standard input
   hangout         nobody reads the program's output any more (it goes through a pipe
                   to a relay process that is killed here)

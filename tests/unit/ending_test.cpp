@@ -1,5 +1,5 @@
-// Ending: the local offset of start-up, the save-file timestamp and name, and the
-// END/QUIT question.
+// Ending: the local offset of start-up, the save-file timestamp and name, the END/QUIT
+// question, and how LOAD knows the save files of a file.
 
 #include "services/ending.h"
 
@@ -19,6 +19,7 @@
 #include "command/inputmode.h"
 #include "command/interpreter.h"
 #include "main_fixture.h"
+#include "services/ask.h"
 #include "services/messages.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
@@ -189,6 +190,15 @@ TEST_F(EndTest, EndOfInputDuringTheQuestionIsNo) {
     feed_stdin("");
     EXPECT_EQ(run("end"), 0);
     EXPECT_EQ(shown, (Lines{"Changes not saved", "Enter J or Y to stop:", "NORVA"}));
+}
+
+// A Ctrl-C that arrives before a read begins is not left waiting for the next line.
+TEST_F(EndTest, AQuitRequestBeforeTheReadIsSeenAtOnce) {
+    feed_stdin("later\n");
+    quitsignalisiert = 1;
+    EXPECT_EQ(read_input_char(), kAskInterrupted);
+    quitsignalisiert = 0;
+    EXPECT_EQ(read_input_char(), 'l');  // the input is still there
 }
 
 TEST_F(EndTest, ListsTheChangedWorkfilesInOrder) {
@@ -452,6 +462,42 @@ TEST_F(SaveTest, PlantedLinksAndFilesReceiveNothing) {
     EXPECT_EQ(slurp(saved), "secret\n");
     EXPECT_EQ(out, "norva: Terminated\nzoB.dmp not opened\n" + saved + "\n" + saved +
                        " opened\nnorva: Data saved\n");
+}
+
+// The save files LOAD reports: a save of a file of the same base name, from any
+// workfile, under any directory of the name, perhaps with the suffix of a taken name.
+TEST(SaveFinder, SaveFilesOfAFileAreKnownByItsBaseName) {
+    struct Case {
+        const char* entry;
+        const char* loaded;
+        bool match;
+    };
+    const Case cases[] = {
+        {"zoB.20261225-102823.MAIN.notes.txt", "notes.txt", true},
+        {"zoB.20261225-102823.MAIN.notes.txt", "./notes.txt", true},
+        {"zoB.20261225-102823.MAIN.home.u.notes.txt", "/home/u/notes.txt", true},
+        {"zoB.20261225-102823.MAIN.home.u.notes.txt", "notes.txt", true},
+        {"zoB.20261225-102823.MAIN.notes.txt", "/home/u/notes.txt", true},
+        {"zoB.20261225-102823.NOTES.notes.txt", "notes.txt", true},
+        {"zoB.20261225-102823.MAIN.notes.txt.1", "notes.txt", true},
+        {"zoB.20261225-102823.MAIN.notes.txt.99", "notes.txt", true},
+        {"zoB.20261225-102823.MAIN.notes.1", "notes.1", true},
+        {"zoB.20261225-102823.MAIN..bashrc", "/root/.bashrc", true},
+        {"zoB.20261225-102823.MAIN.bashrc", ".bashrc", true},
+        {"zoB.20261225-102823.MAIN.mynotes.txt", "notes.txt", false},
+        {"zoB.20261225-102823.MAIN.notes.txt.bak", "notes.txt", false},
+        {"zoB.20261225-102823.MAIN.notes.txt.100", "notes.txt", false},
+        {"zoB.20261225-102823.MAIN.notes.txt", "notes", false},
+        {"zoB.20261225-102823.notes.txt", "MAIN.notes.txt", false},
+        {"zoB.20261225-102823.MAIN.", "dir/", false},
+        {"zoB.2026122-1028233.MAIN.notes.txt", "notes.txt", false},
+        {"zoB.2026122x-102823.MAIN.notes.txt", "notes.txt", false},
+        {"zob.20261225-102823.MAIN.notes.txt", "notes.txt", false},
+        {"zoB.dmp", "dmp", false},
+        {"notes.txt", "notes.txt", false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(is_save_of(k.entry, k.loaded), k.match) << k.entry << " for " << k.loaded;
 }
 
 TEST(CtrlC, MessageFollowsInputMode) {

@@ -1,8 +1,12 @@
-// Services: TEST's store checks on a store damaged on purpose, TEST SHOW's dump, and
-// the MANUAL text limit that a typed line cannot reach.
+// Services: TEST's store checks on a store damaged on purpose, TEST SHOW's dump, which
+// monitor file TEST NOMON removes, and the MANUAL text limit that a typed line cannot reach.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "main_fixture.h"
@@ -84,6 +88,48 @@ TEST_F(TestCommand, ShowDumpsTheWholeCapacityInGroupsOfFour) {
         EXPECT_EQ(head.substr(head.size() - tail.size()), tail) << k.text;
         EXPECT_EQ(Lines(shown.begin() + 1, shown.end()), k.dump) << k.text;
         shown.clear();
+    }
+}
+
+using MonitorFile = DirFixture;
+
+// TEST NOMON removes the monitor's file only when it is a regular file of the user's own.
+TEST_F(MonitorFile, OnlyTheUsersOwnRegularFileIsRemoved) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;  // puts something at the name
+        bool removed;                                  // the result, and the name is free
+    };
+    std::string target = dir + "/target";
+    const Case cases[] = {
+        {"nothing there", [](const std::string&) {}, true},
+        {"own regular file", [](const std::string& p) { std::ofstream(p) << "x"; }, true},
+        {"symbolic link to an own file",
+         [&](const std::string& p) { ASSERT_EQ(symlink(target.c_str(), p.c_str()), 0); }, false},
+        {"dangling symbolic link",
+         [&](const std::string& p) { ASSERT_EQ(symlink("/nonexistent", p.c_str()), 0); }, false},
+        {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, false},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+        {"another user's file",
+         [](const std::string& p) {
+             std::ofstream(p) << "x";
+             // Only the superuser can give a file away; for anyone else the own-file case
+             // already shows the check, and another user's file is not removable anyway.
+             if (getuid() == 0) {
+                 ASSERT_EQ(chown(p.c_str(), 12345, 12345), 0);
+             }
+         },
+         getuid() != 0},
+    };
+    int i = 0;
+    for (const Case& k : cases) {
+        std::ofstream(target) << "kept";
+        std::string path = dir + "/pm" + std::to_string(i++);
+        k.make(path);
+        struct stat st;
+        EXPECT_EQ(remove_own_file(path.c_str()), k.removed) << k.what;
+        EXPECT_EQ(lstat(path.c_str(), &st) != 0, k.removed) << k.what;
+        EXPECT_EQ(lstat(target.c_str(), &st), 0) << k.what;  // a link's target is never touched
     }
 }
 
