@@ -37,6 +37,14 @@ std::vector<Copy> copies;
 // record, and drawn again over the key field when the data area is rebuilt.
 char numkey[kMaxLines][8];
 
+// Where the cursor must be after the redraw that follows an insertion or a deletion: on
+// the row that shows this segment of the record (the redraw moves the record's rows).
+struct CursorTarget {
+    Record* rec = nullptr;  // null: the cursor stays where the edit left it
+    int seg = 0;
+};
+CursorTarget cursor_target;
+
 // The workfile whose records the data rows show.
 Workfile* shown_wf = nullptr;
 
@@ -146,6 +154,7 @@ void follow_moved(uintptr_t from, Record* to) {
         if (at(m.rec)) m.rec = to;
     for (Mark& m : hidden)
         if (at(m.rec)) m.rec = to;
+    if (at(cursor_target.rec)) cursor_target.rec = to;
 }
 
 void release_rows_of(const Record* saved) {
@@ -358,12 +367,34 @@ void type_data_overwrite(char ch, int kw) {
     art = 4;
 }
 
-// The working copy's state moves with the record's rows: records above the current line
-// are drawn bottom-up, so a record that gains a row moves up by one.
-void shift_cursor(int row, int32_t rows_before, int32_t rows_after) {
+// The records above the current line are drawn bottom-up, so a record there that gains a
+// row moves up by one. When that would take the cursor's row above the first data row,
+// the current line steps back, record by record, until the row is shown again: the
+// record's segments below the cursor move down with it, and the next character typed
+// lands where the cursor shows it.
+void shift_cursor(int row, int32_t rows_before, int32_t rows_after, Record* r, int seg) {
     if (row < zlc && rows_after != rows_before) zl -= rows_after - rows_before;
+    Workfile* w = wf();
+    for (int need = -zl; need > 0 && w->current != r && w->current->prev;) {
+        w->current = w->current->prev;
+        need -= rows_for(w->current->length, w->lwwidth);
+        dataend = 1;
+    }
     if (zl < 0) zl = 0;
     if (zl > zll) zl = zll;
+    cursor_target = {r, seg};
+}
+
+// After the redraw: the cursor goes to the row that shows its segment, if one does.
+void place_cursor_on_target() {
+    CursorTarget t = cursor_target;
+    cursor_target = {};
+    if (!t.rec) return;
+    for (int row = 0; row < zzd; ++row)
+        if (dzben[row] == t.seg && dzadr[row] == t.rec) {
+            zl = row;
+            return;
+        }
 }
 
 void type_data_insert(char ch, int kw) {
@@ -393,7 +424,8 @@ void type_data_insert(char ch, int kw) {
     r->length = r->filled;
     d[p - 1] = ch;
     cursor_on(kw);
-    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth));
+    int seg = dzben[row] + (zl != row ? 1 : 0);  // the cursor went on to the next segment
+    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, seg);
     redraw_keeping_cursor();
 }
 
@@ -602,6 +634,7 @@ void forget_rows_state() {
     marks_taken = false;
     waiting.clear();
     hidden.clear();
+    cursor_target = {};
 }
 
 // Input mode: the first changed row becomes a new line after the current line.
@@ -754,7 +787,7 @@ void edit_delete() {
     r->length -= 1;
     r->filled -= 1;
     w->changed = 1;
-    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth));
+    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, dzben[row]);
     redraw_keeping_cursor();
 }
 
@@ -954,6 +987,7 @@ void edit_after_rebuild() {
     }
     marks.clear();
     marks_taken = false;
+    place_cursor_on_target();
 }
 
 void edit_lift_row(int row) {

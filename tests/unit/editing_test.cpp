@@ -194,6 +194,39 @@ TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
     EXPECT_EQ(fake.line(6), "       c");
 }
 
+// A record on the first data row that gains a row in insert mode would move its typed
+// segment above the screen: the screen scrolls back until the cursor's segment is shown,
+// so every character lands where it was typed and the cursor stays behind it.
+TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
+    struct Case {
+        std::string text;  // record 300, on row 0 when 1000 is the current line
+        int col;
+        std::string typed;
+        std::string after;
+    } cases[] = {
+        // one row that becomes two
+        {std::string(72, '3'), 17, "XYZW", std::string(10, '3') + "XYZW" + std::string(62, '3')},
+        // two rows of which row 0 shows the second; it becomes three
+        {std::string(146, '3'), 17, "XY", std::string(83, '3') + "XY" + std::string(63, '3')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " into " + std::to_string(c.text.size()) + " characters");
+        fresh();
+        start({"600 f", "700 g", "800 h", "900 i", "1000 j", "300 " + c.text, "po 1000"});
+        ASSERT_EQ(dzadr[0], wakt->top->next->next->next);
+        at(0, c.col);
+        key(key::kIc);
+        for (char ch : c.typed) {
+            keys(std::string(1, ch));
+            ASSERT_GE(sp, 1);
+            EXPECT_EQ(fake.grid[zl][sp - 1], ch) << "the cursor is behind the typed character";
+        }
+        key(kEnter);
+        Record* r = wakt->top->next->next->next;
+        EXPECT_EQ(std::string(r->data(), static_cast<size_t>(r->length)), c.after);
+    }
+}
+
 // Insert or Delete on one row of a long record moves the data under its later rows: text
 // typed over one of those rows goes into the record first, where it was typed.
 TEST_F(EditFixture, InsertAndDeleteKeepTextTypedOnALaterRowOfTheRecord) {
