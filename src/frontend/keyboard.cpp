@@ -184,7 +184,10 @@ void end_key() {
 
 // The page keys: the page functions without an Enter processing.
 void page(bool forward) {
-    if (inputm) return;
+    if (inputm) {
+        art = 5;  // ignored: the cursor stays where the typing is
+        return;
+    }
     page_function(forward, blaettg);
 }
 
@@ -203,7 +206,10 @@ void fkey_press(int n) {
             dispatch_key(a.key);
             return;
         }
-    if (inputm) return;
+    if (inputm) {
+        art = 5;  // ignored: the cursor stays where the typing is
+        return;
+    }
     if (f == KeyFunction::pos1) {
         edit_restore();
         return;

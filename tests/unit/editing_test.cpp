@@ -831,6 +831,31 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
         "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
 }
 
+// In input mode the keys without a function there (F8, an undefined F5, the page keys)
+// leave the cursor and the typed text as they are.
+TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
+    start();
+    at(16, 0);
+    keys("i");
+    key(kEnter);
+    ASSERT_EQ(inputm, 1);
+    keys("abc");
+    for (int k : {key::f(8), key::f(5), key::kNpage, key::kPpage}) {
+        SCOPED_TRACE(k);
+        at(18, 3);
+        key(k);
+        EXPECT_EQ(zl, 18);
+        EXPECT_EQ(sp, 3);
+        EXPECT_EQ(fake.row, 18);
+        EXPECT_EQ(fake.col, 3);
+        EXPECT_EQ(inputm, 1);
+    }
+    key(kEnter);
+    key(kEnter);
+    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:abc|400:delta|500:epsilon|");
+}
+
 }  // namespace
 
 namespace {
