@@ -62,6 +62,7 @@ int read_command_line(char* buf) {
 void line_mode_loop() {
     static char zeile[81];
     for (;;) {
+        if (screen_after_resize()) return;  // the window fits the screen again
         int n = quitsignalisiert ? 0 : read_command_line(zeile);
         if (quitsignalisiert) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
