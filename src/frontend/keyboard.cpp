@@ -161,12 +161,7 @@ void delete_key() {
         edit_delete();
         return;
     }
-    char* row = bild_row(zl);
-    std::memmove(row + sp, row + sp + 1, static_cast<size_t>(screen_cols - sp - 1));
-    row[screen_cols - 1] = ' ';
-    term->move(zl, sp);
-    term->delete_char();
-    dzaen[zl] = 1;
+    edit_delete_free();
 }
 
 void toggle_insert() {

@@ -511,6 +511,116 @@ TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
     }
 }
 
+// Text typed past the last column of a row without a record goes on at the start of the
+// next row, and the rows are one line: Enter runs it as one command, and in input mode it
+// becomes one record. Insert and Delete move the text across the rows; a message, a page
+// key or a new window size that takes the rows off the screen keeps them together.
+TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
+    const std::string g80(80, 'G');
+    const std::string long_change = "c /gamma/" + g80 + "/ 1";
+    const std::string d100 = std::string(50, 'd') + std::string(50, 'e');
+    struct Case {
+        const char* what;
+        int input;  // 1: typed in input mode, taken as a record
+        int row;
+        std::string typed;
+        std::string after;  // the records after Enter
+    } cases[] = {
+        {"a command", 0, 18, long_change,
+         "100:alpha|200:beta|300:" + g80 + "|400:delta|500:epsilon|"},
+        {"a command from an empty data row", 0, 2, long_change,
+         "100:alpha|200:beta|300:" + g80 + "|400:delta|500:epsilon|"},
+        {"input", 1, 17, d100,
+         "100:alpha|200:beta|300:gamma|320:" + d100 + "|400:delta|500:epsilon|"},
+        {"input on a data row", 1, 1, d100,
+         "100:alpha|200:beta|300:gamma|320:" + d100 + "|400:delta|500:epsilon|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        start();
+        if (c.input) {
+            keys("i");
+            key(kEnter);
+            ASSERT_EQ(inputm, 1);
+        }
+        at(c.row, 0);
+        keys(c.typed);
+        EXPECT_EQ(zl, c.row + 1);  // the typing went on on the next row
+        key(kEnter);
+        EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
+        if (c.input) {
+            EXPECT_EQ(fake.line(16), d100.substr(0, 80));  // the echo, on two rows
+            EXPECT_EQ(fake.line(17), d100.substr(80));
+            key(kEnter);
+            EXPECT_EQ(inputm, 0);
+        }
+        EXPECT_EQ(records(), c.after);
+    }
+}
+
+TEST_F(EditFixture, InsertAndDeleteMoveTextAcrossRowsThatAreOneLine) {
+    const std::string a80(80, 'a');
+    start();
+    keys("i");
+    key(kEnter);
+    at(18, 0);
+    keys(a80 + "bcd");
+    // Insert on the first row pushes its last character onto the next row.
+    at(18, 5);
+    key(key::kIc);
+    keys("XY");
+    key(key::kIc);
+    EXPECT_EQ(fake.line(18), "aaaaaXY" + std::string(73, 'a'));
+    EXPECT_EQ(fake.line(19), "aabcd");
+    // Delete pulls the next row's first character back.
+    at(18, 0);
+    key(key::kDc);
+    EXPECT_EQ(fake.line(18), "aaaaXY" + std::string(74, 'a'));
+    EXPECT_EQ(fake.line(19), "abcd");
+    // Insert on a full row that does not go on: its last character starts the next row.
+    at(20, 0);
+    keys(std::string(80, 'z'));
+    at(20, 0);
+    key(key::kIc);
+    keys("Q");
+    key(key::kIc);
+    EXPECT_EQ(fake.line(20), "Q" + std::string(79, 'z'));
+    EXPECT_EQ(fake.line(21), "z");
+    key(kEnter);
+    key(kEnter);  // the second row was one line with the first: nothing left to take
+    key(kEnter);
+    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:aaaaXY" + std::string(74, 'a') +
+                             "abcd|400:delta|500:epsilon|");
+}
+
+TEST_F(EditFixture, RowsThatAreOneLineStayOneWhenTheyWait) {
+    const std::string g80(80, 'G');
+    const std::string long_change = "c /gamma/" + g80 + "/ 9";
+    for (int how : {0, 1, 2}) {  // a message, a page key, a new window size
+        SCOPED_TRACE(how);
+        fresh();
+        start();
+        at(17, 0);
+        keys(long_change);
+        if (how == 0) {
+            run("keyboard all");
+            key(1);  // Ctrl-A: a message over the rows
+            EXPECT_NE(area().find("not (yet) programmed"), std::string::npos);
+        } else if (how == 1) {
+            key(key::kPpage);  // to the top line: the change goes down from there
+        } else {
+            fake.resize(31, 90);
+            ASSERT_TRUE(screen_reenter());
+            draw(1);
+        }
+        key(kEnter);
+        EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
+        EXPECT_EQ(records(), "100:alpha|200:beta|300:" + g80 + "|400:delta|500:epsilon|");
+    }
+}
+
 // The rows below a command that leaves screen mode still run, in line mode: a prefix row,
 // a commit, a command on a data row and one on a message-area row.
 TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
@@ -788,15 +898,15 @@ TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
     at(18, 0);
     keys("n 2");
     at(18, 75);
-    keys("zz");  // beyond the new width
+    keys("zz");  // beyond the new width: the row's text goes on over two rows
     fake.resize(23, 70);
     ASSERT_TRUE(screen_reenter());
     draw(1);
-    EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n");
-    EXPECT_EQ(zl, 18);
+    EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n     zz\n");
+    EXPECT_EQ(zl, 19);
     key(kEnter);
-    EXPECT_EQ(current(), "400");
-    EXPECT_EQ(area(), "n 2\n");
+    EXPECT_EQ(current(), "200");  // the row runs whole, as it was typed
+    EXPECT_EQ(area(), "n 2\n     zz\nCommand in error: N 2\n");
 }
 
 TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
