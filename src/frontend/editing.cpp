@@ -703,8 +703,19 @@ void clear_marks(int from) {
 
 // The row's text defines the F-key of vorrat. A text too long is refused: the key keeps
 // its text, and the processing stops with the row and the rows after it still changed.
+// A key takes the first columns of a single row; a line typed on over several rows is
+// taken whole, so that a text going on past them is refused rather than cut.
 bool define_key(const std::string& text) {
-    if (fkey_define(vorrat, text.data(), static_cast<int>(text.size()))) return true;
+    size_t len = text.size();
+    if (len > static_cast<size_t>(screen_cols)) {
+        while (len > 0 && text[len - 1] == ' ') --len;
+        if (len >= static_cast<size_t>(kFkeyText)) {
+            show(msg::string_too_long);
+            vorrat = 0;
+            return false;
+        }
+    }
+    if (fkey_define(vorrat, text.data(), static_cast<int>(len))) return true;
     vorrat = 0;
     return false;
 }

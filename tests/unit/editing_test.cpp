@@ -688,6 +688,23 @@ TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
     EXPECT_EQ(vorrat, 0);
 }
 
+// A line typed on over two rows is a key's text only whole: on 80 columns it is too long,
+// even when its first row, taken alone, would fit.
+TEST_F(EditFixture, ALineOverTwoRowsIsRefusedAsAKeyAndStaysAsTyped) {
+    start();
+    ASSERT_EQ(run("pfk 5 set /t/;pfk 5 unlock"), 0);
+    at(1, 40);
+    keys("top" + std::string(77, ' ') + "x");
+    ASSERT_EQ(zl, 2);
+    key(key::f(5));
+    EXPECT_STREQ(pfktext[5], "t");
+    EXPECT_NE(area().find("Character string too long"), std::string::npos);
+    EXPECT_EQ(fake.line(1), std::string(40, ' ') + "top");
+    EXPECT_EQ(fake.line(2), std::string(40, ' ') + "x");
+    EXPECT_EQ(dzaen[1], 1);
+    EXPECT_EQ(dzaen[2], 1);
+}
+
 // A message-area row refused as a key's text keeps its text and its mark: it waits below
 // the message for the next Enter.
 TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
