@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "command/cmd.h"
@@ -37,6 +38,14 @@ std::vector<Copy> copies;
 // record, and drawn again over the key field when the data area is rebuilt.
 char numkey[kMaxLines][8];
 
+// Where the cursor must be after the redraw that follows an insertion or a deletion: on
+// the row that shows this segment of the record (the redraw moves the record's rows).
+struct CursorTarget {
+    Record* rec = nullptr;  // null: the cursor stays where the edit left it
+    int seg = 0;
+};
+CursorTarget cursor_target;
+
 // The workfile whose records the data rows show.
 Workfile* shown_wf = nullptr;
 
@@ -47,7 +56,8 @@ struct Mark {
     int row;
     int numaen;
     char key[8];
-    int cols;  // the width of the text: a new window size may change it
+    int cols;       // the width of the text: a new window size may change it
+    int continued;  // the row's line goes on on the next row
     char text[kMaxCols];
 };
 std::vector<Mark> marks;
@@ -58,22 +68,72 @@ bool marks_taken = false;
 // Home drops these too.
 std::vector<Mark> hidden;
 
-// A row typed on outside the records (a message-area row, the ruler, a free data row) and
+// continued[r]: typing went on past the last column of row r, which has no record (or
+// input mode is on), to the start of row r + 1: the two rows hold one line.
+int continued[kMaxLines];
+
+// A row that takes free text: one without a record, or any row but the status line in
+// input mode.
+bool free_text_row(int row) { return row >= 0 && row < zll && (inputm || dzben[row] == 0); }
+
+// Row r's line goes on on row r + 1, which was typed on.
+bool joins(int r) { return continued[r] && r + 1 < zll && dzaen[r + 1]; }
+
+// The last row of the line that begins on row r, at most `limit`.
+int line_end(int r, int limit) {
+    while (r < limit && joins(r)) ++r;
+    return r;
+}
+
+// The characters of rows from to `to`, one row after the other.
+std::string rows_text(int from, int to) {
+    std::string s;
+    for (int r = from; r <= to; ++r) s.append(bild_row(r), static_cast<size_t>(screen_cols));
+    return s;
+}
+
+// A line typed outside the records (on message-area rows, the ruler, free data rows) and
 // not yet entered, taken off the screen because a message, a redraw or a new layout needs
-// its row: the Area step shows it again, marked, below the messages.
+// its rows: the Area step shows it again, marked, below the messages. A line typed on over
+// several rows is kept whole and shown again over as many rows as it needs.
 struct Waiting {
-    int row;  // the row it was taken from
-    int cols;
-    char text[kMaxCols];
+    int row;           // the row it was taken from (its first)
+    std::string text;  // the characters of its rows, one row after the other
 };
 std::vector<Waiting> waiting;
 
-Waiting waiting_row(int row, const char* text, int cols) {
-    Waiting w;
-    w.row = row;
-    w.cols = cols < kMaxCols ? cols : kMaxCols;
-    std::memcpy(w.text, text, static_cast<size_t>(w.cols));
-    return w;
+// The rows a waiting line takes on this screen: its text without the trailing blanks.
+int rows_needed(const Waiting& w) {
+    size_t n = w.text.find_last_not_of(' ');
+    size_t len = n == std::string::npos ? 0 : n + 1;
+    size_t k = (len + static_cast<size_t>(screen_cols) - 1) / static_cast<size_t>(screen_cols);
+    return k < 1 ? 1 : static_cast<int>(k);
+}
+
+// The last of the marks of free text from i on that hold one line: each one's row goes on
+// on the next one's.
+size_t free_line_end(size_t i) {
+    size_t j = i;
+    while (marks[j].continued && j + 1 < marks.size() && !marks[j + 1].rec &&
+           marks[j + 1].row == marks[j].row + 1)
+        ++j;
+    return j;
+}
+
+// The free text of marks i to last can stay on its rows: they are free data rows still,
+// and the text fits them as it was typed.
+bool free_line_stays(size_t i, size_t last) {
+    for (size_t k = i; k <= last; ++k) {
+        const Mark& f = marks[k];
+        if (f.row >= zzd || (dzben[f.row] != 0 && !inputm)) return false;
+        if (f.cols != screen_cols) {
+            if (last > i) return false;  // a line over rows of another width
+            int n = f.cols;
+            while (n > 0 && f.text[n - 1] == ' ') --n;
+            if (n > screen_cols) return false;
+        }
+    }
+    return true;
 }
 
 // Rows that stopped Enter could not run wait again, before the rows taken off later.
@@ -89,17 +149,23 @@ void wait_again(const std::vector<Waiting>& rows, size_t from) {
 // commands' echoes and messages go over those rows, and the rows run from what was typed.
 // Rows still waiting to be shown (a data row's free text that a shift of the rows took
 // off while the area was kept) run first.
-std::vector<Waiting> take_area_rows() {
+// A line typed on over several rows is taken as one. `from_screen` gets the index of the
+// first line taken from the screen.
+std::vector<Waiting> take_area_rows(size_t& from_screen) {
     std::vector<Waiting> rows;
     rows.swap(waiting);
+    from_screen = rows.size();
     for (int row = zle; row < zll; ++row) {
         if (!dzaen[row]) continue;
+        int end = line_end(row, zll - 1);
         try {
-            rows.push_back(waiting_row(row, bild_row(row), screen_cols));
+            rows.push_back({row, rows_text(row, end)});
         } catch (const std::bad_alloc&) {
-            continue;  // the row keeps its mark and runs at the next Enter
+            row = end;
+            continue;  // the rows keep their marks and run at the next Enter
         }
-        dzaen[row] = 0;
+        for (int r = row; r <= end; ++r) dzaen[r] = continued[r] = 0;
+        row = end;
     }
     return rows;
 }
@@ -146,6 +212,7 @@ void follow_moved(uintptr_t from, Record* to) {
         if (at(m.rec)) m.rec = to;
     for (Mark& m : hidden)
         if (at(m.rec)) m.rec = to;
+    if (at(cursor_target.rec)) cursor_target.rec = to;
 }
 
 void release_rows_of(const Record* saved) {
@@ -283,19 +350,50 @@ bool case_upper(int row, char& ch) {
     return true;
 }
 
-// Typing on a row without a record, or on any row in input mode: free text.
-void type_free(char ch) {
-    char* line = bild_row(zl);
-    dzaen[zl] = 1;
+// Insert mode on free text: the rest of the row moves one column right. The character
+// pushed off the end of the row starts the next row when the line goes on there or when
+// it is not a blank, and so on down the rows of the line. False, with nothing changed,
+// when no row can take it.
+bool insert_free(char ch) {
+    int last = screen_cols - 1;
+    int end = zl;
+    while (joins(end) || bild_row(end)[last] != ' ') {
+        if (!free_text_row(end + 1)) return false;
+        ++end;
+    }
+    char carry = ch;
+    int col = sp;
+    for (int r = zl; r <= end; ++r) {
+        char* line = bild_row(r);
+        char out = line[last];
+        std::memmove(line + col + 1, line + col, static_cast<size_t>(last - col));
+        line[col] = carry;
+        if (r < end) continued[r] = dzaen[r + 1] = 1;
+        carry = out;
+        col = 0;
+    }
     term->move(zl, sp);
+    term->insert_char(ch);
+    for (int r = zl + 1; r <= end; ++r) write_row(r);
+    return true;
+}
+
+// Typing on a row without a record, or on any row in input mode: free text. Typing on
+// past the last column goes on at the start of the next row, and the two rows are one
+// line from then on.
+void type_free(char ch) {
     if (einfg) {
-        std::memmove(line + sp + 1, line + sp, static_cast<size_t>(screen_cols - sp - 1));
-        line[sp] = ch;
-        term->insert_char(ch);
+        if (!insert_free(ch)) {
+            term->beep();
+            return;
+        }
     } else {
-        line[sp] = ch;
+        bild_row(zl)[sp] = ch;
+        term->move(zl, sp);
         term->put_char(ch);
     }
+    dzaen[zl] = 1;
+    if (sp == screen_cols - 1 && free_text_row(zl + 1)) continued[zl] = 1;
     cursor_right();
     art = 4;
 }
@@ -358,12 +456,34 @@ void type_data_overwrite(char ch, int kw) {
     art = 4;
 }
 
-// The working copy's state moves with the record's rows: records above the current line
-// are drawn bottom-up, so a record that gains a row moves up by one.
-void shift_cursor(int row, int32_t rows_before, int32_t rows_after) {
+// The records above the current line are drawn bottom-up, so a record there that gains a
+// row moves up by one. When that would take the cursor's row above the first data row,
+// the current line steps back, record by record, until the row is shown again: the
+// record's segments below the cursor move down with it, and the next character typed
+// lands where the cursor shows it.
+void shift_cursor(int row, int32_t rows_before, int32_t rows_after, Record* r, int seg) {
     if (row < zlc && rows_after != rows_before) zl -= rows_after - rows_before;
+    Workfile* w = wf();
+    for (int need = -zl; need > 0 && w->current != r && w->current->prev;) {
+        w->current = w->current->prev;
+        need -= rows_for(w->current->length, w->lwwidth);
+        dataend = 1;
+    }
     if (zl < 0) zl = 0;
     if (zl > zll) zl = zll;
+    cursor_target = {r, seg};
+}
+
+// After the redraw: the cursor goes to the row that shows its segment, if one does.
+void place_cursor_on_target() {
+    CursorTarget t = cursor_target;
+    cursor_target = {};
+    if (!t.rec) return;
+    for (int row = 0; row < zzd; ++row)
+        if (dzben[row] == t.seg && dzadr[row] == t.rec) {
+            zl = row;
+            return;
+        }
 }
 
 void type_data_insert(char ch, int kw) {
@@ -393,7 +513,8 @@ void type_data_insert(char ch, int kw) {
     r->length = r->filled;
     d[p - 1] = ch;
     cursor_on(kw);
-    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth));
+    int seg = dzben[row] + (zl != row ? 1 : 0);  // the cursor went on to the next segment
+    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, seg);
     redraw_keeping_cursor();
 }
 
@@ -548,19 +669,16 @@ void settle_before_command() {
 
 // Runs a row's text as a command line; `row` is where it was typed. Returns true when the
 // processing must stop.
-bool run_command_row(int row, const char* typed, int cols) {
-    char text[kMaxCols + 1];
-    std::memcpy(text, typed, static_cast<size_t>(cols));
-    text[cols] = '\0';
+bool run_command_row(int row, const std::string& typed) {
+    std::vector<char> buffer(typed.begin(), typed.end());
+    buffer.push_back('\0');
+    char* text = buffer.data();
     if (!scope) {
         // A row above left screen mode: the row is echoed as a line, without the blanks
         // that filled it on the screen.
-        int n = cols;
-        while (n > 0 && text[n - 1] == ' ') --n;
-        char line[kMaxCols + 1];
-        std::memcpy(line, text, static_cast<size_t>(n));
-        line[n] = '\0';
-        eazone(line);
+        size_t n = typed.find_last_not_of(' ');
+        std::string line = n == std::string::npos ? std::string() : typed.substr(0, n + 1);
+        eazone(line.c_str());
     } else if (quitsignalisiert) {
         eazone(text);
     } else if (row != zle) {
@@ -580,13 +698,24 @@ bool run_command_row(int row, const char* typed, int cols) {
 }
 
 void clear_marks(int from) {
-    for (int r = from; r < kMaxLines; ++r) dzaen[r] = numaen[r] = noraendie[r] = 0;
+    for (int r = from; r < kMaxLines; ++r) dzaen[r] = numaen[r] = noraendie[r] = continued[r] = 0;
 }
 
 // The row's text defines the F-key of vorrat. A text too long is refused: the key keeps
 // its text, and the processing stops with the row and the rows after it still changed.
-bool define_key(const char* text, int cols) {
-    if (fkey_define(vorrat, text, cols)) return true;
+// A key takes the first columns of a single row; a line typed on over several rows is
+// taken whole, so that a text going on past them is refused rather than cut.
+bool define_key(const std::string& text) {
+    size_t len = text.size();
+    if (len > static_cast<size_t>(screen_cols)) {
+        while (len > 0 && text[len - 1] == ' ') --len;
+        if (len >= static_cast<size_t>(kFkeyText)) {
+            show(msg::string_too_long);
+            vorrat = 0;
+            return false;
+        }
+    }
+    if (fkey_define(vorrat, text.data(), static_cast<int>(len))) return true;
     vorrat = 0;
     return false;
 }
@@ -602,6 +731,7 @@ void forget_rows_state() {
     marks_taken = false;
     waiting.clear();
     hidden.clear();
+    cursor_target = {};
 }
 
 // Input mode: the first changed row becomes a new line after the current line.
@@ -613,19 +743,20 @@ void input_enter() {
         art = 1;
         return;
     }
-    char text[kMaxCols + 1];
-    int n = screen_cols;
-    std::memcpy(text, bild_row(row), static_cast<size_t>(n));
-    while (n > 0 && text[n - 1] == ' ') --n;
-    text[n] = '\0';
-    if (!input_line(text, static_cast<size_t>(n))) {
-        art = 3;  // the row stays changed: nothing typed is lost
+    // A line typed on over several rows is one line.
+    int end = line_end(row, zll - 1);
+    std::string text = rows_text(row, end);
+    size_t n = text.find_last_not_of(' ');
+    text.resize(n == std::string::npos ? 0 : n + 1);
+    if (!input_line(text.data(), text.size())) {
+        art = 3;  // the rows stay changed: nothing typed is lost
         return;
     }
-    dzaen[row] = 0;
+    for (int r = row; r <= end; ++r) dzaen[r] = continued[r] = 0;
     ebe = 0;
-    eazone(text);
-    if (dtzufl[row]) tielmu(row);
+    eazone(text.c_str());
+    for (int r = row; r <= end; ++r)
+        if (dtzufl[r]) tielmu(r);
     clear_marks(row + 1);
     waiting.clear();  // rows the echo went over are later rows too
     art = 2;
@@ -754,8 +885,27 @@ void edit_delete() {
     r->length -= 1;
     r->filled -= 1;
     w->changed = 1;
-    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth));
+    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, dzben[row]);
     redraw_keeping_cursor();
+}
+
+void edit_delete_free() {
+    int last = screen_cols - 1;
+    char* line = bild_row(zl);
+    std::memmove(line + sp, line + sp + 1, static_cast<size_t>(last - sp));
+    line[last] = ' ';
+    term->move(zl, sp);
+    term->delete_char();
+    dzaen[zl] = 1;
+    // The rows that the line goes on over move up by one character each.
+    for (int r = zl; joins(r); ++r) {
+        char* next = bild_row(r + 1);
+        bild_row(r)[last] = next[0];
+        std::memmove(next, next + 1, static_cast<size_t>(last));
+        next[last] = ' ';
+        write_row(r);
+        write_row(r + 1);
+    }
 }
 
 void edit_restore() {
@@ -780,32 +930,45 @@ void enter_rows() {
         noraendie[row] = 0;
     }
     pfkset = 0;
-    std::vector<Waiting> area = take_area_rows();
+    bool ruler_goes_on = joins(zzd);  // into the first message-area row
+    size_t from_screen = 0;
+    std::vector<Waiting> area = take_area_rows(from_screen);
     // The data rows and the ruler, from the screen.
     for (int row = 0; row <= zzd; ++row) {
         if (!dzaen[row]) continue;
-        dzaen[row] = 0;
+        // A line typed on over several rows is taken whole, from the ruler on with the
+        // message-area rows it goes on to.
+        int end = record_row(row) ? row : line_end(row, zzd);
+        std::string line = rows_text(row, end);
+        bool with_area = end == zzd && ruler_goes_on && from_screen < area.size() &&
+                         area[from_screen].row == zle;
+        if (with_area) line += area[from_screen].text;
+        for (int r = row; r <= end; ++r) dzaen[r] = 0;
+        int first = row;
+        row = end;  // the walk goes on after the line
         if (pfkset) continue;
         if (vorrat >= 1 && !pfklock[vorrat]) {
-            if (!define_key(bild_row(row), screen_cols)) {
-                dzaen[row] = 1;
+            if (!define_key(line)) {
+                for (int r = first; r <= end; ++r) dzaen[r] = 1;
                 wait_again(area, 0);
                 return;
             }
+            if (with_area) area.erase(area.begin() + static_cast<long>(from_screen));
             pfkset = 1;
             continue;
         }
+        if (with_area) area.erase(area.begin() + static_cast<long>(from_screen));
         leerein = 0;
-        if (record_row(row)) {
-            if (numaen[row]) {
-                numaen[row] = 0;
-                if (run_prefix(row)) continue;
+        if (record_row(first)) {
+            if (numaen[first]) {
+                numaen[first] = 0;
+                if (run_prefix(first)) continue;
             } else {
-                commit_row(row);
+                commit_row(first);
                 continue;
             }
         }
-        if (run_command_row(row, bild_row(row), screen_cols)) {
+        if (run_command_row(first, line)) {
             wait_again(area, 0);
             return;
         }
@@ -814,7 +977,7 @@ void enter_rows() {
     for (size_t i = 0; i < area.size() && !pfkset; ++i) {
         const Waiting& a = area[i];
         if (vorrat >= 1 && !pfklock[vorrat]) {
-            if (!define_key(a.text, a.cols)) {
+            if (!define_key(a.text)) {
                 wait_again(area, i);
                 return;
             }
@@ -822,7 +985,7 @@ void enter_rows() {
             continue;
         }
         leerein = 0;
-        if (run_command_row(a.row, a.text, a.cols)) {
+        if (run_command_row(a.row, a.text)) {
             wait_again(area, i + 1);
             return;
         }
@@ -880,6 +1043,7 @@ void edit_before_rebuild() {
         m.numaen = numaen[row];
         std::memcpy(m.key, numkey[row], 8);
         m.cols = screen_cols;
+        m.continued = continued[row];
         std::memcpy(m.text, bild_row(row), static_cast<size_t>(screen_cols));
         try {
             marks.push_back(m);
@@ -892,7 +1056,7 @@ void edit_before_rebuild() {
 void edit_after_rebuild() {
     shown_wf = wakt;
     for (int row = 0; row < zzd; ++row) {
-        dzaen[row] = numaen[row] = noraendie[row] = 0;
+        dzaen[row] = numaen[row] = noraendie[row] = continued[row] = 0;
         dtzufl[row] = 0;
         dtzuad[row] = nullptr;
     }
@@ -916,22 +1080,32 @@ void edit_after_rebuild() {
         }
     }
     size_t moved = 0;
-    for (const Mark& m : marks) {
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const Mark& m = marks[i];
         if (!m.rec) {
-            // Free text typed on a data row stays where it was while that row is free;
-            // else it waits in the message area, before the rows taken off there.
-            if (m.row < zzd && (dzben[m.row] == 0 || inputm)) {
-                int n = m.cols < screen_cols ? m.cols : screen_cols;
-                std::memcpy(bild_row(m.row), m.text, static_cast<size_t>(n));
-                dzaen[m.row] = 1;
+            size_t last = free_line_end(i);
+            // Free text typed on data rows stays where it was while those rows are free
+            // and as wide; else the line waits in the message area, whole, before the
+            // rows taken off there.
+            if (free_line_stays(i, last)) {
+                for (size_t k = i; k <= last; ++k) {
+                    const Mark& f = marks[k];
+                    int n = f.cols < screen_cols ? f.cols : screen_cols;
+                    std::memcpy(bild_row(f.row), f.text, static_cast<size_t>(n));
+                    dzaen[f.row] = 1;
+                    continued[f.row] = f.continued;
+                }
             } else {
                 try {
-                    waiting.insert(waiting.begin() + static_cast<long>(moved),
-                                   waiting_row(m.row, m.text, m.cols));
+                    Waiting w{m.row, std::string()};
+                    for (size_t k = i; k <= last; ++k)
+                        w.text.append(marks[k].text, static_cast<size_t>(marks[k].cols));
+                    waiting.insert(waiting.begin() + static_cast<long>(moved), w);
                     ++moved;
                 } catch (const std::bad_alloc&) {
                 }
             }
+            i = last;
             continue;
         }
         bool shown = false;
@@ -954,33 +1128,61 @@ void edit_after_rebuild() {
     }
     marks.clear();
     marks_taken = false;
+    place_cursor_on_target();
 }
 
 void edit_lift_row(int row) {
-    if (row < zzd || row >= zll || !dzaen[row]) return;
+    if (row < zzd || row >= zll) return;
+    if (!dzaen[row]) {
+        continued[row] = 0;
+        return;
+    }
+    // The whole line the row belongs to goes, from the ruler on: its other rows are
+    // blanked, and it is shown again whole.
+    int start = row;
+    while (start > zzd && joins(start - 1)) --start;
+    int end = line_end(row, zll - 1);
     try {
-        waiting.push_back(waiting_row(row, bild_row(row), screen_cols));
+        waiting.push_back({start, rows_text(start, end)});
     } catch (const std::bad_alloc&) {
         return;
     }
-    dzaen[row] = 0;
+    for (int r = start; r <= end; ++r) {
+        dzaen[r] = continued[r] = 0;
+        if (r == row) continue;
+        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
+        write_row(r);
+    }
 }
 
 void edit_place_waiting() {
-    if (waiting.empty()) return;
-    int n = waiting.size() < static_cast<size_t>(zze) ? static_cast<int>(waiting.size()) : zze;
-    // Rows that do not fit below the messages take the last rows of the area.
-    if (ebe + n > zze) ebe = zze - n;
-    for (int i = 0; i < n; ++i) {
-        const Waiting& w = waiting[static_cast<size_t>(i)];
-        int row = zle + ebe++;
-        char* line = bild_row(row);
-        std::memset(line, ' ', static_cast<size_t>(screen_cols));
-        std::memcpy(line, w.text, static_cast<size_t>(w.cols < screen_cols ? w.cols : screen_cols));
-        dzben[row] = 0;
-        dzaen[row] = 1;
+    // The lines that fit into the area, each over the rows it needs; lines that do not fit
+    // below the messages take the last rows of the area, and those beyond wait on.
+    size_t n = 0;
+    int total = 0;
+    while (n < waiting.size() && total + rows_needed(waiting[n]) <= zze)
+        total += rows_needed(waiting[n++]);
+    if (n == 0) return;
+    if (ebe + total > zze) ebe = zze - total;
+    for (size_t i = 0; i < n; ++i) {
+        const Waiting& w = waiting[i];
+        int k = rows_needed(w);
+        for (int j = 0; j < k; ++j) {
+            int row = zle + ebe++;
+            char* line = bild_row(row);
+            std::memset(line, ' ', static_cast<size_t>(screen_cols));
+            size_t from = static_cast<size_t>(j) * static_cast<size_t>(screen_cols);
+            if (from < w.text.size()) {
+                size_t len = w.text.size() - from;
+                if (len > static_cast<size_t>(screen_cols)) len = static_cast<size_t>(screen_cols);
+                std::memcpy(line, w.text.data() + from, len);
+            }
+            dzben[row] = 0;
+            dzaen[row] = 1;
+            continued[row] = j + 1 < k;
+        }
     }
-    waiting.erase(waiting.begin(), waiting.begin() + n);
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<long>(n));
 }
 
 void edit_leave() {

@@ -33,8 +33,11 @@ void save_pending_rows();
 // Keys on the screen image at the cursor (zl, sp).
 void edit_type(int ch);  // a character (Tab or 32..255 but 127)
 void edit_delete();      // Delete on a row that shows a record
-void edit_restore();     // Home and 'pos1': every edit since the last Enter is undone
-void edit_enter();       // Enter, and an F-key press with vorrat set
+// Delete on a row without a record (any row in input mode): the rest of the row moves one
+// column left, and so does the text of the rows the row's line goes on over.
+void edit_delete_free();
+void edit_restore();  // Home and 'pos1': every edit since the last Enter is undone
+void edit_enter();    // Enter, and an F-key press with vorrat set
 
 // The data area is about to be rebuilt from the records, or has been rebuilt: typed text
 // goes into working copies first, and the marks follow their records afterwards.

@@ -161,12 +161,7 @@ void delete_key() {
         edit_delete();
         return;
     }
-    char* row = bild_row(zl);
-    std::memmove(row + sp, row + sp + 1, static_cast<size_t>(screen_cols - sp - 1));
-    row[screen_cols - 1] = ' ';
-    term->move(zl, sp);
-    term->delete_char();
-    dzaen[zl] = 1;
+    edit_delete_free();
 }
 
 void toggle_insert() {
@@ -184,7 +179,10 @@ void end_key() {
 
 // The page keys: the page functions without an Enter processing.
 void page(bool forward) {
-    if (inputm) return;
+    if (inputm) {
+        art = 5;  // ignored: the cursor stays where the typing is
+        return;
+    }
     page_function(forward, blaettg);
 }
 
@@ -203,7 +201,10 @@ void fkey_press(int n) {
             dispatch_key(a.key);
             return;
         }
-    if (inputm) return;
+    if (inputm) {
+        art = 5;  // ignored: the cursor stays where the typing is
+        return;
+    }
     if (f == KeyFunction::pos1) {
         edit_restore();
         return;

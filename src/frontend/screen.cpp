@@ -55,6 +55,11 @@ void lift_row(int row) {
 
 int last_cols = 0;  // the width of the last screen; 0 before the first
 
+// Line mode because the window did not fit the screen's limits (not a choice of the
+// user's): a new window size is watched for, and the screen comes back at the next line
+// read once the window fits again.
+bool line_mode_for_size = false;
+
 // For the signal handlers: the terminal's modes before screen mode and the bytes that
 // reset it, both taken while it is safe to.
 struct termios saved_modes;
@@ -401,8 +406,9 @@ void install_hooks(bool on) {
 extern "C" void sigwinch(int) { fenstergeaendert = 1; }
 
 // A new window size is caught only while screen mode is on (or being entered: before the
-// terminal library starts, so that it puts no handler of its own there). In line mode the
-// signal keeps its default, which is to ignore it.
+// terminal library starts, so that it puts no handler of its own there), and in the line
+// mode that a window outside the limits forced. In other line mode the signal keeps its
+// default, which is to ignore it.
 void catch_sigwinch(bool on) {
     struct sigaction sa {};
     sa.sa_handler = on ? sigwinch : SIG_DFL;
@@ -431,6 +437,7 @@ void apply_width(int cols) {
 
 int curses() {
     if (scope) return 1;
+    line_mode_for_size = false;
     if (!term) return 0;
     if (!screen_skip_tty_check && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) return 0;
     if (lineal[0] == '\0') make_ruler();
@@ -456,6 +463,8 @@ int curses() {
         std::snprintf(why, sizeof why, "%s", tx(msg::line_mode_too_few_columns));
     if (why[0]) {
         fenstr(why);
+        line_mode_for_size = true;
+        catch_sigwinch(true);
         return 0;
     }
     term->modes();
@@ -508,6 +517,15 @@ int screen_reenter() {
     return 1;
 }
 
+int screen_after_resize() {
+    if (scope || !line_mode_for_size || !fenstergeaendert) return scope;
+    if (curses()) {
+        bilgro();
+        wfaend = 1;
+    }
+    return scope;
+}
+
 void exit_sequence() {
     trace("ENDE");
     screen_leave();
@@ -545,6 +563,7 @@ void screen_reset() {
     noneaz = hexa = 0;
     fenstergeaendert = 0;
     catch_sigwinch(false);
+    line_mode_for_size = false;
     scope = 0;
     have_saved_modes = false;
     reset_length = 0;

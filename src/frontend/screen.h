@@ -111,6 +111,10 @@ void screen_leave();
 // The window size changed: ends curses and enters screen mode again with a new layout,
 // everything to be redrawn. Returns scope (0: the new size does not suit screen mode).
 int screen_reenter();
+// Line mode that a window outside the limits forced: when the window has changed its size
+// since, screen mode is tried again (a window still outside the limits says so again).
+// Returns scope. SCOPE OFF, an unknown terminal type and no terminal stay in line mode.
+int screen_after_resize();
 // Ends the program in order (exit status 0): screen mode is left first.
 [[noreturn]] void exit_sequence();
 // The input has ended: ends input mode, saves every changed workfile as the emergency

@@ -75,6 +75,7 @@ int read_command_line(std::string& line, size_t limit) {
 void line_mode_loop() {
     std::string zeile;
     for (;;) {
+        if (screen_after_resize()) return;  // the window fits the screen again
         size_t limit = inputm ? kInputLineMax : kCommandLineMax;
         int n = quitsignalisiert ? 0 : read_command_line(zeile, limit);
         if (quitsignalisiert) {

@@ -61,12 +61,36 @@ s.wait_text("Curses: 97, Character: a")
 command(s, "lw 7;lw ?", "7")
 quit_changed(s)
 
-# Line mode because the window has 9 rows; the start of screen mode set nothing up.
+# Line mode because the window has 9 rows; the start of screen mode set nothing up. A
+# window still too small says so again at the next line; one that fits takes the screen
+# back at the next line read.
 s = Screen(norva, ["f50.txt"], 9, 80, f50)
 s.wait_text("Line mode, because windows has fewer than 10 lines")
 command(s, "c /line/LINE/ 3", "2 times changed")
-resize_and_go_on(s, [(30, 100)])
-quit_changed(s)
+s.resize(8, 90)
+s.wait_size(8, 90)
+command(s, "lw 98;lw ?", "98")
+s.wait(lambda r: sum("fewer than 10 lines" in line for line in r) >= 1
+       and r[-1].strip() == "", "the message again")
+s.resize(30, 100)
+s.wait_size(30, 100)
+s.key("Enter")
+rows = s.wait(lambda r: len(r) > 29 and r[29].startswith("    MAIN"), "the screen again")
+if not rows[21].startswith("       ....;....1") or rows[9].rstrip() != "000100 LINE 1":
+    s.fail("data area and ruler of the screen taken back")
+s.go(24, 0)
+s.type("lw ?")
+s.key("Enter")
+s.wait_row(22, "lw ?")
+s.wait_row(23, "98")
+s.go(24, 0)
+s.type("quit")
+s.key("Enter")
+s.wait_text("Press J or Y to stop:")
+s.type("y")
+s.wait_file("done.out")
+s.check_modes("the screen taken back")
+s.close()
 
 # Line mode because the terminal type is unknown.
 s = Screen(norva, ["f50.txt"], 25, 80, f50, env=["TERM=bogusterm"])

@@ -1,9 +1,7 @@
 """A window too small for the screen in the middle of an edit: line mode goes on with the
 edits kept as changes of their records. Deleting the edited record in line mode and a
 later Home on the screen leave the workfile sound, and QUIT asks about the changes."""
-import subprocess
 import sys
-import time
 
 from tmux_screen import Screen, write_file
 
@@ -13,18 +11,6 @@ notes = write_file("notes.txt", [f"note {i}" for i in range(1, 31)])
 
 def printed(s, text):
     s.wait(lambda r: any(line.rstrip() == text for line in r), f"{text!r} printed")
-
-
-def wait_size(s, rows, cols):
-    """Waits until the terminal has the new size: tmux sets it a moment after it resizes."""
-    tty = s.tmux("display", "-p", "#{pane_tty}").strip()
-    end = time.time() + 30
-    while time.time() < end:
-        size = subprocess.run(["stty", "-F", tty, "size"], capture_output=True, text=True)
-        if size.stdout.split() == [str(rows), str(cols)]:
-            return
-        time.sleep(0.05)
-    s.fail(f"the terminal never got {rows}x{cols}")
 
 
 s = Screen(norva, ["notes.txt"], 25, 80, notes)
@@ -46,7 +32,7 @@ s.type("up;delete;display")
 s.key("Enter")
 printed(s, "000100 note 1")
 s.resize(25, 80)
-wait_size(s, 25, 80)
+s.wait_size(25, 80)
 s.type("scope on")
 s.key("Enter")
 s.wait(lambda r: len(r) > 24 and r[24].startswith("    MAIN"), "the screen again")

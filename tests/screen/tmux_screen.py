@@ -127,6 +127,18 @@ class Screen:
     def resize(self, rows, cols):
         self.tmux("resize-window", "-x", str(cols), "-y", str(rows))
 
+    def wait_size(self, rows, cols):
+        """Waits until the terminal has the new size (and so norva has had its signal):
+        tmux sets it a moment after it resizes."""
+        tty = self.tmux("display", "-p", "#{pane_tty}").strip()
+        end = time.time() + TIMEOUT
+        while time.time() < end:
+            size = subprocess.run(["stty", "-F", tty, "size"], capture_output=True, text=True)
+            if size.stdout.split() == [str(rows), str(cols)]:
+                return
+            time.sleep(0.05)
+        self.fail(f"the terminal never got {rows}x{cols}")
+
     def fail(self, why):
         print(f"FAIL: {why}\n--- screen ---")
         for i, line in enumerate(self.rows()):

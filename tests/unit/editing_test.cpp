@@ -194,6 +194,39 @@ TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
     EXPECT_EQ(fake.line(6), "       c");
 }
 
+// A record on the first data row that gains a row in insert mode would move its typed
+// segment above the screen: the screen scrolls back until the cursor's segment is shown,
+// so every character lands where it was typed and the cursor stays behind it.
+TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
+    struct Case {
+        std::string text;  // record 300, on row 0 when 1000 is the current line
+        int col;
+        std::string typed;
+        std::string after;
+    } cases[] = {
+        // one row that becomes two
+        {std::string(72, '3'), 17, "XYZW", std::string(10, '3') + "XYZW" + std::string(62, '3')},
+        // two rows of which row 0 shows the second; it becomes three
+        {std::string(146, '3'), 17, "XY", std::string(83, '3') + "XY" + std::string(63, '3')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " into " + std::to_string(c.text.size()) + " characters");
+        fresh();
+        start({"600 f", "700 g", "800 h", "900 i", "1000 j", "300 " + c.text, "po 1000"});
+        ASSERT_EQ(dzadr[0], wakt->top->next->next->next);
+        at(0, c.col);
+        key(key::kIc);
+        for (char ch : c.typed) {
+            keys(std::string(1, ch));
+            ASSERT_GE(sp, 1);
+            EXPECT_EQ(fake.grid[zl][sp - 1], ch) << "the cursor is behind the typed character";
+        }
+        key(kEnter);
+        Record* r = wakt->top->next->next->next;
+        EXPECT_EQ(std::string(r->data(), static_cast<size_t>(r->length)), c.after);
+    }
+}
+
 // Insert or Delete on one row of a long record moves the data under its later rows: text
 // typed over one of those rows goes into the record first, where it was typed.
 TEST_F(EditFixture, InsertAndDeleteKeepTextTypedOnALaterRowOfTheRecord) {
@@ -478,6 +511,116 @@ TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
     }
 }
 
+// Text typed past the last column of a row without a record goes on at the start of the
+// next row, and the rows are one line: Enter runs it as one command, and in input mode it
+// becomes one record. Insert and Delete move the text across the rows; a message, a page
+// key or a new window size that takes the rows off the screen keeps them together.
+TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
+    const std::string g80(80, 'G');
+    const std::string long_change = "c /gamma/" + g80 + "/ 1";
+    const std::string d100 = std::string(50, 'd') + std::string(50, 'e');
+    struct Case {
+        const char* what;
+        int input;  // 1: typed in input mode, taken as a record
+        int row;
+        std::string typed;
+        std::string after;  // the records after Enter
+    } cases[] = {
+        {"a command", 0, 18, long_change,
+         "100:alpha|200:beta|300:" + g80 + "|400:delta|500:epsilon|"},
+        {"a command from an empty data row", 0, 2, long_change,
+         "100:alpha|200:beta|300:" + g80 + "|400:delta|500:epsilon|"},
+        {"input", 1, 17, d100,
+         "100:alpha|200:beta|300:gamma|320:" + d100 + "|400:delta|500:epsilon|"},
+        {"input on a data row", 1, 1, d100,
+         "100:alpha|200:beta|300:gamma|320:" + d100 + "|400:delta|500:epsilon|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        start();
+        if (c.input) {
+            keys("i");
+            key(kEnter);
+            ASSERT_EQ(inputm, 1);
+        }
+        at(c.row, 0);
+        keys(c.typed);
+        EXPECT_EQ(zl, c.row + 1);  // the typing went on on the next row
+        key(kEnter);
+        EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
+        if (c.input) {
+            EXPECT_EQ(fake.line(16), d100.substr(0, 80));  // the echo, on two rows
+            EXPECT_EQ(fake.line(17), d100.substr(80));
+            key(kEnter);
+            EXPECT_EQ(inputm, 0);
+        }
+        EXPECT_EQ(records(), c.after);
+    }
+}
+
+TEST_F(EditFixture, InsertAndDeleteMoveTextAcrossRowsThatAreOneLine) {
+    const std::string a80(80, 'a');
+    start();
+    keys("i");
+    key(kEnter);
+    at(18, 0);
+    keys(a80 + "bcd");
+    // Insert on the first row pushes its last character onto the next row.
+    at(18, 5);
+    key(key::kIc);
+    keys("XY");
+    key(key::kIc);
+    EXPECT_EQ(fake.line(18), "aaaaaXY" + std::string(73, 'a'));
+    EXPECT_EQ(fake.line(19), "aabcd");
+    // Delete pulls the next row's first character back.
+    at(18, 0);
+    key(key::kDc);
+    EXPECT_EQ(fake.line(18), "aaaaXY" + std::string(74, 'a'));
+    EXPECT_EQ(fake.line(19), "abcd");
+    // Insert on a full row that does not go on: its last character starts the next row.
+    at(20, 0);
+    keys(std::string(80, 'z'));
+    at(20, 0);
+    key(key::kIc);
+    keys("Q");
+    key(key::kIc);
+    EXPECT_EQ(fake.line(20), "Q" + std::string(79, 'z'));
+    EXPECT_EQ(fake.line(21), "z");
+    key(kEnter);
+    key(kEnter);  // the second row was one line with the first: nothing left to take
+    key(kEnter);
+    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:aaaaXY" + std::string(74, 'a') +
+                             "abcd|400:delta|500:epsilon|");
+}
+
+TEST_F(EditFixture, RowsThatAreOneLineStayOneWhenTheyWait) {
+    const std::string g80(80, 'G');
+    const std::string long_change = "c /gamma/" + g80 + "/ 9";
+    for (int how : {0, 1, 2}) {  // a message, a page key, a new window size
+        SCOPED_TRACE(how);
+        fresh();
+        start();
+        at(17, 0);
+        keys(long_change);
+        if (how == 0) {
+            run("keyboard all");
+            key(1);  // Ctrl-A: a message over the rows
+            EXPECT_NE(area().find("not (yet) programmed"), std::string::npos);
+        } else if (how == 1) {
+            key(key::kPpage);  // to the top line: the change goes down from there
+        } else {
+            fake.resize(31, 90);
+            ASSERT_TRUE(screen_reenter());
+            draw(1);
+        }
+        key(kEnter);
+        EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
+        EXPECT_EQ(records(), "100:alpha|200:beta|300:" + g80 + "|400:delta|500:epsilon|");
+    }
+}
+
 // The rows below a command that leaves screen mode still run, in line mode: a prefix row,
 // a commit, a command on a data row and one on a message-area row.
 TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
@@ -543,6 +686,23 @@ TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
     EXPECT_EQ(dzaen[1], 1);
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
     EXPECT_EQ(vorrat, 0);
+}
+
+// A line typed on over two rows is a key's text only whole: on 80 columns it is too long,
+// even when its first row, taken alone, would fit.
+TEST_F(EditFixture, ALineOverTwoRowsIsRefusedAsAKeyAndStaysAsTyped) {
+    start();
+    ASSERT_EQ(run("pfk 5 set /t/;pfk 5 unlock"), 0);
+    at(1, 40);
+    keys("top" + std::string(77, ' ') + "x");
+    ASSERT_EQ(zl, 2);
+    key(key::f(5));
+    EXPECT_STREQ(pfktext[5], "t");
+    EXPECT_NE(area().find("Character string too long"), std::string::npos);
+    EXPECT_EQ(fake.line(1), std::string(40, ' ') + "top");
+    EXPECT_EQ(fake.line(2), std::string(40, ' ') + "x");
+    EXPECT_EQ(dzaen[1], 1);
+    EXPECT_EQ(dzaen[2], 1);
 }
 
 // A message-area row refused as a key's text keeps its text and its mark: it waits below
@@ -755,15 +915,15 @@ TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
     at(18, 0);
     keys("n 2");
     at(18, 75);
-    keys("zz");  // beyond the new width
+    keys("zz");  // beyond the new width: the row's text goes on over two rows
     fake.resize(23, 70);
     ASSERT_TRUE(screen_reenter());
     draw(1);
-    EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n");
-    EXPECT_EQ(zl, 18);
+    EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n     zz\n");
+    EXPECT_EQ(zl, 19);
     key(kEnter);
-    EXPECT_EQ(current(), "400");
-    EXPECT_EQ(area(), "n 2\n");
+    EXPECT_EQ(current(), "200");  // the row runs whole, as it was typed
+    EXPECT_EQ(area(), "n 2\n     zz\nCommand in error: N 2\n");
 }
 
 TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
@@ -796,6 +956,31 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     EXPECT_EQ(
         records(),
         "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
+}
+
+// In input mode the keys without a function there (F8, an undefined F5, the page keys)
+// leave the cursor and the typed text as they are.
+TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
+    start();
+    at(16, 0);
+    keys("i");
+    key(kEnter);
+    ASSERT_EQ(inputm, 1);
+    keys("abc");
+    for (int k : {key::f(8), key::f(5), key::kNpage, key::kPpage}) {
+        SCOPED_TRACE(k);
+        at(18, 3);
+        key(k);
+        EXPECT_EQ(zl, 18);
+        EXPECT_EQ(sp, 3);
+        EXPECT_EQ(fake.row, 18);
+        EXPECT_EQ(fake.col, 3);
+        EXPECT_EQ(inputm, 1);
+    }
+    key(kEnter);
+    key(kEnter);
+    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:abc|400:delta|500:epsilon|");
 }
 
 }  // namespace

@@ -426,6 +426,49 @@ TEST_F(ScreenFixture, KeyboardTestDescribesKeysAndEscapeSequences) {
     EXPECT_EQ(fake.line(23), "Curses: LEFT, Character: none, Escape: ?, Function: Cursor left");
 }
 
+// Line mode that a window outside the limits forced ends at the next line read after the
+// window has its size changed to one that fits; line mode chosen with SCOPE OFF stays.
+TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
+    struct Case {
+        int lines, cols;
+    } cases[] = {{9, 80}, {25, 39}, {151, 80}, {80, 401}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(std::to_string(t.lines) + "x" + std::to_string(t.cols));
+        ASSERT_FALSE(enter(t.lines, t.cols, false));
+        EXPECT_EQ(screen_after_resize(), 0);  // no new size yet
+        fake.resize(9, 39);
+        fenstergeaendert = 1;
+        taken();
+        EXPECT_EQ(screen_after_resize(), 0);  // still outside: said again
+        EXPECT_EQ(taken(), "Line mode, because windows has fewer than 10 lines\n");
+        fake.resize(25, 80);
+        EXPECT_EQ(screen_after_resize(), 0);  // no new size since
+        fenstergeaendert = 1;
+        EXPECT_EQ(screen_after_resize(), 1);
+        EXPECT_EQ(zll, 24);
+        EXPECT_EQ(wfaend, 1);
+        screen_leave();
+    }
+    // The window shrinks in screen mode and grows again.
+    ASSERT_TRUE(enter(25, 80, false));
+    fake.resize(8, 60);
+    EXPECT_EQ(screen_reenter(), 0);
+    fake.resize(30, 90);
+    fenstergeaendert = 1;
+    EXPECT_EQ(screen_after_resize(), 1);
+    EXPECT_EQ(zll, 29);
+    // SCOPE OFF and an unknown terminal type are not undone by a new size.
+    EXPECT_EQ(run("scope off"), 0);
+    fenstergeaendert = 1;
+    EXPECT_EQ(screen_after_resize(), 0);
+    fake.usable = false;
+    EXPECT_FALSE(enter(25, 80, false));
+    fake.usable = true;
+    fenstergeaendert = 1;
+    EXPECT_EQ(screen_after_resize(), 0);
+    EXPECT_EQ(scope, 0);
+}
+
 TEST_F(ScreenFixture, ScopeLeavesAndEntersScreenMode) {
     ASSERT_TRUE(enter(25, 80));
     EXPECT_EQ(run("scope ?"), 0);
