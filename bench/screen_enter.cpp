@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
             zl = zlc;
-            sp = wakt->key_width + 1;
+            sp = active_workfile->key_width + 1;
             edit_type('a' + i % 26);
             edit_enter();
         }
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
             zl = zlc;
-            sp = wakt->key_width + 1;
+            sp = active_workfile->key_width + 1;
             edit_type('a' + i % 26);
             edit_enter();
             ausgab(art);
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         double with_redraw = per_round_us(t0, rounds);
         // Characters handed to the terminal layer by one typed character.
         zl = zlc;
-        sp = wakt->key_width + 2;
+        sp = active_workfile->key_width + 2;
         long c0 = t.chars;
         edit_type('x');
         ausgab(art);
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
             sizes[s], enter, with_redraw, overwrite);
         screen_leave();
         term = nullptr;
-        recfree_chain(wakt->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        free_record_chain(active_workfile->top);
+        delete main_workfile;
+        main_workfile = active_workfile = nullptr;
     }
 }

@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
             sizes[s], us, cursor, move, data);
         screen_leave();
         term = nullptr;
-        recfree_chain(wakt->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        free_record_chain(active_workfile->top);
+        delete main_workfile;
+        main_workfile = active_workfile = nullptr;
     }
 }

@@ -15,7 +15,7 @@ Record* nchs = nullptr;
 Record* inpins = nullptr;
 
 void input_begin() {
-    inpins = wakt->current;
+    inpins = active_workfile->current;
     nchs = inpins->next;
     inputm = 1;
     wfaend = 1;  // the screen's ruler spans the whole width and the status line shows I
@@ -23,8 +23,8 @@ void input_begin() {
 }
 
 bool input_line(const char* text, size_t len) {
-    Workfile* w = wakt;
-    Record* r = recnew(text, static_cast<int32_t>(len));
+    Workfile* w = active_workfile;
+    Record* r = new_record(text, static_cast<int32_t>(len));
     if (!r) {
         show(msg::no_storage);
         return false;
@@ -58,12 +58,12 @@ void inpend() {
     dataend = 1;
     wfaend = 1;  // the screen's ruler and status line show input mode no more
     if (inputi > 0) {
-        Workfile* w = wakt;
+        Workfile* w = active_workfile;
         if (nchs)
             nchs->prev = w->current;
         else
             w->last = w->current;
-        if (int m = numein(w, inpins, nchs, inputi)) show(m);
+        if (int m = number_inserted(w, inpins, nchs, inputi)) show(m);
         inputi = 0;
     }
     nchs = inpins = nullptr;  // no pointer of a closed input mode outlives its records

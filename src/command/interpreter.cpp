@@ -39,23 +39,23 @@ static int numbered_line(Cmd& c) {
     char* textp = (*p == ' ') ? p + 1 : p;
     size_t len = std::strlen(textp);
     while (len > 0 && textp[len - 1] == ' ') --len;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     Record* r = w->top->next;
     while (r && std::strcmp(r->key, key) < 0) r = r->next;
     if (r && std::strcmp(r->key, key) == 0) {
-        Record* g = recensure(w, r, static_cast<int32_t>(len));
+        Record* g = ensure_record_room(w, r, static_cast<int32_t>(len));
         if (!g) return refuse(msg::no_storage);
         std::memcpy(g->data(), textp, len);
         if (w->upper_input) upcase(g->data(), len);
         g->filled = g->length = static_cast<int32_t>(len);
         w->current = g;
     } else {
-        Record* n = recnew(textp, static_cast<int32_t>(len));
+        Record* n = new_record(textp, static_cast<int32_t>(len));
         if (!n) return refuse(msg::no_storage);
         if (w->upper_input) upcase(n->data(), len);
         std::memcpy(n->key, key, 9);
         Record* a = r ? r->prev : w->last;
-        reclink_after(w, a, n, n, 1);
+        link_records_after(w, a, n, n, 1);
         w->current = n;
     }
     w->changed = 1;

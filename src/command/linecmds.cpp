@@ -43,7 +43,7 @@ bool more_operands(const Cmd& c) { return !at_command_end(c); }
 // Resolves op in w; shows the message and returns 1 when no record answers to it.
 int resolve(Workfile* w, const Operand& op, Record*& r) {
     char key[9];
-    int rc = crenum(w, op.kind, op.num, &r, key);
+    int rc = lookup_record(w, op.kind, op.num, &r, key);
     return rc == kFound ? 0 : crenum_error(rc, op.num);
 }
 
@@ -80,9 +80,9 @@ int read_pair(Cmd& c, int at_end, int at_sep, bool second_is_current, Pair& p) {
     p.two = more_operands(c);
     if (p.two && read_number(c, o2) != 3) return cmd_error(c);
     if (!p.two && second_is_current) star(o2);
-    if (resolve(wakt, o1, p.r1)) return 1;
+    if (resolve(active_workfile, o1, p.r1)) return 1;
     p.r2 = p.r1;
-    if ((p.two || second_is_current) && resolve(wakt, o2, p.r2)) return 1;
+    if ((p.two || second_is_current) && resolve(active_workfile, o2, p.r2)) return 1;
     return 0;
 }
 
@@ -92,10 +92,10 @@ int read_pair(Cmd& c, int at_end, int at_sep, bool second_is_current, Pair& p) {
 // message.
 int check_run(Record* r1, Record* r2, bool two, Record* cur, int inside, int32_t& k) {
     if (two) {
-        int32_t v1 = keyval(r1->key);
-        int32_t v2 = keyval(r2->key);
+        int32_t v1 = key_to_number(r1->key);
+        int32_t v2 = key_to_number(r2->key);
         if (v2 < v1) return refuse(msg::first_number_larger);
-        if (cur && keyval(cur->key) >= v1 && keyval(cur->key) < v2) return refuse(inside);
+        if (cur && key_to_number(cur->key) >= v1 && key_to_number(cur->key) < v2) return refuse(inside);
     }
     k = run_length(r1, r2);
     if (k == 0) return refuse(msg::first_number_larger);
@@ -115,9 +115,9 @@ int read_count_or_all(Cmd& c, int32_t& n, bool& all) {
 void insert_after_current(Workfile* w, Record* first, Record* last, int32_t k) {
     Record* a = w->current;
     Record* s = a->next;
-    reclink_after(w, a, first, last, k);
+    link_records_after(w, a, first, last, k);
     w->current = last;
-    if (int m = numein(w, a, s, k)) show(m);
+    if (int m = number_inserted(w, a, s, k)) show(m);
 }
 
 // Copies of the k records from f, each with `filled` bytes (length kept); null when
@@ -127,12 +127,12 @@ Record* copy_run(Record* f, int32_t k, Record*& last) {
     last = nullptr;
     Record* r = f;
     for (int32_t i = 0; i < k; ++i, r = r->next) {
-        Record* n = recnew(r->data(), r->filled);
+        Record* n = new_record(r->data(), r->filled);
         if (!n) {
-            recfree_chain(first);
+            free_record_chain(first);
             return nullptr;
         }
-        n->length = r->length;  // recnew leaves the mark blank: a pending dd stays with its record
+        n->length = r->length;  // new_record leaves the mark blank: a pending dd stays with its record
         if (last) {
             last->next = n;
             n->prev = last;
@@ -154,9 +154,9 @@ int cmd_input(Cmd& c) {
     if (*c.pos == cmdsep) return cmd_error(c);
     if (getket(c.pos, c.end)) return 1;
     if (cmd_endcheck(c)) return 1;
-    Record* r = recnew(kette, kettel);
+    Record* r = new_record(kette, kettel);
     if (!r) return refuse(msg::no_storage);
-    insert_after_current(wakt, r, r, 1);
+    insert_after_current(active_workfile, r, r, 1);
     return 0;
 }
 
@@ -164,9 +164,9 @@ int cmd_delete(Cmd& c) {
     int32_t n;
     bool all;
     if (read_count_or_all(c, n, all)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (all) {
-        if (!wfclear(w)) return refuse(msg::no_storage);
+        if (!clear_workfile(w)) return refuse(msg::no_storage);
         return 0;
     }
     if (w->current == w->top) {
@@ -178,7 +178,7 @@ int cmd_delete(Cmd& c) {
     Record* l = f;
     int32_t k = 1;
     for (; k < n && l->next; ++k) l = l->next;
-    recremove(w, f, l, k);
+    remove_records(w, f, l, k);
     if (k < n) eazone("EOF");
     return 0;
 }
@@ -186,14 +186,14 @@ int cmd_delete(Cmd& c) {
 int cmd_deletel(Cmd& c) {
     Pair p;
     if (read_pair(c, msg::command_in_error, msg::operand_missing, false, p)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (p.r1 == w->top) {
         show_top_not(msg::deletable);
         return 1;
     }
     int32_t k;
     if (check_run(p.r1, p.r2, p.two, nullptr, 0, k) || cmd_endcheck(c)) return 1;
-    recremove(w, p.r1, p.r2, k);
+    remove_records(w, p.r1, p.r2, k);
     return 0;
 }
 
@@ -212,13 +212,13 @@ static int copy_operands(Cmd& c, Operand& o2, bool& two, Workfile*& src) {
     getwfn(c.pos, c.end);
     if (prmt == 3) return 1;
     if (prmt != 2) return cmd_error(c);
-    src = wffind(ch8);
+    src = find_workfile(ch8);
     if (!src) return refuse(msg::workfile_not_found);
     return 0;
 }
 
 int cmd_copy(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     Workfile* src = w;
     Record* r1 = w->current;
     Record* r2 = r1;
@@ -245,7 +245,7 @@ int cmd_copy(Cmd& c) {
         first = copy_run(r1, k, last);
     } else {
         // A single record is copied as it is shown: its length, not its filled bytes.
-        first = last = recnew(r1->data(), r1->length);
+        first = last = new_record(r1->data(), r1->length);
     }
     if (!first) return refuse(msg::no_storage);
     insert_after_current(w, first, last, k);
@@ -255,7 +255,7 @@ int cmd_copy(Cmd& c) {
 int cmd_move(Cmd& c) {
     Pair p;
     if (read_pair(c, msg::parameter_missing, msg::parameter_missing, false, p)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     Record* r1 = p.r1;
     Record* r2 = p.r2;
     if (r1 == w->top) {
@@ -273,16 +273,16 @@ int cmd_move(Cmd& c) {
     Record* s;  // the record after the moved ones, once they are in place
     {
         SignalHold hold;          // the moved records belong to no list until linked again
-        recunlink(w, r1, r2, k);  // a single moved SET line passes to its predecessor
+        unlink_records(w, r1, r2, k);  // a single moved SET line passes to its predecessor
         if (p.two) {
             w->set_line = keep_set;
             w->set_state = keep_state;
         }
         s = cur->next;
-        reclink_after(w, cur, r1, r2, k);
+        link_records_after(w, cur, r1, r2, k);
         w->current = r2;
     }
-    if (int m = numein(w, cur, s, k)) show(m);
+    if (int m = number_inserted(w, cur, s, k)) show(m);
     return 0;
 }
 
@@ -293,7 +293,7 @@ int cmd_count(Cmd& c) {
     Record* r1 = p.r1;
     Record* r2 = p.r2;
     int32_t k = 0;
-    if (keyval(r2->key) >= keyval(r1->key)) k = run_length(r1, r2);
+    if (key_to_number(r2->key) >= key_to_number(r1->key)) k = run_length(r1, r2);
     if (k == 0) k = -run_length(r2, r1);
     std::snprintf(meldung, sizeof meldung, "%-d", k);
     eazone(meldung);
@@ -304,7 +304,7 @@ int cmd_display(Cmd& c) {
     int32_t n;
     bool all;
     if (read_count_or_all(c, n, all)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     dataend = 1;
     if (all) {
         for (Record* r = w->top; r; r = r->next) show_record(w, r);
@@ -364,7 +364,7 @@ void format_record_line(const Workfile* w, const Record* r, char* buf, size_t si
     char marker = ' ';
     if (odd)
         marker = '.';
-    else if (!top && digits && std::strcmp(r->key, snumgs[kw]) > 0)
+    else if (!top && digits && std::strcmp(r->key, max_key_for_digits[kw]) > 0)
         marker = '*';
     head[n++] = marker;
     // Copy what fits; bytes outside printable ASCII are shown as ".".

@@ -12,8 +12,8 @@ int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required) {
     }
     if (code != kNoColumns) return scan_error(code, c.start);
     if (required) return cmd_error(c);
-    a = wakt->zone_begin;
-    e = wakt->zone_end;
+    a = active_workfile->zone_begin;
+    e = active_workfile->zone_end;
     return 0;
 }
 

@@ -146,7 +146,7 @@ int cmd_y(Cmd& c) { return procedure(c, yproc); }
 int cmd_exec(Cmd& c) {
     if (!c.end) return cmd_error(c);
     if (exec2) return refuse(msg::exec_already_running);
-    const Workfile* w = wffind("EXEC    ");
+    const Workfile* w = find_workfile("EXEC    ");
     if (!w) return refuse(msg::workfile_not_found);
     if (int no = overlong_line(w)) {
         showf(msg::exec_line_too_long, no, screen_cols);

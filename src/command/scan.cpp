@@ -139,9 +139,9 @@ static bool no_number_here(const char* p) { return *p == '\0' || *p == cmdsep ||
 // Resolves the operand in numc/numt; fills the record and its key value.
 static int resolve(Record*& rec, int32_t& value) {
     char key[9];
-    int rc = crenum(wakt, numt, numc, &rec, key);
+    int rc = lookup_record(active_workfile, numt, numc, &rec, key);
     if (rc == kFound) {
-        value = keyval(key);
+        value = key_to_number(key);
         return 0;
     }
     if (rc == kNotFound) {
@@ -238,7 +238,7 @@ int getket(char*& pos, int& end) {
     std::memcpy(kette, p, n);
     kette[n] = '\0';
     kettel = static_cast<int>(n);
-    if (wakt && wakt->upper_input) upcase(kette, n);
+    if (active_workfile && active_workfile->upper_input) upcase(kette, n);
     pos = skip_blanks(after, end);
     return 0;
 }

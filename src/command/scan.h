@@ -63,5 +63,5 @@ int getumg(char*& pos);
 // Shows the message for a getzhl/getciv code (start = the command start for t104).
 // Returns 1 so that callers can `return scan_error(code, c.start);`.
 int scan_error(int code, const char* start);
-// Shows the message for a crenum outcome (key: the number looked for); returns 1.
+// Shows the message for a lookup_record outcome (key: the number looked for); returns 1.
 int crenum_error(int outcome, const char* key);

@@ -44,12 +44,12 @@ bool read_second(Cmd& c, First first, Second& second) {
 
 // WF name: activate it, or create it when there is none.
 int activate(const char* name8) {
-    if (Workfile* w = wffind(name8)) {
-        wakt = w;
+    if (Workfile* w = find_workfile(name8)) {
+        active_workfile = w;
         wfaend = 1;
         return 0;
     }
-    if (!wfcreate(name8)) return refuse(msg::no_storage);
+    if (!create_workfile(name8)) return refuse(msg::no_storage);
     show(msg::workfile_created);
     return 0;
 }
@@ -57,15 +57,15 @@ int activate(const char* name8) {
 int remove_workfile(Workfile* w, const char* name8) {
     if (std::memcmp(name8, kMain, 8) == 0) return refuse(msg::main_not_deletable);
     if (!w) return refuse(msg::workfile_not_found);
-    wfdelete(w);
+    delete_workfile(w);
     return 0;
 }
 
 int list(Second second) {
     if (second == Second::kAll) {
-        for (const Workfile* w = wmain; w; w = w->next) show_list_line(w);
+        for (const Workfile* w = main_workfile; w; w = w->next) show_list_line(w);
     } else {
-        show_list_line(wakt);  // "WF ? DELETE" lists too: "?" never deletes
+        show_list_line(active_workfile);  // "WF ? DELETE" lists too: "?" never deletes
     }
     return 0;
 }
@@ -102,16 +102,16 @@ int cmd_wf(Cmd& c) {
     if (first != First::kNone && !read_second(c, first, second)) return 1;
     switch (first) {
         case First::kNone:
-            if (wakt != wmain) wfaend = 1;
-            wakt = wmain;
+            if (active_workfile != main_workfile) wfaend = 1;
+            active_workfile = main_workfile;
             return 0;
         case First::kList:
             return list(second);
         case First::kActive:
-            if (second == Second::kDelete) return remove_workfile(wakt, wakt->name);
+            if (second == Second::kDelete) return remove_workfile(active_workfile, active_workfile->name);
             return 0;
         case First::kName:
-            if (second == Second::kDelete) return remove_workfile(wffind(name8), name8);
+            if (second == Second::kDelete) return remove_workfile(find_workfile(name8), name8);
             return activate(name8);
     }
     return 0;

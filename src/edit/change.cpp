@@ -39,7 +39,7 @@ void append(const char* p, size_t n) { scratch.insert(scratch.end(), p, p + n); 
 // Writes the scratch text over record r from offset `from`; it then holds `filled` bytes.
 int32_t store(Workfile* w, Record*& r, int32_t from, int64_t filled, int32_t length, int32_t made) {
     if (filled > INT32_MAX) return -1;
-    Record* g = recensure(w, r, static_cast<int32_t>(filled));
+    Record* g = ensure_record_room(w, r, static_cast<int32_t>(filled));
     if (!g) return -1;
     r = g;
     if (!scratch.empty()) std::memcpy(r->data() + from, scratch.data(), scratch.size());
@@ -181,7 +181,7 @@ int read_change(Cmd& c, ChangeOps& ops) {
 }  // namespace
 
 int cmd_change(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     ChangeOps ops{};
     ops.chanz = 1;
     ops.chcas = w->case_insensitive;

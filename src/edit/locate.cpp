@@ -51,7 +51,7 @@ int read_target(Cmd& c) {
     if (getket(c.pos, c.end)) return 1;
     std::memcpy(locz, kette, static_cast<size_t>(kettel) + 1);
     locz_given = 1;
-    locc = wakt->case_insensitive;
+    locc = active_workfile->case_insensitive;
     while (!at_command_end(c)) {
         char ch = upper(*c.pos);
         if (ch == 'I') {
@@ -131,7 +131,7 @@ int locate(Cmd& c, bool forward, bool without) {
     if (read_target(c)) return 1;
     if (!locz_given) return refuse(msg::parameter_missing);
     Search s{static_cast<int32_t>(std::strlen(locz)), without};
-    return forward ? search_forward(wakt, s) : search_backward(wakt, s);
+    return forward ? search_forward(active_workfile, s) : search_backward(active_workfile, s);
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ int cmd_nlocate(Cmd& c) { return locate(c, true, true); }
 int cmd_nrlocate(Cmd& c) { return locate(c, false, true); }
 
 int cmd_zone(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) {
         w->zone_begin = 1;
         w->zone_end = 0;
@@ -177,7 +177,7 @@ void show_case(const Workfile* w) {
 // (I, S); every other combination is refused, so that no order of letters has a hidden
 // meaning.
 int cmd_case(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         show_case(w);
@@ -207,7 +207,7 @@ int cmd_case(Cmd& c) {
 }
 
 int cmd_wrap(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) {
         w->wrap = 1;
         return 0;

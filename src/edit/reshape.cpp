@@ -30,7 +30,7 @@ int32_t trimmed(const char* data, int32_t n) {
 
 // SSPLIT [col1 [col2]] [d string d [E | H | I]]
 int cmd_ssplit(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     int32_t ssp1 = 1, ssp2 = 0;
     if (read_columns(c, ssp1, ssp2)) return 1;
     char suchkssp[256];
@@ -69,10 +69,10 @@ int cmd_ssplit(Cmd& c) {
         split = behind ? off + len : off;
     }
     int32_t moved = split < cur->filled ? cur->filled - split : 0;
-    Record* n = recnew(moved > 0 ? cur->data() + split : "", moved);
+    Record* n = new_record(moved > 0 ? cur->data() + split : "", moved);
     if (!n) return refuse(msg::no_storage);
-    reclink_after(w, cur, n, n, 1);
-    if (int m = numein(w, cur, n->next, 1)) show(m);
+    link_records_after(w, cur, n, n, 1);
+    if (int m = number_inserted(w, cur, n->next, 1)) show(m);
     cur->filled -= moved;
     cur->length = cur->filled;
     w->current = n;
@@ -81,7 +81,7 @@ int cmd_ssplit(Cmd& c) {
 
 // CONCAT [d string d | n]
 int cmd_concat(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     char conket[256];
     int32_t sl = 0;
     int32_t column = 0;
@@ -106,14 +106,14 @@ int cmd_concat(Cmd& c) {
         return refuse(msg::no_storage);
     }
     int32_t need = static_cast<int32_t>(total);
-    Record* g = recensure(w, cur, need);
+    Record* g = ensure_record_room(w, cur, need);
     if (!g) return refuse(msg::no_storage);
     char* d = g->data();
     if (g->filled < k) std::memset(d + g->filled, ' ', static_cast<size_t>(k - g->filled));
     std::memcpy(d + k, conket, static_cast<size_t>(sl));
     std::memcpy(d + k + sl, next->data(), static_cast<size_t>(contribution));
     g->filled = g->length = need;
-    recremove(w, next, next, 1);  // a SET line on it moves to the joined line
+    remove_records(w, next, next, 1);  // a SET line on it moves to the joined line
     w->current = g;
     return 0;
 }
@@ -135,7 +135,7 @@ bool replace_range(Workfile* w, Record*& r, const ReplaceOps& o) {
     int64_t grown = static_cast<int64_t>(r->filled) + o.lreplk - lrepld;
     if (grown > INT32_MAX) return false;
     int32_t nf = static_cast<int32_t>(grown);
-    Record* g = recensure(w, r, nf);
+    Record* g = ensure_record_room(w, r, nf);
     if (!g) return false;
     r = g;
     char* d = r->data();
@@ -151,7 +151,7 @@ bool replace_over(Workfile* w, Record*& r, const ReplaceOps& o) {
     int32_t off = o.repl1 - 1;
     if (static_cast<int64_t>(off) + o.lreplk > INT32_MAX) return false;
     int32_t e = off + o.lreplk;
-    Record* g = recensure(w, r, e);
+    Record* g = ensure_record_room(w, r, e);
     if (!g) return false;
     r = g;
     char* d = r->data();
@@ -170,7 +170,7 @@ bool replace_over(Workfile* w, Record*& r, const ReplaceOps& o) {
 
 // REPLACE col1 [col2] d string d [n]
 int cmd_replace(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) return refuse(c, msg::operand_missing);
     ReplaceOps o{};
     if (read_columns(c, o.repl1, o.repl2, true)) return 1;
@@ -216,8 +216,8 @@ bool translate_record(Record* r, int32_t a, int32_t e, int direction) {
 // Reads [(col1 [col2])]; 1 after a message.
 int read_translat_columns(Cmd& c, int32_t& a, int32_t& e) {
     if (at_command_end(c) || *c.pos != '(') {
-        a = wakt->zone_begin;
-        e = wakt->zone_end;
+        a = active_workfile->zone_begin;
+        e = active_workfile->zone_end;
     } else {
         c.pos = skip_blanks(c.pos + 1, c.end);
         if (read_columns(c, a, e, true)) return 1;
@@ -230,7 +230,7 @@ int read_translat_columns(Cmd& c, int32_t& a, int32_t& e) {
 
 // TRANSLAT [(col1 [col2])] [U | L | ?] [n | ALL]
 int cmd_translat(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     int32_t a = 1, e = 0;
     if (read_translat_columns(c, a, e)) return 1;
     int direction = 0;

@@ -322,7 +322,7 @@ int read_field(Cmd& c) {
 // Reads the letters and fields after the line range; 1 after a message.
 int read_keys(Cmd& c) {
     soanz = 0;
-    reset_letters(wakt->case_insensitive);
+    reset_letters(active_workfile->case_insensitive);
     bool group = false;
     bool letter_pending = false;  // a letter since the last field
     while (!at_command_end(c)) {
@@ -372,7 +372,7 @@ bool fields_overlap() {
 
 // Orders records first..last (n of them) of w and links them back in that order between
 // their old neighbours; no record is copied. The new numbers are those that n records
-// inserted after the record before the range would get: numein gives them to the records
+// inserted after the record before the range would get: number_inserted gives them to the records
 // in their old order, which lies in memory order and is walked fast, and each number then
 // goes to the record that takes that place, while it is relinked anyway.
 int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
@@ -388,16 +388,16 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     }
     Record* before = first->prev;
     Record* after = last->next;
-    int m = numein(w, before, after, n);
+    int m = number_inserted(w, before, after, n);
     r = first;
-    for (int32_t i = 0; i < n; ++i, r = r->next) v[i].key = static_cast<uint64_t>(keyval(r->key));
+    for (int32_t i = 0; i < n; ++i, r = r->next) v[i].key = static_cast<uint64_t>(key_to_number(r->key));
     Record* p = before;
     {
         SignalHold hold;  // the list is cut until the last record is linked
         for (int32_t i = 0; i < n; ++i) {
             if (i + kAhead < static_cast<size_t>(n)) prefetch(v[i + kAhead].r);
             Record* q = v[i].r;
-            setkey(q, static_cast<int32_t>(v[i].key));
+            set_key(q, static_cast<int32_t>(v[i].key));
             q->prev = p;
             p->next = q;
             p = q;
@@ -419,7 +419,7 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
 
 // SORT [(line1 line2)] [letters] [where] [letters] [where] ...
 int cmd_sort(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     bool range = false;
     if (!at_command_end(c) && *c.pos == '(') {
         c.pos = skip_blanks(c.pos + 1, c.end);

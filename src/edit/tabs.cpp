@@ -120,7 +120,7 @@ int expand_record(Workfile* w, Record*& r, Tally& t) {
     }
     if (r->filled + added > INT32_MAX) return -1;
     int32_t grow = static_cast<int32_t>(added);
-    Record* g = recensure(w, r, r->filled + grow);
+    Record* g = ensure_record_room(w, r, r->filled + grow);
     if (!g) return -1;
     r = g;
     char* data = r->data();
@@ -138,7 +138,7 @@ int expand_record(Workfile* w, Record*& r, Tally& t) {
 
 // COMPRESS [? | #n | n | ALL]
 int cmd_compress(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         std::snprintf(meldung, sizeof meldung, "compress #%d", compressanz);
@@ -175,7 +175,7 @@ int cmd_compress(Cmd& c) {
 
 // EXPAND [n | ALL]
 int cmd_expand(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     bool all = false;
     int32_t n = 1;
     if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;

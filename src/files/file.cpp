@@ -294,7 +294,7 @@ DiskState disk_state(const Workfile* w) {
 // that changed on disk since it was read asks its own question; while a procedure runs,
 // where nobody can answer, it is not replaced.
 int confirm_and_write() {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     DiskState disk = disk_state(w);
     if (disk != kAsKnown)
         showf(disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
@@ -347,8 +347,8 @@ bool check_string() {
     } else if (!find(kette, kette + n, "DDD")) {
         show(msg::separator_without_ddd);
     } else {
-        std::memcpy(wakt->separator, kette, static_cast<size_t>(n));
-        wakt->separator[n] = '\0';
+        std::memcpy(active_workfile->separator, kette, static_cast<size_t>(n));
+        active_workfile->separator[n] = '\0';
         return true;
     }
     return false;
@@ -373,7 +373,7 @@ bool separator_record(int form, const char* sep, const char* name, std::string& 
 }
 
 int cmd_file(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     filechk = kRefused;  // nothing to resume until the target has been checked
     if (at_command_end(c)) {
         if (!w->file_name_set) return refuse(msg::parameter_missing);

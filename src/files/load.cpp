@@ -50,7 +50,7 @@ struct Reader {
 
 bool add_record(Reader& rd, const char* text, size_t len) {
     if (len > static_cast<size_t>(kRecordMax)) return false;
-    Record* r = recnew(text, static_cast<int32_t>(len));
+    Record* r = new_record(text, static_cast<int32_t>(len));
     if (!r) return false;
     if (rd.width == 0) {
         int32_t l = r->filled;
@@ -305,18 +305,18 @@ Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
 }
 
 // Appended records are numbered base + 100k, base being the current line's number rounded
-// up to a multiple of 100. Where that would pass eight digits, numein's appending rule
+// up to a multiple of 100. Where that would pass eight digits, number_inserted's appending rule
 // (smaller steps, or renumbering the workfile) takes over.
 void number_appended(Workfile* w, Record* a, int32_t n) {
-    int64_t base = keyval(a->key);
+    int64_t base = key_to_number(a->key);
     base = (base + 99) / 100 * 100;
     if (base + int64_t{100} * n > kMaxKey) {
-        if (int m = numein(w, a, nullptr, n)) show(m);
+        if (int m = number_inserted(w, a, nullptr, n)) show(m);
         return;
     }
     // Counting in the key's own digits: a file of millions of lines is numbered in one pass.
     Record* r = a->next;
-    setkey(r, static_cast<int32_t>(base + 100));
+    set_key(r, static_cast<int32_t>(base + 100));
     for (const char* k = r->key; (r = r->next); k = r->key) {
         std::memcpy(r->key, k, sizeof r->key);
         int i = 5;
@@ -371,17 +371,17 @@ int scan_load_operands(Cmd& c, int& kind, int& opt, bool& varms) {
 void link_records(Workfile* w, Chain& ch) {
     Record* a = w->current;
     Record* s = a->next;
-    reclink_after(w, a, ch.first, ch.last, ch.n);
+    link_records_after(w, a, ch.first, ch.last, ch.n);
     if (!s)
         number_appended(w, a, ch.n);
-    else if (int m = numein(w, a, s, ch.n))
+    else if (int m = number_inserted(w, a, s, ch.n))
         show(m);
 }
 
 }  // namespace
 
 int cmd_load(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) return refuse(msg::parameter_missing);
     int kind, opt;
     bool varms;
@@ -396,7 +396,7 @@ int cmd_load(Cmd& c) {
     bool was_empty = w->count == 0;
     bool naming = was_empty && !w->file_name_set;
     const char* shown = naming ? dsnameload : w->file_name;
-    if (was_empty && !recensure(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
+    if (was_empty && !ensure_record_room(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
         return refuse(msg::no_storage);
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
         if (naming) remember_name(w, 0, varms, nullptr);
@@ -408,7 +408,7 @@ int cmd_load(Cmd& c) {
     struct stat seen {};
     Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, dsnameload, &seen);
     if (out != kDone) {
-        recfree_chain(rd.chain.first);
+        free_record_chain(rd.chain.first);
         if (out == kNoMemory) show(msg::no_storage);
         return 1;
     }
@@ -430,7 +430,7 @@ int cmd_load(Cmd& c) {
 }
 
 int cmd_width(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) {
         w->width = 80;
         return 0;

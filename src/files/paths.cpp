@@ -292,7 +292,7 @@ int dsnprf(int mode, char* name) {
         case kRegular:
             return check_regular(mode, name);
         case kDirectory:
-            if (mulopt > 0 || (mode == 0 && wakt->multiple)) return kUsableDir;
+            if (mulopt > 0 || (mode == 0 && active_workfile->multiple)) return kUsableDir;
             show(msg::directory_cannot_be_edited);
             return kRefused;
         case kOther:

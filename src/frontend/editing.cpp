@@ -170,7 +170,7 @@ std::vector<Waiting> take_area_rows(size_t& from_screen) {
     return rows;
 }
 
-Workfile* wf() { return shown_wf ? shown_wf : wakt; }
+Workfile* wf() { return shown_wf ? shown_wf : active_workfile; }
 
 bool record_row(int row) { return row < zzd && dzben[row] > 0; }
 
@@ -200,7 +200,7 @@ void repoint_rows(const Record* from, Record* to) {
         if (m.rec == from) m.rec = to;
 }
 
-// A command grew a record and vergro moved it: the rows, copies and marks that name it
+// A command grew a record and grow_record moved it: the rows, copies and marks that name it
 // follow it, so that rows still waiting for this Enter keep their record.
 void follow_moved(uintptr_t from, Record* to) {
     auto at = [from](const Record* p) { return reinterpret_cast<uintptr_t>(p) == from; };
@@ -226,7 +226,7 @@ void release_rows_of(const Record* saved) {
 // Enter: the copy stays, the record it replaced is freed.
 void commit_copy(size_t e) {
     release_rows_of(copies[e].saved);
-    recfree(copies[e].saved);
+    free_record(copies[e].saved);
     copies.erase(copies.begin() + static_cast<long>(e));
 }
 
@@ -239,15 +239,15 @@ void undo_copy(size_t e) {
             release_rows_of(c.saved);
             for (int r = 0; r < kMaxLines; ++r)
                 if (dtzufl[r] && dtzuad[r] == c.copy) dtzuad[r] = c.saved;
-            recfree(c.copy);
+            free_record(c.copy);
             copies[f].saved = c.saved;
             copies.erase(copies.begin() + static_cast<long>(e));
             return;
         }
     }
-    recreplace(c.w, c.copy, c.saved);
+    replace_record(c.w, c.copy, c.saved);
     repoint_rows(c.copy, c.saved);
-    recfree(c.copy);
+    free_record(c.copy);
     for (int r = 0; r < kMaxLines; ++r)
         if (dtzufl[r] && dtzuad[r] == c.saved) {
             dtzufl[r] = 0;
@@ -301,7 +301,7 @@ int32_t rows_for(int32_t length, int32_t lw) {
 
 void show_cell(int row, int col, char ch) {
     bild_row(row)[col] = ch;
-    bool cur = dzben[row] > 0 && dzadr[row] == wakt->current;
+    bool cur = dzben[row] > 0 && dzadr[row] == active_workfile->current;
     term->move(row, col);
     if (cur) term->standout(true);
     term->put_char(ch);
@@ -435,7 +435,7 @@ void type_data_overwrite(char ch, int kw) {
     Record* r = dzadr[row];
     int32_t j = r->length - (p - k);
     if (k > j) {
-        lauf = r;
+        work_record = r;
         if (r->capacity < p && !umleit(k - j + 8)) return;
         r = dzadr[row];
         // Blanks up to the typed position itself: the record never holds a byte that
@@ -498,7 +498,7 @@ void type_data_insert(char ch, int kw) {
         grow = p - r->capacity + 7;
     else if (r->capacity == r->filled)
         grow = 8;
-    lauf = r;
+    work_record = r;
     if (!umleit(grow)) return;
     r = dzadr[row];
     int32_t rows_before = rows_for(r->length, w->lwwidth);
@@ -619,7 +619,7 @@ void commit_row(int row) {
 }
 
 bool workfile_exists(const Workfile* w) {
-    for (Workfile* x = wmain; x; x = x->next)
+    for (Workfile* x = main_workfile; x; x = x->next)
         if (x == w) return true;
     return false;
 }
@@ -770,12 +770,12 @@ bool umleit(int32_t n) {
     Record* r = dzadr[row];
     if (dtzufl[row] && copy_of_row(row) >= 0) {
         if (n > 0) {
-            lauf = r;
-            if (!vergro(w, n)) {
+            work_record = r;
+            if (!grow_record(w, n)) {
                 show(msg::no_storage);
                 return false;
             }
-            Record* g = lauf;
+            Record* g = work_record;
             if (g != r) {
                 for (Copy& c : copies)
                     if (c.copy == r) c.copy = g;
@@ -789,7 +789,7 @@ bool umleit(int32_t n) {
             show(msg::no_storage);
             return false;
         }
-        Record* c = recnew(r->data(), r->filled, r->capacity + n);
+        Record* c = new_record(r->data(), r->filled, r->capacity + n);
         if (!c) {
             show(msg::no_storage);
             return false;
@@ -797,12 +797,12 @@ bool umleit(int32_t n) {
         c->length = r->length;
         std::memcpy(c->key, r->key, sizeof c->key);
         c->mark = r->mark;
-        recreplace(w, r, c);
+        replace_record(w, r, c);
         copies.push_back({w, c, r, dzben[row]});
         repoint_rows(r, c);
         dtzufl[row] = 1;
         dtzuad[row] = r;
-        lauf = c;
+        work_record = c;
     }
     if (noraendie[row]) {
         noraendie[row] = 0;
@@ -843,7 +843,7 @@ void edit_type(int ch) {
         return;
     }
     int kw = wf()->drawn_key_width;
-    lauf = dzadr[zl];
+    work_record = dzadr[zl];
     if (sp < kw) {
         type_key_field(c);
     } else if (sp == kw) {
@@ -876,7 +876,7 @@ void edit_delete() {
     if (i >= w->lwwidth || at >= r->length) return;
     dzaen[row] = 1;
     save_pending_rows_of(r);
-    lauf = dzadr[row];
+    work_record = dzadr[row];
     if (!umleit(0)) return;
     r = dzadr[row];
     if (w->upper_input) upcase(r->data(), static_cast<size_t>(r->filled));
@@ -1054,7 +1054,7 @@ void edit_before_rebuild() {
 }
 
 void edit_after_rebuild() {
-    shown_wf = wakt;
+    shown_wf = active_workfile;
     for (int row = 0; row < zzd; ++row) {
         dzaen[row] = numaen[row] = noraendie[row] = continued[row] = 0;
         dtzufl[row] = 0;
@@ -1069,7 +1069,7 @@ void edit_after_rebuild() {
                 break;
             }
     }
-    int kw = wakt->key_width;
+    int kw = active_workfile->key_width;
     // Hidden prefix rows are shown again when their record is; in input mode every row
     // is free text, so they stay hidden.
     if (!inputm) {

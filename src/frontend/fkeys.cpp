@@ -184,7 +184,7 @@ void page_function(bool forward, int step) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', step);
     eazone(buf);
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     Record* r = w->current;
     for (int i = 0; i < step; ++i) {
         Record* to = forward ? r->next : r->prev;

@@ -44,7 +44,7 @@ PrefixCommand read_prefix(const char* row, int key_width) {
     return digits_and_blanks(row, k + 1, last) ? PrefixCommand{PrefixKind::delete_n, n} : none;
 }
 
-void prefix_delete(Workfile* w, Record* r) { recremove(w, r, r, 1); }
+void prefix_delete(Workfile* w, Record* r) { remove_records(w, r, r, 1); }
 
 int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
     Record* l = nullptr;
@@ -63,7 +63,7 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
         dataend = zzaend = 1;
         return 0;
     }
-    recremove(w, r, l, removed);
+    remove_records(w, r, l, removed);
     return removed;
 }
 
@@ -85,7 +85,7 @@ void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* las
                 n = 1;
             } else {
                 if (before) before(open, r);
-                recremove(w, open, r, n);
+                remove_records(w, open, r, n);
                 open = nullptr;
             }
         }

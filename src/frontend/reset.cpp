@@ -31,11 +31,11 @@
 void reset_all() {
     // The store.
     numbering_reset();
-    rec_fail_after(0);
+    record_fail_after(0);
     relink_probe = nullptr;
-    lauf = lalt = nullptr;
-    wlauf = wakt;
-    wvori = nullptr;
+    work_record = work_record_old_address = nullptr;
+    walk_workfile = active_workfile;
+    walk_previous = nullptr;
     // Commands.
     interpreter_reset();
     proc_reset();

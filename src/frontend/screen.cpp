@@ -103,8 +103,8 @@ void build_ruler() {
         put_field(row, 0, lineal, screen_cols);
         return;
     }
-    int from = wakt->key_width + 1;
-    int n = wakt->pwwidth;
+    int from = active_workfile->key_width + 1;
+    int n = active_workfile->pwwidth;
     if (n > screen_cols - from) n = screen_cols - from;
     if (n > 0) put_field(row, from, lineal, n);
 }
@@ -112,16 +112,16 @@ void build_ruler() {
 void build_status() {
     char* row = bild_row(zll);
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
-    put_field(row, 4, wakt->name, 8);
+    put_field(row, 4, active_workfile->name, 8);
     if (einfg) row[13] = '^';
     if (inputm) row[14] = 'I';
-    if (wakt->upper_input) row[15] = 'U';
-    if (wakt->multiple > 0) row[16] = 'M';
+    if (active_workfile->upper_input) row[15] = 'U';
+    if (active_workfile->multiple > 0) row[16] = 'M';
     // On a narrow screen the name stops where the record count begins: behind the count
     // and the cursor field its further characters would read as part of the numbers.
-    int n = static_cast<int>(strnlen(wakt->file_name, 41));
+    int n = static_cast<int>(strnlen(active_workfile->file_name, 41));
     if (n > curoff - 8 - 18) n = curoff - 8 - 18;
-    if (n > 0) put_field(row, 18, wakt->file_name, n);
+    if (n > 0) put_field(row, 18, active_workfile->file_name, n);
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ namespace {
 // The record count, in the image and on the terminal.
 void write_count() {
     char buf[16];
-    int n = std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(wakt->count));
+    int n = std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(active_workfile->count));
     // A count of more than seven digits keeps all of them: it reaches further left.
     int col = curoff - 1 - n;
     put_field(bild_row(zll), col, buf, n);
@@ -152,12 +152,12 @@ struct Widths {
 };
 
 Widths widths_for(const Record* r) {
-    const Workfile* w = wakt;
+    const Workfile* w = active_workfile;
     if (r == w->top) return {7, w->pwwidth + w->key_width - 7, w->lwwidth + w->key_width - 7};
     return {w->key_width, w->pwwidth, w->lwwidth};
 }
 
-bool hex_shown(const Record* r) { return hexa && r == wakt->current; }
+bool hex_shown(const Record* r) { return hexa && r == active_workfile->current; }
 
 // Bytes of one segment: characters for a text row, bytes for a hexadecimal one.
 int segment_size(const Record* r, const Widths& wd) {
@@ -175,7 +175,7 @@ int rows_of(const Record* r, const Widths& wd) {
 bool key_too_large(const Record* r, int kw) {
     for (int i = 0; i < 8; ++i)
         if (r->key[i] < '0' || r->key[i] > '9') return false;
-    return std::memcmp(r->key, snumgs[kw], 8) > 0;
+    return std::memcmp(r->key, max_key_for_digits[kw], 8) > 0;
 }
 
 // Fills screen row `row` with segment s (from 1) of record r.
@@ -191,7 +191,7 @@ void draw_segment(int row, const Record* r, int s) {
         } else {
             put_field(line, 0, r->key + 8 - wd.kw, wd.kw);
         }
-        if (r != wakt->top && key_too_large(r, wd.kw)) flag = '*';
+        if (r != active_workfile->top && key_too_large(r, wd.kw)) flag = '*';
     }
     int seg = segment_size(r, wd);
     int from = (s - 1) * seg;
@@ -222,7 +222,7 @@ void draw_segment(int row, const Record* r, int s) {
 }
 
 void data_step_rows() {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     for (int r = 0; r < zzd; ++r) {
         std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
         dzben[r] = 0;
@@ -292,7 +292,7 @@ void data_step() {
         zzaend = 0;
         write_count();
     }
-    wakt->drawn_key_width = wakt->key_width;
+    active_workfile->drawn_key_width = active_workfile->key_width;
     dataend = 0;
     area_step();
 }
@@ -421,7 +421,7 @@ void catch_sigwinch(bool on) {
 void apply_width(int cols) {
     int old = last_cols ? last_cols : screen_cols;
     if (old != cols) {
-        for (Workfile* w = wmain; w; w = w->next) {
+        for (Workfile* w = main_workfile; w; w = w->next) {
             int oldpw = w->pwwidth;
             w->pwwidth = cols - w->key_width - 1;
             if (w->lwwidth == oldpw) w->lwwidth = w->pwwidth;
@@ -758,7 +758,7 @@ int show_value(Cmd& c, int value) {
 }  // namespace
 
 int cmd_skey(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     int32_t n = 6;
     if (read_question(c)) return show_value(c, w->key_width);
     if (!at_command_end(c)) {
@@ -777,7 +777,7 @@ int cmd_skey(Cmd& c) {
 }
 
 int cmd_lwwidth(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (read_question(c)) return show_value(c, w->lwwidth);
     if (at_command_end(c)) {
         w->lwwidth = w->pwwidth;

@@ -114,8 +114,8 @@ void norva_main(int argc, char** argv) {
     manual_reset();
     prepare_time();
     install_handlers();
-    wmain = wakt = new (std::nothrow) Workfile{};
-    if (!wmain || !wfini1("MAIN    ")) {
+    main_workfile = active_workfile = new (std::nothrow) Workfile{};
+    if (!main_workfile || !init_active_workfile("MAIN    ")) {
         std::fputs("norva: no storage for the workfile MAIN\n", stderr);
         std::exit(0);
     }
@@ -123,7 +123,7 @@ void norva_main(int argc, char** argv) {
     fkeys_init();
     edit_reset();
     curses();
-    wfini2();
+    init_active_widths();
     if (scope) bilgro();
     run_profiles();  // what a profile sets holds already for the file argument
     if (argc > 1) {

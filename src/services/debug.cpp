@@ -159,7 +159,7 @@ static uintmax_t identity(const Record* r) {
 }
 
 static void show_record() {
-    const Record* r = wakt->current;
+    const Record* r = active_workfile->current;
     say("%#jx %#jx %#jx %s %d %d %d", identity(r), identity(r->next), identity(r->prev), r->key,
         r->length, r->filled, r->capacity);
     // Eight groups of four bytes per line; the bytes that fill no group end the last line.
@@ -188,14 +188,14 @@ static void show_lengths(const Record* r) {
 }
 
 static void examine() {
-    for (const Record* r = wakt->top; r; r = r->next) {
+    for (const Record* r = active_workfile->top; r; r = r->next) {
         if (r->filled < r->length) show_lengths(r);
         if (r->capacity < r->filled) show_lengths(r);
     }
 }
 
 static void repair() {
-    for (Record* r = wakt->top; r; r = r->next) {
+    for (Record* r = active_workfile->top; r; r = r->next) {
         if (r->filled >= r->length && r->capacity >= r->filled) continue;
         show_lengths(r);
         if (r->filled < r->length)

@@ -32,7 +32,7 @@ int zeitd = 0;
 int locgro = 1;
 
 bool any_changed() {
-    for (Workfile* w = wmain; w; w = w->next)
+    for (Workfile* w = main_workfile; w; w = w->next)
         if (w->changed) return true;
     return false;
 }
@@ -329,7 +329,7 @@ void save_all(const char* reason) {
     }
     char stamp[24];
     save_stamp(time(nullptr), zeitd, stamp);
-    for (const Workfile* w = wmain; w; w = w->next)
+    for (const Workfile* w = main_workfile; w; w = w->next)
         if (w->changed) save_workfile(w, stamp, dump);
     if (dump >= 0) {
         fsync(dump);
@@ -615,15 +615,15 @@ void report_save_files(const char* file_name) {
 
 // The list of unsaved work into fehler; false when no workfile is changed.
 static bool unsaved_message() {
-    if (!wmain->next) {
-        if (!wmain->changed) return false;
+    if (!main_workfile->next) {
+        if (!main_workfile->changed) return false;
         std::snprintf(fehler, sizeof fehler, "%s", tx(msg::changes_not_saved));
         return true;
     }
     std::snprintf(fehler, sizeof fehler, "%s", tx(msg::workfiles_not_saved));
     size_t n = std::strlen(fehler);
     bool any = false;
-    for (const Workfile* w = wmain; w; w = w->next) {
+    for (const Workfile* w = main_workfile; w; w = w->next) {
         if (!w->changed) continue;
         any = true;
         // Only whole names, and never beyond the buffer.

@@ -45,7 +45,7 @@ class EditFixture : public MainFixture {
              {"100 alpha", "200 beta", "300 gamma", "400 delta", "500 epsilon", "po 300"})
             ASSERT_EQ(run(c), 0) << c;
         for (const std::string& c : more) ASSERT_EQ(run(c.c_str()), 0) << c;
-        wakt->changed = 0;
+        active_workfile->changed = 0;
         fake.resize(25, 80);
         term = &fake;
         ASSERT_TRUE(curses());
@@ -88,7 +88,7 @@ class EditFixture : public MainFixture {
     // "key text" of every record after the top line.
     static std::string records() {
         std::string s;
-        for (Record* r = wakt->top->next; r; r = r->next)
+        for (Record* r = active_workfile->top->next; r; r = r->next)
             s += std::string(r->key + 5, 3) + ":" +
                  std::string(r->data(), static_cast<size_t>(r->length)) + "|";
         return s;
@@ -100,7 +100,7 @@ class EditFixture : public MainFixture {
             if (!fake.line(r).empty()) s += fake.line(r) + "\n";
         return s;
     }
-    static std::string current() { return std::string(wakt->current->key + 5, 3); }
+    static std::string current() { return std::string(active_workfile->current->key + 5, 3); }
     FakeTerminal fake{25, 80};
 };
 
@@ -130,7 +130,7 @@ TEST_F(EditFixture, OverwritingIsTakenInByEnterAndUndoneByHome) {
         keys(c.typed);
         key(c.last);
         EXPECT_EQ(records(), c.after);
-        EXPECT_EQ(wakt->changed, c.changed);
+        EXPECT_EQ(active_workfile->changed, c.changed);
         EXPECT_EQ(current(), c.current);
     }
 }
@@ -175,7 +175,7 @@ TEST_F(EditFixture, InsertingIntoAFullRecordAboveTheCurrentLineMovesItUp) {
     keys("W");
     EXPECT_EQ(fake.line(5), "000200 " + std::string(10, 'b') + "ZW" + std::string(61, 'b'));
     key(kEnter);
-    EXPECT_EQ(wakt->current->length, 75);
+    EXPECT_EQ(active_workfile->current->length, 75);
     EXPECT_EQ(current(), "200");
 }
 
@@ -213,7 +213,7 @@ TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
         SCOPED_TRACE(c.typed + " into " + std::to_string(c.text.size()) + " characters");
         fresh();
         start({"600 f", "700 g", "800 h", "900 i", "1000 j", "300 " + c.text, "po 1000"});
-        ASSERT_EQ(dzadr[0], wakt->top->next->next->next);
+        ASSERT_EQ(dzadr[0], active_workfile->top->next->next->next);
         at(0, c.col);
         key(key::kIc);
         for (char ch : c.typed) {
@@ -222,7 +222,7 @@ TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
             EXPECT_EQ(fake.grid[zl][sp - 1], ch) << "the cursor is behind the typed character";
         }
         key(kEnter);
-        Record* r = wakt->top->next->next->next;
+        Record* r = active_workfile->top->next->next->next;
         EXPECT_EQ(std::string(r->data(), static_cast<size_t>(r->length)), c.after);
     }
 }
@@ -260,7 +260,7 @@ TEST_F(EditFixture, InsertAndDeleteKeepTextTypedOnALaterRowOfTheRecord) {
                 key(key::kDc);
             }
             key(last);
-            EXPECT_EQ(std::string(wakt->last->data(), static_cast<size_t>(wakt->last->length)),
+            EXPECT_EQ(std::string(active_workfile->last->data(), static_cast<size_t>(active_workfile->last->length)),
                       last == kEnter ? c.after : c.text);
         }
 }
@@ -271,14 +271,14 @@ TEST_F(EditFixture, ARowWithSubstitutedCharactersIsTypedIntoTheRecord) {
     at(10, 9);
     keys("X");
     EXPECT_EQ(fake.line(10), "000600.a.X");
-    EXPECT_EQ(wakt->last->length, 3);
-    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tX");  // the tab is kept
+    EXPECT_EQ(active_workfile->last->length, 3);
+    EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tX");  // the tab is kept
     key(key::kHome);
-    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tb");
+    EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tb");
     at(10, 9);
     keys("Y");
     key(kEnter);
-    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tY");
+    EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tY");
 }
 
 TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
@@ -310,7 +310,7 @@ TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
         EXPECT_EQ(dzaen[c.row], 0);
         key(kEnter);
         EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
-        EXPECT_EQ(wakt->changed, 0);
+        EXPECT_EQ(active_workfile->changed, 0);
     }
 }
 
@@ -418,8 +418,8 @@ TEST_F(EditFixture, ACommandThatDeletesTheShownWorkfileLeavesNothingBehind) {
     at(18, 0);
     keys("wf main;wf other delete");
     key(kEnter);
-    EXPECT_EQ(wakt, wmain);
-    EXPECT_EQ(wmain->next, nullptr);
+    EXPECT_EQ(active_workfile, main_workfile);
+    EXPECT_EQ(main_workfile->next, nullptr);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     key(kEnter);
     EXPECT_EQ(fake.line(7), "000300 gamma");
@@ -727,7 +727,7 @@ TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
 TEST_F(EditFixture, TheHexadecimalCurrentLineTakesNoTyping) {
     start({"hexa"});
     ASSERT_EQ(hexa, 1);
-    ASSERT_EQ(dzadr[7], wakt->current);
+    ASSERT_EQ(dzadr[7], active_workfile->current);
     ASSERT_EQ(fake.line(7), "000300 67616D6D61");
     int beeps = fake.beeps;
     at(7, 7);
@@ -749,7 +749,7 @@ TEST_F(EditFixture, PageKeysStopAtBothEnds) {
     start();
     ASSERT_EQ(current(), "300");
     key(key::f(7));
-    EXPECT_EQ(wakt->current, wakt->top);
+    EXPECT_EQ(active_workfile->current, active_workfile->top);
     EXPECT_EQ(fake.line(16), "-14");
     key(key::f(8));
     key(key::f(8));
@@ -895,7 +895,7 @@ TEST_F(EditFixture, AWindowTooSmallKeepsTheEditsAsChanges) {
     fake.resize(8, 60);
     EXPECT_EQ(screen_reenter(), 0);
     EXPECT_EQ(scope, 0);
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->changed, 1);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gINSamma|400:dOVER|500:epsilon|");
     ASSERT_EQ(run("po 300;delete"), 0);
     fake.resize(25, 80);

@@ -171,8 +171,8 @@ TEST_F(EndTest, AnswerNoContinuesWithoutTheRestOfTheLine) {
     EXPECT_EQ(run("quit ignored operands;la ?"), 0);
     EXPECT_EQ(shown, (Lines{"Changes not saved", "Enter J or Y to stop:", "NORVA"}));
     EXPECT_EQ(rest_of_stdin(), "la ?\n");  // the rest of the answer line is gone
-    EXPECT_EQ(wakt->count, 1);
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->count, 1);
+    EXPECT_EQ(active_workfile->changed, 1);
 }
 
 TEST_F(EndTest, YesAnswersEnd) {
@@ -202,9 +202,9 @@ TEST_F(EndTest, AQuitRequestBeforeTheReadIsSeenAtOnce) {
 }
 
 TEST_F(EndTest, ListsTheChangedWorkfilesInOrder) {
-    wmain->changed = 1;
-    ASSERT_NE(wfcreate("NOTES   "), nullptr);
-    Workfile* x = wfcreate("X       ");
+    main_workfile->changed = 1;
+    ASSERT_NE(create_workfile("NOTES   "), nullptr);
+    Workfile* x = create_workfile("X       ");
     ASSERT_NE(x, nullptr);
     x->changed = 1;
     feed_stdin("n\n");
@@ -213,7 +213,7 @@ TEST_F(EndTest, ListsTheChangedWorkfilesInOrder) {
 }
 
 TEST_F(EndTest, SeveralWorkfilesNoneChangedEndsAtOnce) {
-    ASSERT_NE(wfcreate("NOTES   "), nullptr);
+    ASSERT_NE(create_workfile("NOTES   "), nullptr);
     feed_stdin("n\n");
     EXPECT_EQ(run("end"), 5);
     EXPECT_TRUE(shown.empty());
@@ -223,7 +223,7 @@ TEST_F(EndTest, LongListIsCutAtTheBufferWithWholeNames) {
     for (int i = 0; i < 100; ++i) {
         char name[9];
         std::snprintf(name, sizeof name, "W%03d    ", i);
-        Workfile* w = wfcreate(name);
+        Workfile* w = create_workfile(name);
         ASSERT_NE(w, nullptr);
         w->changed = 1;
     }
@@ -267,9 +267,9 @@ std::string slurp(const std::string& path) {
 TEST_F(EndTest, EmergencySaveWritesEveryChangedWorkfileWithOneStamp) {
     run("100 main one");
     run("200 main two");
-    std::strcpy(wmain->file_name, "/home/user/notes.txt");
-    ASSERT_NE(wfcreate("NOTES   "), nullptr);  // unchanged: not saved
-    Workfile* x = wfcreate("X       ");
+    std::strcpy(main_workfile->file_name, "/home/user/notes.txt");
+    ASSERT_NE(create_workfile("NOTES   "), nullptr);  // unchanged: not saved
+    Workfile* x = create_workfile("X       ");
     ASSERT_NE(x, nullptr);
     run("5 in x");
     std::string dir = ::testing::TempDir() + "norva_save_" + std::to_string(getpid());
@@ -399,7 +399,7 @@ TEST_F(SaveTest, ASignalInsideARelinkFindsTheListWhole) {
                     run(c.command);
                 else if (input_begin(), !input_line("typed", 5))
                     _exit(3);
-                wakt->changed = 1;
+                active_workfile->changed = 1;
                 relink_probe = nullptr;
                 raise(SIGTERM);  // the commands that deferred nothing
                 _exit(4);
@@ -411,8 +411,8 @@ TEST_F(SaveTest, ASignalInsideARelinkFindsTheListWhole) {
 
 TEST_F(SaveTest, ABrokenListIsSavedAsFarAsItCanBeTrusted) {
     for (const char* t : {"100 a", "200 b", "300 c", "400 d"}) run(t);
-    Record* second = wakt->top->next->next;
-    Record* last = wakt->last;
+    Record* second = active_workfile->top->next->next;
+    Record* last = active_workfile->last;
     last->next = second;  // a cycle: the walk would never end
     testing::internal::CaptureStdout();
     emergency_save("Segmentation fault");
@@ -438,7 +438,7 @@ TEST_F(SaveTest, PlantedLinksAndFilesReceiveNothing) {
     for (time_t t = now; t < now + 5; ++t) {
         char stamp[24], name[256];
         save_stamp(t, zeitd, stamp);
-        save_name(stamp, wakt, name, sizeof name);
+        save_name(stamp, active_workfile, name, sizeof name);
         ASSERT_EQ(symlink("victim", name), 0);
         std::ofstream(std::string(name) + ".1") << "planted\n";
         planted.push_back(name);

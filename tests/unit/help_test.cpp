@@ -233,7 +233,7 @@ TEST_F(HelpTest, OverviewAndLinesOfEightyColumns) {
     run("input /a/");
     shown.clear();
     help("help top;top");
-    EXPECT_EQ(wakt->current, wakt->top);
+    EXPECT_EQ(active_workfile->current, active_workfile->top);
 }
 
 TEST_F(HelpTest, RefusedOperands) {
@@ -259,7 +259,7 @@ TEST_F(HelpTest, RefusedOperands) {
     run("input /a/");
     shown.clear();
     help("help xyz;top", 1);
-    EXPECT_NE(wakt->current, wakt->top);
+    EXPECT_NE(active_workfile->current, active_workfile->top);
 }
 
 TEST_F(HelpTest, TheLanguageChoosesTheText) {

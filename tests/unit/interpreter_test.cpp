@@ -40,7 +40,7 @@ class InterpreterTest : public MainFixture {
     // "key text" of every record after the top line.
     static Lines records() {
         Lines out;
-        for (Record* r = wakt->top->next; r; r = r->next)
+        for (Record* r = active_workfile->top->next; r; r = r->next)
             out.push_back(std::string(r->key) + " " +
                           std::string(r->data(), static_cast<size_t>(r->length)));
         return out;
@@ -207,14 +207,14 @@ TEST_F(InterpreterTest, NumberedLinesEnterReplaceAndInsertInKeyOrder) {
     EXPECT_EQ(run("13  two blanks"), 0);
     EXPECT_EQ(records(), (Lines{"00000012 abc", "00000013  two blanks", "00000050 first",
                                 "00000100 hello; world", "00000200 last"}));
-    EXPECT_EQ(wakt->count, 5);
-    EXPECT_EQ(wakt->changed, 1);
-    EXPECT_EQ(std::string(wakt->current->key), "00000013");
+    EXPECT_EQ(active_workfile->count, 5);
+    EXPECT_EQ(active_workfile->changed, 1);
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000013");
     // Replacing a record with a longer text grows it and makes it current.
     EXPECT_EQ(run("50 a much longer first line than before"), 0);
-    EXPECT_EQ(std::string(wakt->current->key), "00000050");
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000050");
     EXPECT_EQ(records()[2], "00000050 a much longer first line than before");
-    EXPECT_EQ(wakt->count, 5);
+    EXPECT_EQ(active_workfile->count, 5);
     EXPECT_TRUE(shown.empty());
 }
 
@@ -226,7 +226,7 @@ TEST_F(InterpreterTest, NumberedLineTakesTheWholeRestOfTheText) {
 }
 
 TEST_F(InterpreterTest, NumberedLineWithUpperInputIsStoredInCapitals) {
-    wakt->upper_input = 1;
+    active_workfile->upper_input = 1;
     EXPECT_EQ(run("10 MiXed text"), 0);
     EXPECT_EQ(run("10 again"), 0);
     EXPECT_EQ(records(), (Lines{"00000010 AGAIN"}));
@@ -235,23 +235,23 @@ TEST_F(InterpreterTest, NumberedLineWithUpperInputIsStoredInCapitals) {
 TEST_F(InterpreterTest, RecordNumberOfNineDigitsChangesNothing) {
     EXPECT_EQ(run("123456789 x"), 1);
     EXPECT_EQ(shown, Lines{"Command in error: 123456789 x"});
-    EXPECT_EQ(wakt->count, 0);
-    EXPECT_EQ(wakt->changed, 0);
+    EXPECT_EQ(active_workfile->count, 0);
+    EXPECT_EQ(active_workfile->changed, 0);
 }
 
 TEST_F(InterpreterTest, NoStorageForANewLineChangesNothing) {
-    rec_fail_after(1);
+    record_fail_after(1);
     EXPECT_EQ(run("100 x"), 1);
-    rec_fail_after(1);
+    record_fail_after(1);
     input_begin();
     EXPECT_FALSE(input_line("typed", 5));
     inpend();
-    rec_fail_after(0);
+    record_fail_after(0);
     EXPECT_EQ(shown, (Lines{"No storage available", "No storage available"}));
-    EXPECT_EQ(wakt->count, 0);
-    EXPECT_EQ(wakt->changed, 0);
-    EXPECT_EQ(wakt->last, wakt->top);
-    EXPECT_EQ(wakt->top->next, nullptr);
+    EXPECT_EQ(active_workfile->count, 0);
+    EXPECT_EQ(active_workfile->changed, 0);
+    EXPECT_EQ(active_workfile->last, active_workfile->top);
+    EXPECT_EQ(active_workfile->top->next, nullptr);
 }
 
 TEST(LoadCommand, TheArgumentIsQuotedAsALiteralPath) {
@@ -360,42 +360,42 @@ TEST(CommandLine, AnInterruptedReadIsNotTheEndOfTheInput) {
 TEST_F(InterpreterTest, InputModeAddsLinesAndNumbersThemAtTheEnd) {
     run("100 a");
     run("200 b");
-    wakt->current = wakt->top->next;  // after "a"
-    Record* b = wakt->last;
-    wakt->changed = 0;
+    active_workfile->current = active_workfile->top->next;  // after "a"
+    Record* b = active_workfile->last;
+    active_workfile->changed = 0;
     input_begin();
     EXPECT_EQ(inputm, 1);
     ASSERT_TRUE(input_line("new one", 7));
     ASSERT_TRUE(input_line("  two  ", 7));  // nothing trimmed
     EXPECT_EQ(inputi, 2);
-    EXPECT_EQ(wakt->count, 4);
-    EXPECT_EQ(wakt->changed, 1);
-    EXPECT_EQ(std::string(wakt->current->key), "        ");
+    EXPECT_EQ(active_workfile->count, 4);
+    EXPECT_EQ(active_workfile->changed, 1);
+    EXPECT_EQ(std::string(active_workfile->current->key), "        ");
     inpend();
     EXPECT_EQ(inputm, 0);
     EXPECT_EQ(records(),
               (Lines{"00000100 a", "00000120 new one", "00000140   two  ", "00000200 b"}));
-    EXPECT_EQ(b->prev, wakt->current);
-    EXPECT_EQ(std::string(wakt->current->key), "00000140");
+    EXPECT_EQ(b->prev, active_workfile->current);
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000140");
 }
 
 TEST_F(InterpreterTest, InputModeAfterTheLastLineMovesLast) {
-    wakt->upper_input = 1;
+    active_workfile->upper_input = 1;
     input_begin();
     ASSERT_TRUE(input_line("abc", 3));
     inpend();
     EXPECT_EQ(records(), (Lines{"00000100 ABC"}));
-    EXPECT_EQ(wakt->last, wakt->current);
-    EXPECT_EQ(wakt->last->prev, wakt->top);
+    EXPECT_EQ(active_workfile->last, active_workfile->current);
+    EXPECT_EQ(active_workfile->last->prev, active_workfile->top);
 }
 
 TEST_F(InterpreterTest, InputModeWithoutLinesChangesNothing) {
     input_begin();
     inpend();
     EXPECT_EQ(inputm, 0);
-    EXPECT_EQ(wakt->count, 0);
-    EXPECT_EQ(wakt->changed, 0);
-    EXPECT_EQ(wakt->last, wakt->top);
+    EXPECT_EQ(active_workfile->count, 0);
+    EXPECT_EQ(active_workfile->changed, 0);
+    EXPECT_EQ(active_workfile->last, active_workfile->top);
 }
 
 // Settings that commands leave behind for the rest of the run are back to those of a

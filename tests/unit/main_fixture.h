@@ -46,9 +46,9 @@ class MainFixture : public ::testing::Test {
 
     void SetUp() override {
         reset_all();
-        wmain = wakt = wlauf = new Workfile{};
-        ASSERT_TRUE(wfini1("MAIN    "));
-        wfini2();
+        main_workfile = active_workfile = walk_workfile = new Workfile{};
+        ASSERT_TRUE(init_active_workfile("MAIN    "));
+        init_active_widths();
         la = 2;
         dataend = zzaend = wfaend = 0;
         shown.clear();
@@ -57,10 +57,10 @@ class MainFixture : public ::testing::Test {
     void TearDown() override {
         screen_hooks.message = nullptr;
         reset_stdin();
-        while (wmain->next) wfdelete(wmain->next);
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        while (main_workfile->next) delete_workfile(main_workfile->next);
+        free_record_chain(main_workfile->top);
+        delete main_workfile;
+        main_workfile = active_workfile = nullptr;
     }
     // The messages shown since they were last cleared, one per line; clears them.
     static std::string taken() {

@@ -215,7 +215,7 @@ TEST_F(PathsTest, DsnprfClassifies) {
     }
     // Writing into a directory is allowed for a workfile that LOAD MULTIPLE filled.
     mulopt = 0;
-    wakt->multiple = 1;
+    active_workfile->multiple = 1;
     EXPECT_EQ(check(0, dir + "/d"), kUsableDir);
 }
 

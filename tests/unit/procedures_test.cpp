@@ -30,16 +30,16 @@ class ProcTest : public MainFixture {
         return shown;
     }
     static void add_line(Workfile* w, const std::string& text) {
-        Record* r = recnew(text.data(), static_cast<int32_t>(text.size()));
+        Record* r = new_record(text.data(), static_cast<int32_t>(text.size()));
         ASSERT_NE(r, nullptr);
         std::memcpy(r->key, "00000100", 9);
-        reclink_after(w, w->last, r, r, 1);
+        link_records_after(w, w->last, r, r, 1);
     }
     // The workfile EXEC with the given lines; MAIN stays active.
     static Workfile* exec_file(const std::vector<std::string>& lines) {
-        Workfile* w = wfcreate("EXEC    ");
+        Workfile* w = create_workfile("EXEC    ");
         for (const auto& l : lines) add_line(w, l);
-        wakt = wmain;
+        active_workfile = main_workfile;
         return w;
     }
 };
@@ -131,7 +131,7 @@ TEST_F(ProcTest, TableHoldsTenAndDeleteAllKeepsTheFirst) {
 TEST_F(ProcTest, ProcedureDefinitionRunsNothingAndKeepsCapitals) {
     EXPECT_EQ(run("x wf two;wf ?   "), 0);
     EXPECT_STREQ(xinh, "wf two;wf ?");
-    EXPECT_EQ(wmain->next, nullptr);
+    EXPECT_EQ(main_workfile->next, nullptr);
     EXPECT_EQ(after({"x"}), (std::vector<std::string>{"Workfile created", "TWO      "}));
     EXPECT_STREQ(xinh, "WF TWO;WF ?");
     EXPECT_EQ(after({"x ?"}), std::vector<std::string>{"X WF TWO;WF ?"});
@@ -186,7 +186,7 @@ TEST_F(ProcTest, ExecChecksEveryLineBeforeRunningAny) {
     exec_file({"wf two", std::string(81, 'a'), "wf three"});
     EXPECT_EQ(run("exec"), 1);
     EXPECT_EQ(shown, std::vector<std::string>{"2. EXEC line longer than window width"});
-    EXPECT_EQ(wmain->next->next, nullptr);  // only EXEC was created
+    EXPECT_EQ(main_workfile->next->next, nullptr);  // only EXEC was created
     la = 0;                                 // the German text also names the window width
     EXPECT_EQ(after({"exec"}),
               std::vector<std::string>{"2. Exec-Zeile laenger als Fensterbreite 80"});
@@ -198,7 +198,7 @@ TEST_F(ProcTest, ExecChecksEveryLineBeforeRunningAny) {
 TEST_F(ProcTest, ExecSurvivesDeletingItsOwnWorkfileAndRefusesItself) {
     exec_file({"exec", "wf exec delete", "wf ?", "&n=3"});
     EXPECT_EQ(after({"exec"}), (std::vector<std::string>{"EXEC is already running", "MAIN     "}));
-    EXPECT_EQ(wmain->next, nullptr);
+    EXPECT_EQ(main_workfile->next, nullptr);
     EXPECT_EQ(after({"&n"}), std::vector<std::string>{"N &N       =3"});
     EXPECT_EQ(after({"exec"}), std::vector<std::string>{"Workfile not found"});
 }

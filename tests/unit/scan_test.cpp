@@ -18,11 +18,11 @@ class ScanTest : public MainFixture {
         MainFixture::SetUp();
         const char* keys[] = {"00000100", "00000200", "00000300"};
         for (const char* k : keys) {
-            Record* r = recnew("x", 1);
+            Record* r = new_record("x", 1);
             std::memcpy(r->key, k, 9);
-            reclink_after(wakt, wakt->last, r, r, 1);
+            link_records_after(active_workfile, active_workfile->last, r, r, 1);
         }
-        wakt->current = wakt->top->next->next;
+        active_workfile->current = active_workfile->top->next->next;
     }
 };
 
@@ -181,7 +181,7 @@ TEST_F(ScanTest, GetnumCapitalisesSymbolInText) {
 }
 
 TEST_F(ScanTest, Getniv) {
-    Record* r100 = wakt->top->next;
+    Record* r100 = active_workfile->top->next;
     Record* r200 = r100->next;
     Record* r300 = r200->next;
     struct Case {
@@ -212,8 +212,8 @@ TEST_F(ScanTest, Getniv) {
         if (k.rc == 0) {
             EXPECT_EQ(nump1, k.first) << k.text;
             EXPECT_EQ(nump2, k.second) << k.text;
-            EXPECT_EQ(numi1, keyval(k.first->key)) << k.text;
-            EXPECT_EQ(numi2, keyval(k.second->key)) << k.text;
+            EXPECT_EQ(numi1, key_to_number(k.first->key)) << k.text;
+            EXPECT_EQ(numi2, key_to_number(k.second->key)) << k.text;
         } else {
             EXPECT_STRCASEEQ(s.rest.c_str(), k.rest) << k.text;
         }
@@ -223,11 +223,11 @@ TEST_F(ScanTest, Getniv) {
 }
 
 TEST_F(ScanTest, GetnivNeighbourMissing) {
-    wakt->current = wakt->last;
+    active_workfile->current = active_workfile->last;
     Scanned s = scan("100 n", [](char*& p, int& e) { return getniv(1, p, e); });
     EXPECT_EQ(s.rc, 6);
     EXPECT_STREQ(meldung, "next");
-    wakt->current = wakt->top;
+    active_workfile->current = active_workfile->top;
     s = scan("p 300", [](char*& p, int& e) { return getniv(1, p, e); });
     EXPECT_EQ(s.rc, 6);
     EXPECT_STREQ(meldung, "previous");
@@ -258,10 +258,10 @@ TEST_F(ScanTest, Getket) {
 }
 
 TEST_F(ScanTest, GetketCaseUAndLimit) {
-    wakt->upper_input = 1;
+    active_workfile->upper_input = 1;
     scan("/abc XyZ/", getket);
     EXPECT_STREQ(kette, "ABC XYZ");
-    wakt->upper_input = 0;
+    active_workfile->upper_input = 0;
 
     std::string at_limit = "/" + std::string(255, 'a') + "/";
     Scanned s = scan(at_limit.c_str(), getket);
@@ -373,7 +373,7 @@ TEST_F(LongStrings, RefusedWithoutChange) {
     run("100 abc");
     run("200 def");
     run("100");
-    wakt->changed = 0;
+    active_workfile->changed = 0;
     const std::string x255(255, 'x'), x256(256, 'x');
     const std::string refused[] = {
         "l /" + x256 + "/",   "l 1 5 /" + x256,     "nl /" + x256 + "/",
@@ -385,9 +385,9 @@ TEST_F(LongStrings, RefusedWithoutChange) {
         EXPECT_EQ(run(cmd.c_str()), 1) << cmd.substr(0, 8);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), "Character string too long") << cmd.substr(0, 8);
-        EXPECT_EQ(wakt->count, 2);
-        EXPECT_EQ(std::string(wakt->current->data(), wakt->current->filled), "abc");
-        EXPECT_EQ(wakt->changed, 0);
+        EXPECT_EQ(active_workfile->count, 2);
+        EXPECT_EQ(std::string(active_workfile->current->data(), active_workfile->current->filled), "abc");
+        EXPECT_EQ(active_workfile->changed, 0);
     }
     // No target was ever stored: a bare LOCATE still has none.
     EXPECT_EQ(run("l"), 1);
@@ -396,5 +396,5 @@ TEST_F(LongStrings, RefusedWithoutChange) {
     EXPECT_EQ(run(("l /" + x255 + "/").c_str()), 1);
     EXPECT_EQ(shown.back(), "Character string not found: " + std::string(51, 'x'));
     EXPECT_EQ(run(("r 1 /" + x255 + "/").c_str()), 0);
-    EXPECT_EQ(wakt->current->filled, 255);
+    EXPECT_EQ(active_workfile->current->filled, 255);
 }

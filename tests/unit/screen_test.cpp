@@ -39,7 +39,7 @@ class ScreenFixture : public MainFixture {
         fake.resize(lines, cols);
         term = &fake;
         if (!curses()) return false;
-        if (first) wfini2();
+        if (first) init_active_widths();
         bilgro();
         return true;
     }
@@ -116,7 +116,7 @@ TEST_F(ScreenFixture, WindowsOutsideTheLimitsGiveLineModeWithTheirMessage) {
 TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
     lines({"100 first", "200 second"});
     run("t");
-    std::strcpy(wakt->file_name, "notes.txt");
+    std::strcpy(active_workfile->file_name, "notes.txt");
     ASSERT_TRUE(enter(25, 80));
     redraw();
     EXPECT_EQ(fake.line(7), "MAIN     NORVA 15I TOP LINE");
@@ -131,15 +131,15 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
     EXPECT_EQ(fake.bold[7], std::string(80, '#'));  // the current line in standout
     EXPECT_EQ(fake.bold[8], std::string(80, ' '));
     EXPECT_EQ(dzben[7], 1);
-    EXPECT_EQ(dzadr[8], wakt->top->next);
+    EXPECT_EQ(dzadr[8], active_workfile->top->next);
     EXPECT_EQ(dzben[10], 0);
-    EXPECT_EQ(wakt->screen_first, wakt->top);
-    EXPECT_EQ(wakt->screen_last, wakt->last);
-    wakt->count = 12345678;  // all eight digits, still ending before the cursor field
+    EXPECT_EQ(active_workfile->screen_first, active_workfile->top);
+    EXPECT_EQ(active_workfile->screen_last, active_workfile->last);
+    active_workfile->count = 12345678;  // all eight digits, still ending before the cursor field
     zzaend = dataend = 1;
     redraw();
     EXPECT_EQ(fake.line(24).substr(65), "12345678 19/ 1");
-    wakt->count = 2;
+    active_workfile->count = 2;
 }
 
 TEST_F(ScreenFixture, RulerHasItsTensAndStartsBehindTheKeyField) {
@@ -156,16 +156,16 @@ TEST_F(ScreenFixture, KeysFlagsAndSubstitutedBytes) {
     lines({"100 plain", "1234567 big"});
     run("t");
     ASSERT_TRUE(enter(25, 80));
-    Record* tab = recnew("a\tb\xc4", 4);
+    Record* tab = new_record("a\tb\xc4", 4);
     std::memcpy(tab->key, "00000300", 9);
-    reclink_after(wakt, wakt->last, tab, tab, 1);
-    wakt->current = wakt->top;
+    link_records_after(active_workfile, active_workfile->last, tab, tab, 1);
+    active_workfile->current = active_workfile->top;
     redraw();
     EXPECT_EQ(fake.line(8), "000100 plain");
     EXPECT_EQ(fake.line(9), "234567*big");
     EXPECT_EQ(fake.line(10), "000300.a.b.");
     EXPECT_EQ(std::memcmp(tab->data(), "a\tb\xc4", 4), 0);  // the record is unchanged
-    wakt->top->next->mark = 'D';
+    active_workfile->top->next->mark = 'D';
     dataend = 1;
     redraw();
     EXPECT_EQ(fake.line(8), "dd     plain");
@@ -195,7 +195,7 @@ TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
     EXPECT_EQ(fake.line(1), "000200 after");
     EXPECT_EQ(fake.line(0), "       " + text.substr(146));
     EXPECT_EQ(dzben[0], 3);
-    EXPECT_EQ(wakt->screen_first, wakt->top->next);
+    EXPECT_EQ(active_workfile->screen_first, active_workfile->top->next);
 }
 
 TEST_F(ScreenFixture, CurrentLineIsCutTwoRowsAboveTheRuler) {
@@ -494,17 +494,17 @@ TEST_F(ScreenFixture, NewWidthIsFollowedByWidthsThatFollowedTheWindow) {
     ASSERT_EQ(run("lw 50"), 0);
     screen_leave();
     ASSERT_TRUE(enter(25, 100, false));
-    EXPECT_EQ(wmain->pwwidth, 93);
-    EXPECT_EQ(wmain->lwwidth, 93);  // followed the window
-    EXPECT_EQ(wakt->pwwidth, 93);
-    EXPECT_EQ(wakt->lwwidth, 50);  // set by hand: kept
+    EXPECT_EQ(main_workfile->pwwidth, 93);
+    EXPECT_EQ(main_workfile->lwwidth, 93);  // followed the window
+    EXPECT_EQ(active_workfile->pwwidth, 93);
+    EXPECT_EQ(active_workfile->lwwidth, 50);  // set by hand: kept
 }
 
 TEST_F(ScreenFixture, WiderKeyFieldKeepsALogicalWidthOfOneColumn) {
     lines({"100 abc", "100"});
     ASSERT_TRUE(enter(25, 80));
     ASSERT_EQ(run("lw 1;skey 8"), 0);
-    EXPECT_EQ(wakt->lwwidth, 1);
+    EXPECT_EQ(active_workfile->lwwidth, 1);
     redraw();
     EXPECT_EQ(fake.line(7), "00000100 a");  // the current line, one column a row
     EXPECT_EQ(fake.line(8), "         b");
@@ -516,13 +516,13 @@ TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
     ASSERT_TRUE(enter(25, 80));
     run("t");
     press(key::kNpage);
-    EXPECT_EQ(std::string(wakt->current->key), "00001400");
+    EXPECT_EQ(std::string(active_workfile->current->key), "00001400");
     EXPECT_EQ(fake.line(16), "+14");
     press(key::kNpage);
-    EXPECT_EQ(wakt->current, wakt->last);
+    EXPECT_EQ(active_workfile->current, active_workfile->last);
     EXPECT_EQ(fake.line(17), "EOF");
     press(key::kPpage);
-    EXPECT_EQ(std::string(wakt->current->key), "00000600");
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000600");
     EXPECT_EQ(art, 1);
 }
 
@@ -535,7 +535,7 @@ TEST_F(ScreenFixture, TheLoopTurnsCtrlCIntoQuit) {
 
 TEST_F(ScreenFixture, ResizeDuringTheEndQuestionAsksAgainAfterTheNewScreen) {
     ASSERT_TRUE(enter(25, 80));
-    wakt->changed = 1;
+    active_workfile->changed = 1;
     fake.keys.push_back(key::kResize);
     EXPECT_EQ(run("quit"), 1);
     EXPECT_EQ(frage2, 1);
@@ -543,9 +543,9 @@ TEST_F(ScreenFixture, ResizeDuringTheEndQuestionAsksAgainAfterTheNewScreen) {
     fake.resize(30, 100);
     ASSERT_EQ(screen_reenter(), 1);
     EXPECT_EQ(zll, 29);
-    EXPECT_EQ(wakt->pwwidth, 93);
+    EXPECT_EQ(active_workfile->pwwidth, 93);
     frage2 = 0;
-    wakt->changed = 0;
+    active_workfile->changed = 0;
 }
 
 TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
@@ -559,13 +559,13 @@ TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
     fake.type("typed");
     fake.keys.push_back(10);
     press_all();
-    EXPECT_EQ(std::string(wakt->current->data(), 5), "typed");
+    EXPECT_EQ(std::string(active_workfile->current->data(), 5), "typed");
     press(10);  // an Enter without changes ends input mode
     EXPECT_EQ(inputm, 0);
     redraw(art);
     EXPECT_EQ(fake.grid[24][14], ' ');
     EXPECT_EQ(fake.line(15).substr(0, 10), "       ...");
-    EXPECT_EQ(std::string(wakt->current->key), "00000100");
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000100");
 }
 
 TEST_F(ScreenFixture, ScreenTakenBackInAWindowTooSmallGoesOnInLineMode) {
@@ -598,7 +598,7 @@ TEST_F(ScreenFixture, NewWindowSizeDuringTheWaitRedrawsTheScreen) {
 
 TEST_F(ScreenFixture, FileNameStopsBeforeTheCountOnANarrowStatusLine) {
     ASSERT_TRUE(enter(10, 40));
-    std::strcpy(wakt->file_name, "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt");
+    std::strcpy(active_workfile->file_name, "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt");
     wfaend = 1;
     redraw();
     EXPECT_EQ(fake.line(9), "    MAIN          aaaaaaaa      0  5/ 1");

@@ -21,11 +21,11 @@ class TestCommand : public MainFixture {
     void SetUp() override {
         MainFixture::SetUp();
         for (const char* line : {"100 abc", "200 defgh", "300 ij"}) ASSERT_EQ(run(line), 0);
-        ASSERT_EQ(wakt->count, 3);
+        ASSERT_EQ(active_workfile->count, 3);
         taken();
     }
     static Record* nth(int n) {
-        Record* r = wakt->top;
+        Record* r = active_workfile->top;
         while (n-- > 0) r = r->next;
         return r;
     }
@@ -78,7 +78,7 @@ TEST_F(TestCommand, ShowDumpsTheWholeCapacityInGroupsOfFour) {
         std::string number = "00000" + std::to_string(key);
         std::string cmd = std::to_string(key++) + " " + k.text;
         ASSERT_EQ(run(cmd.c_str()), 0);
-        ASSERT_EQ(wakt->current->capacity, k.capacity) << k.text;
+        ASSERT_EQ(active_workfile->current->capacity, k.capacity) << k.text;
         taken();
         EXPECT_EQ(run("te show"), 0);
         ASSERT_EQ(shown.size(), k.dump.size() + 1) << k.text;
