@@ -8,15 +8,15 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int zeileleer = 0;
+int no_command_yet = 0;
 
-void interpreter_reset() { zeileleer = 0; }
+void interpreter_reset() { no_command_yet = 0; }
 
 int lookup_command(const char* word, size_t n) {
     for (int i = 0; i < kCommands; ++i) {
-        int cmp = std::strncmp(word, beftab[i].name, n);
+        int cmp = std::strncmp(word, command_table[i].name, n);
         if (cmp == 0) return i;
-        if (cmp < 0 && word[0] != beftab[i].name[0]) return -1;
+        if (cmp < 0 && word[0] != command_table[i].name[0]) return -1;
     }
     return -1;
 }
@@ -63,7 +63,7 @@ static int numbered_line(Cmd& c) {
     return kCmdDone;
 }
 
-int ausfue(char* text) {
+int run_command_line(char* text) {
     // The two resume codes count only while their question is pending: a typed control
     // character must never write a file without asking.
     if (text[0] == '\1' && frage1) {
@@ -79,8 +79,8 @@ int ausfue(char* text) {
     // Input mode holds an insertion point between two records; a command may insert,
     // move or free records there, or switch the workfile. So input mode ends, and its
     // lines are numbered, before any command runs.
-    if (inputm) inpend();
-    zeileleer = 1;
+    if (input_mode) input_end();
+    no_command_yet = 1;
     char* p = text;
     for (;;) {
         Cmd c{text, p, p, 0};
@@ -101,13 +101,13 @@ int ausfue(char* text) {
             ++seen;
         }
         if (seen >= limit || *p == '\0') {
-            if (zeileleer) {
+            if (no_command_yet) {
                 eazone("NORVA");
                 return kCmdEmpty;
             }
             return kCmdDone;
         }
-        zeileleer = 0;
+        no_command_yet = 0;
         c.pos = p;
         int r;
         if (is_letter(*p)) {
@@ -119,7 +119,7 @@ int ausfue(char* text) {
             int idx = lookup_command(w, n);
             if (idx < 0) return refuse(msg::no_such_command);
             c.pos = skip_blanks(p, c.end);
-            r = beftab[idx].handler(c);
+            r = command_table[idx].handler(c);
         } else if (is_digit(*p)) {
             return numbered_line(c);
         } else if (*p == '&') {

@@ -16,20 +16,20 @@
 
 namespace {
 
-// A record-number operand as getnum read it.
+// A record-number operand as scan_record_number read it.
 struct Operand {
     char num[9];
-    int kind;  // numt: 1 digits, 3 symbolic
+    int kind;  // number_kind: 1 digits, 3 symbolic
 };
 
-// Reads one record number at c.pos; returns getnum's prmt (3 = read).
+// Reads one record number at c.pos; returns scan_record_number's number_scan_result (3 = read).
 int read_number(Cmd& c, Operand& op) {
-    getnum(c.pos, c.end);
-    if (prmt == 3) {
-        std::memcpy(op.num, numc, 9);
-        op.kind = numt;
+    scan_record_number(c.pos, c.end);
+    if (number_scan_result == 3) {
+        std::memcpy(op.num, number_text, 9);
+        op.kind = number_kind;
     }
-    return prmt;
+    return number_scan_result;
 }
 
 void star(Operand& op) {
@@ -44,7 +44,7 @@ bool more_operands(const Cmd& c) { return !at_command_end(c); }
 int resolve(Workfile* w, const Operand& op, Record*& r) {
     char key[9];
     int rc = lookup_record(w, op.kind, op.num, &r, key);
-    return rc == kFound ? 0 : crenum_error(rc, op.num);
+    return rc == kFound ? 0 : lookup_record_error(rc, op.num);
 }
 
 // The records from f to l in list order: their number, or 0 when l does not follow f.
@@ -152,9 +152,9 @@ int cmd_input(Cmd& c) {
         return refuse(msg::input);
     }
     if (*c.pos == cmdsep) return cmd_error(c);
-    if (getket(c.pos, c.end)) return 1;
+    if (scan_string(c.pos, c.end)) return 1;
     if (cmd_endcheck(c)) return 1;
-    Record* r = new_record(kette, kettel);
+    Record* r = new_record(scanned_string, scanned_string_length);
     if (!r) return refuse(msg::no_storage);
     insert_after_current(active_workfile, r, r, 1);
     return 0;
@@ -202,17 +202,17 @@ int cmd_deletel(Cmd& c) {
 static int copy_operands(Cmd& c, Operand& o2, bool& two, Workfile*& src) {
     two = false;
     if (!more_operands(c)) return 0;
-    int p = read_number(c, o2);  // a plain word (prmt 2) leaves c.pos on it
+    int p = read_number(c, o2);  // a plain word (number_scan_result 2) leaves c.pos on it
     if (p == 3) {
         two = true;
         if (!more_operands(c)) return 0;
     } else if (p != 2) {
         return cmd_error(c);
     }
-    getwfn(c.pos, c.end);
-    if (prmt == 3) return 1;
-    if (prmt != 2) return cmd_error(c);
-    src = find_workfile(ch8);
+    scan_workfile_name(c.pos, c.end);
+    if (number_scan_result == 3) return 1;
+    if (number_scan_result != 2) return cmd_error(c);
+    src = find_workfile(scanned_workfile_name);
     if (!src) return refuse(msg::workfile_not_found);
     return 0;
 }

@@ -57,12 +57,12 @@ int cmd_up(Cmd& c) { return step(c, false); }
 
 int cmd_point(Cmd& c) {
     if (c.end) return refuse(msg::parameter_missing);
-    getnum(c.pos, c.end);
-    if (prmt == 0) return refuse(msg::parameter_missing);
-    if (prmt != 3) return cmd_error(c);
+    scan_record_number(c.pos, c.end);
+    if (number_scan_result == 0) return refuse(msg::parameter_missing);
+    if (number_scan_result != 3) return cmd_error(c);
     Record* found = nullptr;
     char key[9];
-    if (int rc = lookup_record(active_workfile, numt, numc, &found, key)) return crenum_error(rc, numc);
+    if (int rc = lookup_record(active_workfile, number_kind, number_text, &found, key)) return lookup_record_error(rc, number_text);
     if (cmd_endcheck(c)) return 1;
     go_to(found);
     return 0;

@@ -81,13 +81,13 @@ bool read_first(Cmd& c, First& first, char* name8) {
         c.pos = skip_blanks(c.pos + 1, c.end);
         return true;
     }
-    getwfn(c.pos, c.end);
-    if (prmt == 2) {
+    scan_workfile_name(c.pos, c.end);
+    if (number_scan_result == 2) {
         first = First::kName;
-        std::memcpy(name8, ch8, 9);
+        std::memcpy(name8, scanned_workfile_name, 9);
         return true;
     }
-    if (prmt != 3) cmd_error(c);  // prmt 3: "Workfile name longer..." was shown
+    if (number_scan_result != 3) cmd_error(c);  // number_scan_result 3: "Workfile name longer..." was shown
     return false;
 }
 

@@ -112,19 +112,19 @@ int32_t change_record(const ChangeOps& ops, Workfile* w, Record*& r) {
 namespace {
 
 // Reads d string1 d string2 d; 1 after a message. The delimiter that closes string1 opens
-// string2, so getket reads string2 from there. When string1 is not closed, what follows it
+// string2, so scan_string reads string2 from there. When string1 is not closed, what follows it
 // is blanks or the end, never the delimiter, and string2 stays empty.
 int read_strings(Cmd& c, ChangeOps& ops) {
     char* open = c.pos;
-    if (getket(c.pos, c.end)) return 1;
-    std::memcpy(ops.suchk, kette, static_cast<size_t>(kettel) + 1);
-    ops.chl1 = kettel;
-    char* middle = open + 1 + kettel;
-    if (*middle != deli) return 0;
+    if (scan_string(c.pos, c.end)) return 1;
+    std::memcpy(ops.suchk, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+    ops.chl1 = scanned_string_length;
+    char* middle = open + 1 + scanned_string_length;
+    if (*middle != string_delimiter) return 0;
     c.pos = middle;
-    if (getket(c.pos, c.end)) return 1;
-    std::memcpy(ops.aendk, kette, static_cast<size_t>(kettel) + 1);
-    ops.chl2 = kettel;
+    if (scan_string(c.pos, c.end)) return 1;
+    std::memcpy(ops.aendk, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+    ops.chl2 = scanned_string_length;
     return 0;
 }
 
@@ -171,7 +171,7 @@ int read_change(Cmd& c, ChangeOps& ops) {
     ops.chl1 = ops.chl2 = 0;
     if (read_strings(c, ops) || read_options(c, ops)) return 1;
     if (ops.keth) {
-        if (hexasc(ops.suchk, ops.chl1) || hexasc(ops.aendk, ops.chl2)) return 1;
+        if (hex_to_bytes(ops.suchk, ops.chl1) || hex_to_bytes(ops.aendk, ops.chl2)) return 1;
         ops.chl1 /= 2;
         ops.chl2 /= 2;
     }

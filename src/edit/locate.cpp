@@ -35,7 +35,7 @@ int hex_target() {
     char buf[256];
     size_t n = std::strlen(locz);
     std::memcpy(buf, locz, n + 1);
-    if (hexasc(buf, static_cast<int>(n))) return 1;
+    if (hex_to_bytes(buf, static_cast<int>(n))) return 1;
     std::memcpy(locz, buf, n / 2 + 1);
     return 0;
 }
@@ -48,8 +48,8 @@ int read_target(Cmd& c) {
     loca = a;
     loce = e;
     if (at_command_end(c)) return 0;
-    if (getket(c.pos, c.end)) return 1;
-    std::memcpy(locz, kette, static_cast<size_t>(kettel) + 1);
+    if (scan_string(c.pos, c.end)) return 1;
+    std::memcpy(locz, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
     locz_given = 1;
     locc = active_workfile->case_insensitive;
     while (!at_command_end(c)) {

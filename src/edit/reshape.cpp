@@ -38,9 +38,9 @@ int cmd_ssplit(Cmd& c) {
     int sspcas = w->case_insensitive;
     bool behind = false;
     if (!at_command_end(c)) {
-        if (getket(c.pos, c.end)) return 1;
-        std::memcpy(suchkssp, kette, static_cast<size_t>(kettel) + 1);
-        len = kettel;
+        if (scan_string(c.pos, c.end)) return 1;
+        std::memcpy(suchkssp, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+        len = scanned_string_length;
         if (!at_command_end(c)) {
             char ch = upper(*c.pos);
             if (ch == 'E') {
@@ -48,7 +48,7 @@ int cmd_ssplit(Cmd& c) {
             } else if (ch == 'I') {
                 sspcas = 1;
             } else if (ch == 'H') {
-                if (hexasc(suchkssp, len)) return cmd_error(c);
+                if (hex_to_bytes(suchkssp, len)) return cmd_error(c);
                 len /= 2;
             } else {
                 return cmd_error(c);
@@ -89,9 +89,9 @@ int cmd_concat(Cmd& c) {
         if (is_digit(*c.pos)) {
             if (read_count(c, column)) return 1;
         } else {
-            if (getket(c.pos, c.end)) return 1;
-            std::memcpy(conket, kette, static_cast<size_t>(kettel));
-            sl = kettel;
+            if (scan_string(c.pos, c.end)) return 1;
+            std::memcpy(conket, scanned_string, static_cast<size_t>(scanned_string_length));
+            sl = scanned_string_length;
         }
         if (cmd_endcheck(c)) return 1;
     }
@@ -175,9 +175,9 @@ int cmd_replace(Cmd& c) {
     ReplaceOps o{};
     if (read_columns(c, o.repl1, o.repl2, true)) return 1;
     if (at_command_end(c)) return refuse(msg::parameter_missing);
-    if (getket(c.pos, c.end)) return 1;
-    std::memcpy(o.replk, kette, static_cast<size_t>(kettel));
-    o.lreplk = kettel;
+    if (scan_string(c.pos, c.end)) return 1;
+    std::memcpy(o.replk, scanned_string, static_cast<size_t>(scanned_string_length));
+    o.lreplk = scanned_string_length;
     o.repli = 1;
     if (read_optional_count(c, o.repli, kNonZeroCount) || cmd_endcheck(c)) return 1;
     LineWalk walk;

@@ -423,16 +423,16 @@ int cmd_sort(Cmd& c) {
     bool range = false;
     if (!at_command_end(c) && *c.pos == '(') {
         c.pos = skip_blanks(c.pos + 1, c.end);
-        if (int code = getniv(1, c.pos, c.end)) return getniv_error(code, c.start);
+        if (int code = scan_record_range(1, c.pos, c.end)) return scan_record_range_error(code, c.start);
         if (!at_command_end(c)) {
             if (*c.pos != ')') return refuse(msg::ending_parenthesis_missing);
             c.pos = skip_blanks(c.pos + 1, c.end);
         }
         range = true;
     }
-    Record* line1 = range ? nump1 : nullptr;
-    Record* line2 = range ? nump2 : nullptr;
-    int32_t key1 = numi1, key2 = numi2;
+    Record* line1 = range ? first_record : nullptr;
+    Record* line2 = range ? second_record : nullptr;
+    int32_t key1 = first_number_value, key2 = second_number_value;
     if (read_keys(c)) return 1;
     if (fields_overlap()) return refuse(msg::sort_fields_overlap);
     if (!range) {

@@ -299,8 +299,8 @@ int confirm_and_write() {
     if (disk != kAsKnown)
         showf(disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
               dsnamefile);
-    if (exec2 && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
-    if (!exec2) {
+    if (exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
+    if (!exec_running) {
         int line = disk != kAsKnown       ? msg::line_ask_write_all_the_same
                    : filechk == kNew      ? msg::line_ask_create
                    : filechk == kExisting ? msg::line_ask_replace
@@ -339,15 +339,15 @@ int confirm_and_write() {
 
 // The separator string of FILE needs more than 3 characters and "DDD".
 bool check_string() {
-    int n = kettel;
+    int n = scanned_string_length;
     if (n > 256) {
         show(msg::string_too_long);
     } else if (n <= 3) {
         show(msg::string_too_short);
-    } else if (!find(kette, kette + n, "DDD")) {
+    } else if (!find(scanned_string, scanned_string + n, "DDD")) {
         show(msg::separator_without_ddd);
     } else {
-        std::memcpy(active_workfile->separator, kette, static_cast<size_t>(n));
+        std::memcpy(active_workfile->separator, scanned_string, static_cast<size_t>(n));
         active_workfile->separator[n] = '\0';
         return true;
     }

@@ -387,8 +387,8 @@ int cmd_load(Cmd& c) {
     bool varms;
     if (int r = scan_load_operands(c, kind, opt, varms)) return r;
     if (opt == 2) {
-        std::memcpy(w->separator, kette, static_cast<size_t>(kettel));
-        w->separator[kettel] = '\0';
+        std::memcpy(w->separator, scanned_string, static_cast<size_t>(scanned_string_length));
+        w->separator[scanned_string_length] = '\0';
     }
     mulopt = opt;
     int chk = dsnprf(1, dsnameload);
@@ -438,11 +438,11 @@ int cmd_width(Cmd& c) {
     char ch = *c.pos;
     int32_t value = -1;  // -1 "?", 0 "V", else the width
     if (is_digit(ch)) {
-        int r = getzhl(c.pos, c.end);
+        int r = scan_number(c.pos, c.end);
         if (r == kTooLarge) return refuse(msg::number_too_large);
         if (r != kScanOk) return cmd_error(c);
-        if (zahl < 1 || zahl > 99999) return refuse(msg::wrong_parameter);
-        value = zahl;
+        if (scanned_number < 1 || scanned_number > 99999) return refuse(msg::wrong_parameter);
+        value = scanned_number;
     } else if (ch == '?' || ch == 'V' || ch == 'v') {
         value = ch == '?' ? -1 : 0;
         c.pos = skip_blanks(c.pos + 1, c.end);

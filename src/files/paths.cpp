@@ -216,7 +216,7 @@ int scan_multiple(Cmd& c, int kind, int& opt) {
     if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
     opt = 1;
     if (c.end) return 0;
-    if (getket(c.pos, c.end) || cmd_endcheck(c)) return 1;
+    if (scan_string(c.pos, c.end) || cmd_endcheck(c)) return 1;
     opt = 2;
     return 0;
 }
@@ -235,7 +235,7 @@ bool ddresolve(const char* operand, char* out, bool& varms) {
         return false;
     }
     char* p = items.data();
-    int len = getumg(p);
+    int len = scan_env_item(p);
     if (len > kNameMax) {
         show(msg::path_name_too_long);
         return false;
@@ -246,7 +246,7 @@ bool ddresolve(const char* operand, char* out, bool& varms) {
     varms = false;
     while (*p == ',' && !varms) {
         char* item = ++p;
-        int il = getumg(p);
+        int il = scan_env_item(p);
         varms = il <= static_cast<int>(sizeof kVarms - 1) &&
                 std::strncmp(item, kVarms, static_cast<size_t>(il)) == 0;
     }

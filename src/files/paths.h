@@ -22,7 +22,7 @@ enum NameScan { kNamePlain = 0, kNameReported = 1, kNameMalformed = 2, kNameDD =
 int dsnerz(char*& pos, int& end, char* out);
 
 // MULTIPLE [/string/] after a name operand of kind `kind` (a DD name takes none): opt is
-// 0 without it, 1 for MULTIPLE alone, 2 with a string, left in kette. Returns 1 after a
+// 0 without it, 1 for MULTIPLE alone, 2 with a string, left in scanned_string. Returns 1 after a
 // refusal (message shown), else 0.
 struct Cmd;
 int scan_multiple(Cmd& c, int kind, int& opt);

@@ -74,7 +74,7 @@ int continued[kMaxLines];
 
 // A row that takes free text: one without a record, or any row but the status line in
 // input mode.
-bool free_text_row(int row) { return row >= 0 && row < zll && (inputm || dzben[row] == 0); }
+bool free_text_row(int row) { return row >= 0 && row < zll && (input_mode || dzben[row] == 0); }
 
 // Row r's line goes on on row r + 1, which was typed on.
 bool joins(int r) { return continued[r] && r + 1 < zll && dzaen[r + 1]; }
@@ -125,7 +125,7 @@ size_t free_line_end(size_t i) {
 bool free_line_stays(size_t i, size_t last) {
     for (size_t k = i; k <= last; ++k) {
         const Mark& f = marks[k];
-        if (f.row >= zzd || (dzben[f.row] != 0 && !inputm)) return false;
+        if (f.row >= zzd || (dzben[f.row] != 0 && !input_mode)) return false;
         if (f.cols != screen_cols) {
             if (last > i) return false;  // a line over rows of another width
             int n = f.cols;
@@ -686,7 +686,7 @@ bool run_command_row(int row, const std::string& typed) {
         eazone(text);
     }
     settle_before_command();
-    int r = ausfue(text);
+    int r = run_command_line(text);
     check_waiting_rows();
     if (r == kCmdExit) {
         vorrat = 0;
@@ -739,7 +739,7 @@ void input_enter() {
     int row = 0;
     while (row <= zll && !dzaen[row]) ++row;
     if (row > zll) {
-        inpend();
+        input_end();
         art = 1;
         return;
     }
@@ -830,11 +830,11 @@ void edit_type(int ch) {
     art = 5;  // a key that beeps or is ignored only puts the cursor back
     char c = static_cast<char>(ch);
     bool top = dzben[zl] > 0 && dzadr[zl] == wf()->top;
-    if (zl == zll || (top && !inputm)) {
+    if (zl == zll || (top && !input_mode)) {
         term->beep();
         return;
     }
-    if (!record_row(zl) || inputm) {
+    if (!record_row(zl) || input_mode) {
         type_free(c);
         return;
     }
@@ -1018,7 +1018,7 @@ void edit_enter() {
     einfg = 0;
     show_insert_marker();
     art = 1;
-    if (inputm) {
+    if (input_mode) {
         input_enter();
         return;
     }
@@ -1037,7 +1037,7 @@ void edit_before_rebuild() {
     for (int row = 0; row < zzd; ++row) {
         if (!dzaen[row] && !numaen[row]) continue;
         Mark m{};
-        m.rec = dzben[row] > 0 && !inputm ? dzadr[row] : nullptr;  // input mode: all free text
+        m.rec = dzben[row] > 0 && !input_mode ? dzadr[row] : nullptr;  // input mode: all free text
         m.seg = dzben[row];
         m.row = row;
         m.numaen = numaen[row];
@@ -1072,7 +1072,7 @@ void edit_after_rebuild() {
     int kw = active_workfile->key_width;
     // Hidden prefix rows are shown again when their record is; in input mode every row
     // is free text, so they stay hidden.
-    if (!inputm) {
+    if (!input_mode) {
         try {
             marks.insert(marks.end(), hidden.begin(), hidden.end());
             hidden.clear();

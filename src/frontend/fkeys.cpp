@@ -130,9 +130,9 @@ int read_selection(Cmd& c) {
 // line, trailing blanks removed, into pfktext[0].
 int read_set_text(Cmd& c) {
     if (at_command_end(c)) return cmd_error(c);
-    char deli = *c.pos;
+    char string_delimiter = *c.pos;
     char* from = c.pos + 1;
-    char* close = std::strchr(from, deli);
+    char* close = std::strchr(from, string_delimiter);
     char* to = close ? close : from + std::strlen(from);
     c.pos = close ? skip_blanks(close + 1, c.end) : skip_blanks(to, c.end);
     if (cmd_endcheck(c)) return 1;
@@ -228,7 +228,7 @@ void fkey_execute(int n) {
     char text[kFkeyText];
     std::memcpy(text, pfktext[n], sizeof text);
     eazone(text);
-    int r = ausfue(text);
+    int r = run_command_line(text);
     if (r == kCmdEmpty) {
         art = 3;
     } else if (r == kCmdExit) {

@@ -149,7 +149,7 @@ EscResult decode_escape(const int* c, int n) {
 
 namespace {
 
-bool free_row(int row) { return dzben[row] == 0 || inputm; }
+bool free_row(int row) { return dzben[row] == 0 || input_mode; }
 
 void delete_key() {
     if (zl == zll) {
@@ -179,7 +179,7 @@ void end_key() {
 
 // The page keys: the page functions without an Enter processing.
 void page(bool forward) {
-    if (inputm) {
+    if (input_mode) {
         art = 5;  // ignored: the cursor stays where the typing is
         return;
     }
@@ -201,7 +201,7 @@ void fkey_press(int n) {
             dispatch_key(a.key);
             return;
         }
-    if (inputm) {
+    if (input_mode) {
         art = 5;  // ignored: the cursor stays where the typing is
         return;
     }

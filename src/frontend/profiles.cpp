@@ -170,7 +170,7 @@ void prodat(std::FILE* pro) {
         if (too_long)
             showf(msg::line_too_long, kCommandLineMax);
         else if (!blank(line.c_str()))  // a line of blanks would only show the prompt
-            ausfue(line.data());
+            run_command_line(line.data());
         line.clear();
         too_long = pending = false;
     };

@@ -99,7 +99,7 @@ void build_ruler() {
     lift_row(zzd);  // text typed over the ruler waits in the message area
     char* row = bild_row(zzd);
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
-    if (inputm) {
+    if (input_mode) {
         put_field(row, 0, lineal, screen_cols);
         return;
     }
@@ -114,7 +114,7 @@ void build_status() {
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
     put_field(row, 4, active_workfile->name, 8);
     if (einfg) row[13] = '^';
-    if (inputm) row[14] = 'I';
+    if (input_mode) row[14] = 'I';
     if (active_workfile->upper_input) row[15] = 'U';
     if (active_workfile->multiple > 0) row[16] = 'M';
     // On a narrow screen the name stops where the record count begins: behind the count
@@ -535,7 +535,7 @@ void exit_sequence() {
 }
 
 void end_of_input() {
-    if (inputm) inpend();
+    if (input_mode) input_end();
     if (any_changed()) emergency_save("End of input");
     exit_sequence();
 }

@@ -19,7 +19,7 @@ namespace {
 // the first message-area row, in input mode plain Enter (which ends input mode). The
 // message the interrupt handler prints in line mode is shown here.
 int quit_key() {
-    if (!inputm) {
+    if (!input_mode) {
         char* row = bild_row(zle);
         std::memset(row, ' ', static_cast<size_t>(screen_cols));
         row[0] = 'q';
@@ -34,7 +34,7 @@ int quit_key() {
 // Runs the interpreter with an internal entry code (1: the FILE question, 2: END).
 void resume(char code) {
     char text[2] = {code, '\0'};
-    int r = ausfue(text);
+    int r = run_command_line(text);
     if (r == kCmdExit) exit_sequence();
     art = 1;
 }

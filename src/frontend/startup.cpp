@@ -76,11 +76,11 @@ void line_mode_loop() {
     std::string zeile;
     for (;;) {
         if (screen_after_resize()) return;  // the window fits the screen again
-        size_t limit = inputm ? kInputLineMax : kCommandLineMax;
+        size_t limit = input_mode ? kInputLineMax : kCommandLineMax;
         int n = quitsignalisiert ? 0 : read_command_line(zeile, limit);
         if (quitsignalisiert) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
-            if (inputm) inpend();
+            if (input_mode) input_end();
             zeile.assign(1, 'q');
         } else {
             if (n == kLineEnded) end_of_input();
@@ -93,16 +93,16 @@ void line_mode_loop() {
                 continue;
             }
             if (n == 0) {
-                if (inputm) inpend();
+                if (input_mode) input_end();
                 eazone("NORVA");
                 continue;
             }
-            if (inputm) {
+            if (input_mode) {
                 input_line(zeile.data(), static_cast<size_t>(n));
                 continue;
             }
         }
-        int r = ausfue(zeile.data());
+        int r = run_command_line(zeile.data());
         if (r == kCmdExit) exit_sequence();
         if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) profeh(5, r);
         if (scope) return;  // SCOPE ON: the screen-mode loop takes over
@@ -130,12 +130,12 @@ void norva_main(int argc, char** argv) {
         // A profile that ends in input mode still starts the session in input mode: the
         // LOAD ends it (as every command does), and it opens again after the current line
         // once the file's records are in.
-        bool input = inputm != 0;
+        bool input = input_mode != 0;
         std::string cmd = load_command(argv[1]);
         std::vector<char> text(cmd.begin(), cmd.end());
         text.push_back('\0');
-        ausfue(text.data());
-        if (input && !inputm) input_begin();
+        run_command_line(text.data());
+        if (input && !input_mode) input_begin();
     }
     if (!scope) eazone("NORVA");
     for (;;) {

@@ -29,7 +29,7 @@ class EditFixture : public MainFixture {
     void TearDown() override {
         edit_restore();  // frees the copies while their records exist
         edit_reset();
-        if (inputm) inpend();
+        if (input_mode) input_end();
         if (scope) screen_leave();
         term = nullptr;
         screen_skip_tty_check = false;
@@ -542,7 +542,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
         if (c.input) {
             keys("i");
             key(kEnter);
-            ASSERT_EQ(inputm, 1);
+            ASSERT_EQ(input_mode, 1);
         }
         at(c.row, 0);
         keys(c.typed);
@@ -553,7 +553,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
             EXPECT_EQ(fake.line(16), d100.substr(0, 80));  // the echo, on two rows
             EXPECT_EQ(fake.line(17), d100.substr(80));
             key(kEnter);
-            EXPECT_EQ(inputm, 0);
+            EXPECT_EQ(input_mode, 0);
         }
         EXPECT_EQ(records(), c.after);
     }
@@ -590,7 +590,7 @@ TEST_F(EditFixture, InsertAndDeleteMoveTextAcrossRowsThatAreOneLine) {
     key(kEnter);
     key(kEnter);  // the second row was one line with the first: nothing left to take
     key(kEnter);
-    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:aaaaXY" + std::string(74, 'a') +
                              "abcd|400:delta|500:epsilon|");
 }
@@ -931,7 +931,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     at(16, 0);
     keys("i");
     key(kEnter);
-    ASSERT_EQ(inputm, 1);
+    ASSERT_EQ(input_mode, 1);
     for (const char* line : {"one", "two"}) {
         keys(line);
         key(kEnter);
@@ -952,7 +952,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     EXPECT_EQ(fake.line(0), "three");
     key(kEnter);
     key(kEnter);
-    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(
         records(),
         "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
@@ -965,7 +965,7 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
     at(16, 0);
     keys("i");
     key(kEnter);
-    ASSERT_EQ(inputm, 1);
+    ASSERT_EQ(input_mode, 1);
     keys("abc");
     for (int k : {key::f(8), key::f(5), key::kNpage, key::kPpage}) {
         SCOPED_TRACE(k);
@@ -975,11 +975,11 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
         EXPECT_EQ(sp, 3);
         EXPECT_EQ(fake.row, 18);
         EXPECT_EQ(fake.col, 3);
-        EXPECT_EQ(inputm, 1);
+        EXPECT_EQ(input_mode, 1);
     }
     key(kEnter);
     key(kEnter);
-    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:abc|400:delta|500:epsilon|");
 }
 

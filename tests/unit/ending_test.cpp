@@ -501,11 +501,11 @@ TEST(SaveFinder, SaveFilesOfAFileAreKnownByItsBaseName) {
 }
 
 TEST(CtrlC, MessageFollowsInputMode) {
-    inputm = 0;
+    input_mode = 0;
     EXPECT_EQ(sigint_message(), 127);
-    inputm = 1;
+    input_mode = 1;
     EXPECT_EQ(sigint_message(), 168);
-    inputm = 0;
+    input_mode = 0;
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ bool is_no_command(const Topic& t) {
            t.body[0].compare(t.body[0].size() - 18, 18, "!!! no command !!!") == 0;
 }
 
-std::string entry_name(int i) { return trimmed(std::string(beftab[i].name, 8)); }
+std::string entry_name(int i) { return trimmed(std::string(command_table[i].name, 8)); }
 bool is_command(int i) {
-    if (beftab[i].handler == cmd_notyet) return false;
+    if (command_table[i].handler == cmd_notyet) return false;
     for (char ch : entry_name(i))
         if (ch < 'A' || ch > 'Z') return false;  // SORx only catches SO and SOR
     return true;

@@ -34,7 +34,7 @@ namespace {
 class InterpreterTest : public MainFixture {
    protected:
     void TearDown() override {
-        inputm = 0;
+        input_mode = 0;
         MainFixture::TearDown();
     }
     // "key text" of every record after the top line.
@@ -88,17 +88,17 @@ TEST(Abbreviation, FirstEntryInTableOrderThatBeginsWithTheWord) {
             continue;
         }
         ASSERT_GE(idx, 0) << c.word;
-        EXPECT_EQ(std::string(beftab[idx].name, 8), c.entry) << c.word;
+        EXPECT_EQ(std::string(command_table[idx].name, 8), c.entry) << c.word;
     }
 }
 
 TEST(Abbreviation, TableHasTheDocumentedShape) {
-    EXPECT_EQ(std::string(beftab[0].name), "ADD     ");
-    EXPECT_EQ(std::string(beftab[24].name), "END     ");
-    EXPECT_EQ(std::string(beftab[66].name), "QUIT    ");
-    EXPECT_EQ(std::string(beftab[112].name), "ZONE    ");
+    EXPECT_EQ(std::string(command_table[0].name), "ADD     ");
+    EXPECT_EQ(std::string(command_table[24].name), "END     ");
+    EXPECT_EQ(std::string(command_table[66].name), "QUIT    ");
+    EXPECT_EQ(std::string(command_table[112].name), "ZONE    ");
     int reserved = 0;
-    for (const CommandEntry& e : beftab) {
+    for (const CommandEntry& e : command_table) {
         EXPECT_EQ(std::strlen(e.name), 8u) << e.name;
         if (e.handler == cmd_notyet) ++reserved;
     }
@@ -245,7 +245,7 @@ TEST_F(InterpreterTest, NoStorageForANewLineChangesNothing) {
     record_fail_after(1);
     input_begin();
     EXPECT_FALSE(input_line("typed", 5));
-    inpend();
+    input_end();
     record_fail_after(0);
     EXPECT_EQ(shown, (Lines{"No storage available", "No storage available"}));
     EXPECT_EQ(active_workfile->count, 0);
@@ -364,15 +364,15 @@ TEST_F(InterpreterTest, InputModeAddsLinesAndNumbersThemAtTheEnd) {
     Record* b = active_workfile->last;
     active_workfile->changed = 0;
     input_begin();
-    EXPECT_EQ(inputm, 1);
+    EXPECT_EQ(input_mode, 1);
     ASSERT_TRUE(input_line("new one", 7));
     ASSERT_TRUE(input_line("  two  ", 7));  // nothing trimmed
-    EXPECT_EQ(inputi, 2);
+    EXPECT_EQ(input_line_count, 2);
     EXPECT_EQ(active_workfile->count, 4);
     EXPECT_EQ(active_workfile->changed, 1);
     EXPECT_EQ(std::string(active_workfile->current->key), "        ");
-    inpend();
-    EXPECT_EQ(inputm, 0);
+    input_end();
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(records(),
               (Lines{"00000100 a", "00000120 new one", "00000140   two  ", "00000200 b"}));
     EXPECT_EQ(b->prev, active_workfile->current);
@@ -383,7 +383,7 @@ TEST_F(InterpreterTest, InputModeAfterTheLastLineMovesLast) {
     active_workfile->upper_input = 1;
     input_begin();
     ASSERT_TRUE(input_line("abc", 3));
-    inpend();
+    input_end();
     EXPECT_EQ(records(), (Lines{"00000100 ABC"}));
     EXPECT_EQ(active_workfile->last, active_workfile->current);
     EXPECT_EQ(active_workfile->last->prev, active_workfile->top);
@@ -391,8 +391,8 @@ TEST_F(InterpreterTest, InputModeAfterTheLastLineMovesLast) {
 
 TEST_F(InterpreterTest, InputModeWithoutLinesChangesNothing) {
     input_begin();
-    inpend();
-    EXPECT_EQ(inputm, 0);
+    input_end();
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(active_workfile->count, 0);
     EXPECT_EQ(active_workfile->changed, 0);
     EXPECT_EQ(active_workfile->last, active_workfile->top);
@@ -414,8 +414,8 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_EQ(loca, 1);
     EXPECT_EQ(translate, 1);
     EXPECT_EQ(tabsanf, 1);
-    EXPECT_STREQ(xinh, " ");
-    EXPECT_EQ(pvanz, 1);
+    EXPECT_STREQ(x_text, " ");
+    EXPECT_EQ(var_count, 1);
     EXPECT_EQ(cmdsep, ';');
     EXPECT_EQ(frage1 + frage2, 0);
     screen_hooks.message = capture;  // reset_all took the fixture's hook as well

@@ -362,11 +362,11 @@ TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
         build(4);
         run("200");
         run("input");
-        ASSERT_TRUE(inputm) << c.cmd;
+        ASSERT_TRUE(input_mode) << c.cmd;
         ASSERT_TRUE(input_line("typed", 5)) << c.cmd;
         run(c.cmd);
         // Input mode holds no pointer into the records any more...
-        if (inputm) inpend();
+        if (input_mode) input_end();
         Workfile* w = main_workfile;
         active_workfile = w;
         check_list(c.cmd);
@@ -375,7 +375,7 @@ TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
         // neighbours.
         run("input");
         ASSERT_TRUE(input_line("later", 5)) << c.cmd;
-        inpend();
+        input_end();
         check_list(c.cmd);
         EXPECT_EQ(w->count, static_cast<int32_t>(c.after.size()) + 1) << c.cmd;
     }

@@ -72,7 +72,7 @@ class MainFixture : public ::testing::Test {
     // Runs a command text; `text` receives it as the interpreter left it.
     static int run(const char* cmd, std::string* text = nullptr) {
         std::vector<char> buf(cmd, cmd + std::strlen(cmd) + 1);
-        int r = ausfue(buf.data());
+        int r = run_command_line(buf.data());
         if (text) *text = buf.data();
         return r;
     }
