@@ -12,11 +12,11 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char locz[256];
-int loca = 1;
-int loce = 0;
-int locc = 0;
-int locz_given = 0;
+char locate_target[256];
+int locate_first_column = 1;
+int locate_last_column = 0;
+int locate_ignore_case = 0;
+int locate_target_given = 0;
 
 // The failure messages show at most this many bytes of the string.
 constexpr int kShownBytes = 51;
@@ -33,10 +33,10 @@ namespace {
 // copy, so that a refused target stays as it was typed rather than half converted.
 int hex_target() {
     char buf[256];
-    size_t n = std::strlen(locz);
-    std::memcpy(buf, locz, n + 1);
+    size_t n = std::strlen(locate_target);
+    std::memcpy(buf, locate_target, n + 1);
     if (hex_to_bytes(buf, static_cast<int>(n))) return 1;
-    std::memcpy(locz, buf, n / 2 + 1);
+    std::memcpy(locate_target, buf, n / 2 + 1);
     return 0;
 }
 
@@ -45,17 +45,17 @@ int read_target(Cmd& c) {
     if (at_command_end(c)) return 0;
     int32_t a, e;
     if (read_columns(c, a, e)) return 1;
-    loca = a;
-    loce = e;
+    locate_first_column = a;
+    locate_last_column = e;
     if (at_command_end(c)) return 0;
     if (scan_string(c.pos, c.end)) return 1;
-    std::memcpy(locz, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
-    locz_given = 1;
-    locc = active_workfile->case_insensitive;
+    std::memcpy(locate_target, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+    locate_target_given = 1;
+    locate_ignore_case = active_workfile->case_insensitive;
     while (!at_command_end(c)) {
         char ch = upper(*c.pos);
         if (ch == 'I') {
-            locc = 1;
+            locate_ignore_case = 1;
         } else if (ch == 'H') {
             if (hex_target()) return cmd_error(c);
         } else {
@@ -71,7 +71,7 @@ struct Search {
     int32_t len;
     bool without;
     bool hit(const Record* r) const {
-        bool has = len == 0 || match_record(r, loca, loce, locz, len, locc != 0) >= 0;
+        bool has = len == 0 || match_record(r, locate_first_column, locate_last_column, locate_target, len, locate_ignore_case != 0) >= 0;
         return has != without;
     }
 };
@@ -79,10 +79,10 @@ struct Search {
 int fail(const Search& s) {
     if (s.without) {
         char shown[kShownBytes + 1];
-        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locz);
+        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locate_target);
         showf(msg::string_in_all_records, shown);
     } else {
-        show_not_found(locz, s.len);
+        show_not_found(locate_target, s.len);
     }
     return 1;
 }
@@ -129,8 +129,8 @@ int search_backward(Workfile* w, const Search& s) {
 
 int locate(Cmd& c, bool forward, bool without) {
     if (read_target(c)) return 1;
-    if (!locz_given) return refuse(msg::parameter_missing);
-    Search s{static_cast<int32_t>(std::strlen(locz)), without};
+    if (!locate_target_given) return refuse(msg::parameter_missing);
+    Search s{static_cast<int32_t>(std::strlen(locate_target)), without};
     return forward ? search_forward(active_workfile, s) : search_backward(active_workfile, s);
 }
 
@@ -232,9 +232,9 @@ int cmd_wrap(Cmd& c) {
 }
 
 void locate_reset() {
-    locz[0] = '\0';
-    loca = 1;
-    loce = 0;
-    locc = 0;
-    locz_given = 0;
+    locate_target[0] = '\0';
+    locate_first_column = 1;
+    locate_last_column = 0;
+    locate_ignore_case = 0;
+    locate_target_given = 0;
 }

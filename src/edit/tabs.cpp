@@ -12,14 +12,14 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int compressanz = 4;
-int tabsanf = 1;
-int tabsdif = 8;
+int compress_min_blanks = 4;
+int tab_origin = 1;
+int tab_distance = 8;
 
 void tabs_reset() {
-    compressanz = 4;
-    tabsanf = 1;
-    tabsdif = 8;
+    compress_min_blanks = 4;
+    tab_origin = 1;
+    tab_distance = 8;
 }
 
 namespace {
@@ -53,7 +53,7 @@ bool compress_record(Record* r, Tally& t) {
         int32_t s = static_cast<int32_t>(stop);
         int32_t b = 0;
         while (b < 8 && d[s - 1 - b] == ' ') ++b;
-        if (b == 0 || (b < 8 && b < compressanz)) continue;
+        if (b == 0 || (b < 8 && b < compress_min_blanks)) continue;
         int32_t keep = s - b - done;
         std::memmove(d + out, d + done, static_cast<size_t>(keep));
         out += keep;
@@ -75,7 +75,7 @@ bool compress_record(Record* r, Tally& t) {
 // The blanks that a tab at column col (1-based) stands for: itself and those up to the
 // column before the next stop.
 int64_t tab_width(int64_t col) {
-    int64_t target = 8 * ((col - 1) / 8 + 1) + tabsanf;
+    int64_t target = 8 * ((col - 1) / 8 + 1) + tab_origin;
     return target - col - 1 > 0 ? target - col : 1;
 }
 
@@ -141,7 +141,7 @@ int cmd_compress(Cmd& c) {
     Workfile* w = active_workfile;
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        std::snprintf(meldung, sizeof meldung, "compress #%d", compressanz);
+        std::snprintf(meldung, sizeof meldung, "compress #%d", compress_min_blanks);
         eazone(meldung);
         return 0;
     }
@@ -150,7 +150,7 @@ int cmd_compress(Cmd& c) {
         if (!is_digit(*c.pos)) return cmd_error(c);
         int32_t n = 0;
         if (read_count(c, n) || cmd_endcheck(c)) return 1;
-        compressanz = n;
+        compress_min_blanks = n;
         return 0;
     }
     bool all = false;
@@ -207,8 +207,8 @@ int cmd_expand(Cmd& c) {
 // TABSET [? | n]
 int cmd_tabset(Cmd& c) {
     if (at_command_end(c)) {
-        tabsanf = 1;
-        tabsdif = 8;
+        tab_origin = 1;
+        tab_distance = 8;
         return 0;
     }
     if (read_question(c)) {
@@ -219,6 +219,6 @@ int cmd_tabset(Cmd& c) {
     if (!is_digit(*c.pos)) return cmd_error(c);
     int32_t n = 0;
     if (read_count(c, n)) return 1;
-    tabsanf = n;  // stored before the rest of the command is checked
+    tab_origin = n;  // stored before the rest of the command is checked
     return cmd_endcheck(c);
 }

@@ -15,7 +15,7 @@ namespace {
 
 struct LengthCase {
     const char* what;
-    int32_t length, c, old, neu, filled, want;
+    int32_t length, c, old, new_length, filled, want;
 };
 
 TEST(ShownLength, FollowsAChange) {
@@ -30,7 +30,7 @@ TEST(ShownLength, FollowsAChange) {
         {"never beyond filled", 3, 5, 2, 2, 6, 6},
     };
     for (const LengthCase& k : cases)
-        EXPECT_EQ(length_after(k.length, k.c, k.old, k.neu, k.filled), k.want) << k.what;
+        EXPECT_EQ(length_after(k.length, k.c, k.old, k.new_length, k.filled), k.want) << k.what;
 }
 
 // CHANGE on records whose shown length is shorter than their filled bytes (as LOAD
@@ -46,12 +46,12 @@ class ChangeRecord : public MainFixture {
     }
     static ChangeOps ops(const std::string& from, const std::string& to, bool all) {
         ChangeOps o{};
-        std::memcpy(o.suchk, from.data(), from.size());
-        std::memcpy(o.aendk, to.data(), to.size());
-        o.chl1 = static_cast<int32_t>(from.size());
-        o.chl2 = static_cast<int32_t>(to.size());
-        o.ssp1 = 1;
-        o.chall = all;
+        std::memcpy(o.search_text, from.data(), from.size());
+        std::memcpy(o.replacement_text, to.data(), to.size());
+        o.search_length = static_cast<int32_t>(from.size());
+        o.replacement_length = static_cast<int32_t>(to.size());
+        o.range_first = 1;
+        o.all_occurrences = all;
         return o;
     }
 };

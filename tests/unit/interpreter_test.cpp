@@ -410,10 +410,10 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_EQ(run("cmdsep /"), 0);
     frage1 = frage2 = 1;
     reset_all();
-    EXPECT_EQ(locz_given, 0);
-    EXPECT_EQ(loca, 1);
+    EXPECT_EQ(locate_target_given, 0);
+    EXPECT_EQ(locate_first_column, 1);
     EXPECT_EQ(translate, 1);
-    EXPECT_EQ(tabsanf, 1);
+    EXPECT_EQ(tab_origin, 1);
     EXPECT_STREQ(x_text, " ");
     EXPECT_EQ(var_count, 1);
     EXPECT_EQ(cmdsep, ';');

@@ -63,13 +63,13 @@ TEST(SortNumber, Table) {
     EXPECT_DOUBLE_EQ(record_number(far.r), 42);
 }
 
-// The whole-record letters: sorcas, sornum and vglgr/vglkl.
+// The whole-record letters: sort_whole_ignore_case, sort_whole_numeric and whole_greater_result/whole_smaller_result.
 void letters(bool descending, bool nocase, bool numeric) {
-    soanz = 0;
-    sorcas = nocase;
-    sornum = numeric;
-    vglgr = descending ? -1 : 1;
-    vglkl = -vglgr;
+    sort_field_count = 0;
+    sort_whole_ignore_case = nocase;
+    sort_whole_numeric = numeric;
+    whole_greater_result = descending ? -1 : 1;
+    whole_smaller_result = -whole_greater_result;
 }
 
 TEST(Vergle, Table) {
@@ -102,8 +102,8 @@ TEST(Vergle, Table) {
     for (auto& c : cases) {
         letters(c.d, c.i, c.n);
         Rec a(c.a), b(c.b);
-        EXPECT_EQ(sign(vergle(a.r, b.r)), c.want) << c.a << " / " << c.b;
-        EXPECT_EQ(sign(vergle(b.r, a.r)), -c.want) << c.b << " / " << c.a;
+        EXPECT_EQ(sign(compare_whole_records(a.r, b.r)), c.want) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(compare_whole_records(b.r, a.r)), -c.want) << c.b << " / " << c.a;
     }
 }
 
@@ -139,11 +139,11 @@ TEST(Verglf, Table) {
     };
     for (auto& c : cases) {
         letters(false, false, false);
-        soanz = static_cast<int>(c.fields.size());
-        std::copy(c.fields.begin(), c.fields.end(), sofeld);
+        sort_field_count = static_cast<int>(c.fields.size());
+        std::copy(c.fields.begin(), c.fields.end(), sort_fields);
         Rec a(c.a), b(c.b);
-        EXPECT_EQ(sign(verglf(a.r, b.r)), c.want) << c.a << " / " << c.b;
-        EXPECT_EQ(sign(verglf(b.r, a.r)), -c.want) << c.b << " / " << c.a;
+        EXPECT_EQ(sign(compare_by_fields(a.r, b.r)), c.want) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(compare_by_fields(b.r, a.r)), -c.want) << c.b << " / " << c.a;
     }
 }
 
@@ -234,7 +234,7 @@ TEST_F(SortCommand, ResultIsOrderedByTheComparison) {
         check_list();
         std::vector<Record*> after = records(active_workfile->top->next, active_workfile->last);
         EXPECT_EQ(active_workfile->current, active_workfile->last);
-        auto cmp = soanz ? verglf : vergle;
+        auto cmp = sort_field_count ? compare_by_fields : compare_whole_records;
         for (size_t i = 1; i < after.size(); ++i)
             ASSERT_LE(cmp(after[i - 1], after[i]), 0) << "at " << i;
         std::vector<std::string> got = texts(after);
@@ -291,7 +291,7 @@ TEST_F(SortCommand, HundredFields) {
     std::string cmd = "sort";
     for (int i = 1; i <= 100; ++i) cmd += " " + std::to_string(i) + " 1";
     EXPECT_EQ(run(cmd.c_str()), 0);
-    EXPECT_EQ(soanz, 100);
+    EXPECT_EQ(sort_field_count, 100);
     EXPECT_EQ(run((cmd + " 101 1").c_str()), 1);
     EXPECT_EQ(shown.back(), "More than 100 sort fields");
 }
