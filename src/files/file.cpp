@@ -30,7 +30,7 @@ namespace {
 
 constexpr size_t kSeparatorNameMax = 256;
 
-int filechk = 0;  // dsnprf's result for dsnamefile, kept while the question may be resumed
+int file_check_result = 0;  // check_file_name's result for file_write_name, kept while the question may be resumed
 
 // How records are written: lines ended by a line feed, records of a fixed width, or
 // VARMS records (a two-byte little-endian length, then the data).
@@ -84,7 +84,7 @@ bool write_single(const Workfile* w, RecordForm form, struct stat* written) {
         size += record_size(r, form, !r->next);
     }
     Output out;
-    if (!out.open(dsnamefile, size)) return false;
+    if (!out.open(file_write_name, size)) return false;
     for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
     if (!out.commit()) return false;
     *written = out.written();
@@ -208,11 +208,11 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
             show(msg::data_set_not_opened);
             return false;
         }
-        if (leaves_directory(name, len) || leaves_through_link(dsnamefile, name, len)) {
+        if (leaves_directory(name, len) || leaves_through_link(file_write_name, name, len)) {
             showf(msg::separator_leaves_directory, static_cast<int>(len), name);
             return false;
         }
-        if (!files.insert(file_identity(dsnamefile, name, len)).second) {
+        if (!files.insert(file_identity(file_write_name, name, len)).second) {
             showf(msg::separator_names_same_file, static_cast<int>(len), name);
             return false;
         }
@@ -245,7 +245,7 @@ bool write_several(Workfile* w) {
     }
     if (!check_separators(w, f)) return false;
     RecordForm form{w->width, false};
-    std::string dir = std::string(dsnamefile) + "/";
+    std::string dir = std::string(file_write_name) + "/";
     Output out;
     bool open = false;
     for (Record* r = w->top->next; r; r = r->next) {
@@ -271,10 +271,10 @@ bool same_file(const struct stat& st, const LoadedFile& f) {
 // FILE writes the file the workfile was loaded from (and named after): by that name, or
 // by another name of the same file.
 bool writes_loaded_file(const Workfile* w) {
-    if (!w->file_name_set || filechk == kUsableDir) return false;
-    if (std::strcmp(dsnamefile, w->file_name) == 0) return true;
+    if (!w->file_name_set || file_check_result == kUsableDir) return false;
+    if (std::strcmp(file_write_name, w->file_name) == 0) return true;
     struct stat st;
-    return w->loaded.known && stat(dsnamefile, &st) == 0 && same_file(st, w->loaded);
+    return w->loaded.known && stat(file_write_name, &st) == 0 && same_file(st, w->loaded);
 }
 
 enum DiskState { kAsKnown, kChangedOnDisk, kDeletedOnDisk };
@@ -284,7 +284,7 @@ DiskState disk_state(const Workfile* w) {
     const LoadedFile& f = w->loaded;
     if (!f.known || !writes_loaded_file(w)) return kAsKnown;
     struct stat st;
-    if (stat(dsnamefile, &st) != 0) return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
+    if (stat(file_write_name, &st) != 0) return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
     bool same = same_file(st, f) && st.st_size == f.size && st.st_mtim.tv_sec == f.mtime_sec &&
                 st.st_mtim.tv_nsec == f.mtime_nsec;
     return same ? kAsKnown : kChangedOnDisk;
@@ -298,16 +298,16 @@ int confirm_and_write() {
     DiskState disk = disk_state(w);
     if (disk != kAsKnown)
         showf(disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
-              dsnamefile);
+              file_write_name);
     if (exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
     if (!exec_running) {
         int line = disk != kAsKnown       ? msg::line_ask_write_all_the_same
-                   : filechk == kNew      ? msg::line_ask_create
-                   : filechk == kExisting ? msg::line_ask_replace
+                   : file_check_result == kNew      ? msg::line_ask_create
+                   : file_check_result == kExisting ? msg::line_ask_replace
                                           : msg::line_ask_files_without_asking;
         int screen = disk != kAsKnown       ? msg::screen_ask_write_all_the_same
-                     : filechk == kNew      ? msg::screen_ask_create
-                     : filechk == kExisting ? msg::screen_ask_replace
+                     : file_check_result == kNew      ? msg::screen_ask_create
+                     : file_check_result == kExisting ? msg::screen_ask_replace
                                             : msg::screen_ask_files_without_asking;
         int yes = ask_yes_no(line, screen);
         if (quitsignalisiert) {
@@ -325,11 +325,11 @@ int confirm_and_write() {
     bool loaded = writes_loaded_file(w);
     bool ok;
     struct stat written {};
-    if (filechk == kUsableDir)
+    if (file_check_result == kUsableDir)
         ok = write_several(w);
     else
         ok = write_single(w, RecordForm{w->width, loaded && w->loaded.varms != 0}, &written);
-    trace("FILE |%s| %d", dsnamefile, ok ? 1 : 0);
+    trace("FILE |%s| %d", file_write_name, ok ? 1 : 0);
     if (!ok) return 1;
     if (loaded) remember_on_disk(w, written);  // the file on disk is ours now
     show(msg::data_saved);
@@ -374,22 +374,22 @@ bool separator_record(int form, const char* sep, const char* name, std::string& 
 
 int cmd_file(Cmd& c) {
     Workfile* w = active_workfile;
-    filechk = kRefused;  // nothing to resume until the target has been checked
+    file_check_result = kRefused;  // nothing to resume until the target has been checked
     if (at_command_end(c)) {
         if (!w->file_name_set) return refuse(msg::parameter_missing);
-        std::memcpy(dsnamefile, w->file_name, sizeof dsnamefile);
+        std::memcpy(file_write_name, w->file_name, sizeof file_write_name);
         mulopt = 0;
     } else {
-        int kind = dsnerz(c.pos, c.end, dsnamefile);
+        int kind = scan_file_name(c.pos, c.end, file_write_name);
         if (kind == kNameReported) return 1;
         if (kind == kNameMalformed) return cmd_error(c);
         if (scan_multiple(c, kind, mulopt)) return 1;
         if (mulopt == 2 && !check_string()) return 1;
     }
-    filechk = dsnprf(0, dsnamefile);
-    if (filechk == kRefused) return 1;
+    file_check_result = check_file_name(0, file_write_name);
+    if (file_check_result == kRefused) return 1;
     if (w->multiple)
-        show(filechk == kUsableDir ? msg::divided_into_several_files : msg::written_into_one_file);
+        show(file_check_result == kUsableDir ? msg::divided_into_several_files : msg::written_into_one_file);
     else if (mulopt)
         show(msg::divided_into_several_files);
     int r = confirm_and_write();
@@ -401,12 +401,12 @@ int cmd_file(Cmd& c) {
 }
 
 int resume_file() {
-    if (filechk == kRefused) return 1;
+    if (file_check_result == kRefused) return 1;
     return confirm_and_write();
 }
 
 void file_reset() {
-    filechk = 0;
+    file_check_result = 0;
     file_fail_none();
 }
 

@@ -225,7 +225,7 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
         showf(msg::path_name_too_long_skipped, name);
         return kDone;
     }
-    int kind = statfu(path.c_str());
+    int kind = object_kind(path.c_str());
     if (kind == kNoObject) {
         show_stat_error(errno, "lm stat");
         return kRefusedLoad;
@@ -273,12 +273,12 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
 }
 
 Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
-    DIR* d = opendir(dsnameload);
+    DIR* d = opendir(load_file_name);
     if (!d) {
         show(msg::directory_not_opened);
         return kRefusedLoad;
     }
-    std::string dir = std::string(dsnameload) + "/";
+    std::string dir = std::string(load_file_name) + "/";
     DirCounts counts;
     Outcome out = kDone;
     try {
@@ -350,7 +350,7 @@ void show_file_name(Workfile* w) {
 // and asks before it replaces it when it changed on disk meanwhile (seen: the file as
 // read, null when there is none).
 void remember_name(Workfile* w, int opt, bool varms, const struct stat* seen) {
-    std::memcpy(w->file_name, dsnameload, sizeof w->file_name);
+    std::memcpy(w->file_name, load_file_name, sizeof w->file_name);
     w->file_name_set = 1;
     if (opt) w->multiple = opt;
     w->loaded = LoadedFile{};
@@ -360,11 +360,11 @@ void remember_name(Workfile* w, int opt, bool varms, const struct stat* seen) {
 
 // Operands: the name, then MULTIPLE [/string/] for a plain or quoted name.
 int scan_load_operands(Cmd& c, int& kind, int& opt, bool& varms) {
-    kind = dsnerz(c.pos, c.end, dsnameload);
+    kind = scan_file_name(c.pos, c.end, load_file_name);
     if (kind == kNameReported) return 1;
     if (kind == kNameMalformed) return cmd_error(c);
     varms = false;
-    if (kind == kNameDD && !ddresolve(dsnameload, dsnameload, varms)) return 1;
+    if (kind == kNameDD && !ddresolve(load_file_name, load_file_name, varms)) return 1;
     return scan_multiple(c, kind, opt);
 }
 
@@ -391,28 +391,28 @@ int cmd_load(Cmd& c) {
         w->separator[scanned_string_length] = '\0';
     }
     mulopt = opt;
-    int chk = dsnprf(1, dsnameload);
+    int chk = check_file_name(1, load_file_name);
     if (chk == kRefused) return 1;
     bool was_empty = w->count == 0;
     bool naming = was_empty && !w->file_name_set;
-    const char* shown = naming ? dsnameload : w->file_name;
+    const char* shown = naming ? load_file_name : w->file_name;
     if (was_empty && !ensure_record_room(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
         return refuse(msg::no_storage);
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
         if (naming) remember_name(w, 0, varms, nullptr);
         if (was_empty) show_file_name(w);
-        report_save_files(dsnameload);  // a file never written may live on in a save
+        report_save_files(load_file_name);  // a file never written may live on in a save
         return 1;
     }
     Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
     struct stat seen {};
-    Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, dsnameload, &seen);
+    Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, load_file_name, &seen);
     if (out != kDone) {
         free_record_chain(rd.chain.first);
         if (out == kNoMemory) show(msg::no_storage);
         return 1;
     }
-    trace("LOAD |%s| %d", dsnameload, static_cast<int>(rd.chain.n));
+    trace("LOAD |%s| %d", load_file_name, static_cast<int>(rd.chain.n));
     {
         // Linking marks the workfile changed; until it is unmarked and named, a hang-up
         // or termination request would save the unchanged file under no name.
@@ -425,7 +425,7 @@ int cmd_load(Cmd& c) {
     }
     widen_key_field(w);
     dataend = zzaend = 1;
-    if (chk != kUsableDir) report_save_files(dsnameload);
+    if (chk != kUsableDir) report_save_files(load_file_name);
     return 0;
 }
 

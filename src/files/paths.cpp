@@ -16,8 +16,8 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char dsnameload[kNameMax + 1];
-char dsnamefile[kNameMax + 1];
+char load_file_name[kNameMax + 1];
+char file_write_name[kNameMax + 1];
 char pathname[1025];
 char ddname[36];
 int mulopt = 0;
@@ -163,7 +163,7 @@ bool expand_home(char* name) {
 
 // A new file: its directory must exist and be writable.
 int check_new(const char* name) {
-    if (!pfadna(name)) return kRefused;
+    if (!find_parent_directory(name)) return kRefused;
     if (access(pathname, W_OK) == 0) return kNew;
     int err = errno;
     switch (err) {
@@ -203,7 +203,7 @@ int check_regular(int mode, const char* name) {
 
 }  // namespace
 
-int dsnerz(char*& pos, int& end, char* out) {
+int scan_file_name(char*& pos, int& end, char* out) {
     if (*pos == '(') return scan_dd(pos, end, out);
     if (*pos == '\'') return scan_quoted(pos, end, out);
     return scan_plain(pos, end, out);
@@ -253,7 +253,7 @@ bool ddresolve(const char* operand, char* out, bool& varms) {
     return true;
 }
 
-int statfu(const char* name) {
+int object_kind(const char* name) {
     struct stat st;
     if (stat(name, &st) != 0) return kNoObject;
     if (S_ISREG(st.st_mode)) return kRegular;
@@ -283,10 +283,10 @@ void show_stat_error(int err, const char* prefix) {
     }
 }
 
-int dsnprf(int mode, char* name) {
+int check_file_name(int mode, char* name) {
     trace("DSNPRF %d |%s|", mode, name);
     if (name[0] == '~' && !expand_home(name)) return kRefused;
-    int kind = statfu(name);
+    int kind = object_kind(name);
     int err = errno;
     switch (kind) {
         case kRegular:
@@ -316,7 +316,7 @@ int dsnprf(int mode, char* name) {
     return check_new(name);
 }
 
-bool pfadna(const char* name) {
+bool find_parent_directory(const char* name) {
     const char* last = std::strrchr(name, '/');
     if (name[0] == '/') {
         size_t n = static_cast<size_t>(last - name);
@@ -347,6 +347,6 @@ bool pfadna(const char* name) {
 }
 
 void paths_reset() {
-    dsnameload[0] = dsnamefile[0] = pathname[0] = ddname[0] = '\0';
+    load_file_name[0] = file_write_name[0] = pathname[0] = ddname[0] = '\0';
     mulopt = 0;
 }

@@ -1,5 +1,5 @@
-// File-name operands and file checks: the forms of dsnerz, DD names through the
-// environment, "~" expansion, the classification of dsnprf and the directory of pfadna.
+// File-name operands and file checks: the forms of scan_file_name, DD names through the
+// environment, "~" expansion, the classification of check_file_name and the directory of find_parent_directory.
 
 #include "files/paths.h"
 
@@ -28,13 +28,13 @@ class PathsTest : public DirFixture {
         std::ofstream(p) << "x\n";
         return p;
     }
-    // dsnprf on a copy of the name; the messages it showed, one per line.
+    // check_file_name on a copy of the name; the messages it showed, one per line.
     int check(int mode, const std::string& name, std::string* messages = nullptr,
               std::string* rewritten = nullptr) {
         char buf[kNameMax + 1];
         std::snprintf(buf, sizeof buf, "%s", name.c_str());
         shown.clear();
-        int r = dsnprf(mode, buf);
+        int r = check_file_name(mode, buf);
         std::string out = taken();
         if (messages) *messages = out;
         if (rewritten) *rewritten = buf;
@@ -91,7 +91,7 @@ TEST_F(PathsTest, DsnerzForms) {
         int end = 0;
         char out[kNameMax + 1] = "";
         shown.clear();
-        int r = dsnerz(pos, end, out);
+        int r = scan_file_name(pos, end, out);
         EXPECT_EQ(taken(), k.message);
         EXPECT_EQ(r, k.result);
         if (r == 0 || r == 3) {
@@ -233,12 +233,12 @@ TEST_F(PathsTest, PfadnaFindsTheDirectory) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_TRUE(pfadna(k.name.c_str()));
+        EXPECT_TRUE(find_parent_directory(k.name.c_str()));
         EXPECT_EQ(std::string(pathname), k.dir);
     }
     std::string deep = std::string(1023 - here.size(), 'x') + "/new";
     shown.clear();
-    EXPECT_TRUE(pfadna(deep.c_str()));
+    EXPECT_TRUE(find_parent_directory(deep.c_str()));
     EXPECT_EQ(taken(), "Path name too long\n");
     EXPECT_EQ(std::string(pathname), here);
 }
