@@ -78,8 +78,8 @@ int define(Cmd& c, Procedure& p) {
 int show_text(Cmd& c, const Procedure& p) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c) != 0) return 1;
-    std::snprintf(meldung, kMsgSize, "%c %s", p.letter, p.text);
-    eazone(meldung);
+    std::snprintf(report_buffer, kMsgSize, "%c %s", p.letter, p.text);
+    eazone(report_buffer);
     return 0;
 }
 
@@ -149,7 +149,7 @@ int cmd_exec(Cmd& c) {
     const Workfile* w = find_workfile("EXEC    ");
     if (!w) return refuse(msg::workfile_not_found);
     if (int no = overlong_line(w)) {
-        showf(msg::exec_line_too_long, no, screen_cols);
+        show_formatted(msg::exec_line_too_long, no, screen_cols);
         return 1;
     }
     size_t lines = 0;
@@ -189,8 +189,8 @@ int cmd_cmdsep(Cmd& c) {
     } else if (*p == '?') {
         p = skip_blanks(p + 1, end);
         if (!end && *p != cmdsep) return cmd_error(c);
-        std::snprintf(meldung, kMsgSize, "%c %s", cmdsep, separator_on ? "ON " : "OFF");
-        eazone(meldung);
+        std::snprintf(report_buffer, kMsgSize, "%c %s", cmdsep, separator_on ? "ON " : "OFF");
+        eazone(report_buffer);
         c.pos = p;
         c.end = end;
         return 0;

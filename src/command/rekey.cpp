@@ -14,8 +14,8 @@
 static int rekey_show(Cmd& c) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
-    std::snprintf(meldung, sizeof meldung, "%d %d %s", rekey_first, rekey_step, rekey_off ? "OFF" : "ON");
-    eazone(meldung);
+    std::snprintf(report_buffer, sizeof report_buffer, "%d %d %s", rekey_first, rekey_step, rekey_off ? "OFF" : "ON");
+    eazone(report_buffer);
     return 0;
 }
 

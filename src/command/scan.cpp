@@ -149,7 +149,7 @@ static int resolve(Record*& rec, int32_t& value) {
         return 4;
     }
     if (rc == kNoSet) return 5;
-    std::snprintf(meldung, sizeof meldung, "%s", tx(rc == kNoPrevious ? msg::previous : msg::next));
+    std::snprintf(report_buffer, sizeof report_buffer, "%s", message_text(rc == kNoPrevious ? msg::previous : msg::next));
     return 6;
 }
 
@@ -194,19 +194,19 @@ int scan_record_range(int mode, char*& pos, int& end) {
 int scan_record_range_error(int code, const char* start) {
     switch (code) {
         case 1:
-            showf(msg::operand_missing, start);
+            show_formatted(msg::operand_missing, start);
             break;
         case 4:
-            showf(msg::number_not_found, missing_key);
+            show_formatted(msg::number_not_found, missing_key);
             break;
         case 5:
             show(msg::set_storage_unused);
             break;
         case 6:
-            showf(msg::no_such_record, meldung);
+            show_formatted(msg::no_such_record, report_buffer);
             break;
         default:
-            showf(msg::command_in_error, start);
+            show_formatted(msg::command_in_error, start);
             break;
     }
     return 1;
@@ -310,7 +310,7 @@ int scan_error(int code, const char* start) {
             show(msg::variable_not_numerical);
             break;
         default:
-            showf(msg::command_in_error, start);
+            show_formatted(msg::command_in_error, start);
             break;
     }
     return 1;
@@ -319,7 +319,7 @@ int scan_error(int code, const char* start) {
 int lookup_record_error(int outcome, const char* key) {
     switch (outcome) {
         case kNotFound:
-            showf(msg::number_not_found, key);
+            show_formatted(msg::number_not_found, key);
             break;
         case kNoSet:
             show(msg::set_storage_unused);

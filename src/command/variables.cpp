@@ -65,10 +65,10 @@ int done(Cmd& c, char* p, int end) {
 
 void show_var(int i) {
     if (var_types[i] == kNumeric)
-        std::snprintf(meldung, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric], var_names[i], var_numbers[i]);
+        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric], var_names[i], var_numbers[i]);
     else
-        std::snprintf(meldung, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString], var_names[i], var_strings[i]);
-    eazone(meldung);
+        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString], var_names[i], var_strings[i]);
+    eazone(report_buffer);
 }
 
 int show_stmt(Cmd& c, const Target& t, char* p) {

@@ -19,8 +19,8 @@ enum class First { kNone, kName, kActive, kList };
 enum class Second { kNone, kDelete, kAll };
 
 void show_list_line(const Workfile* w) {
-    std::snprintf(meldung, kMsgSize, "%.8s %s", w->name, w->file_name);
-    eazone(meldung);
+    std::snprintf(report_buffer, kMsgSize, "%.8s %s", w->name, w->file_name);
+    eazone(report_buffer);
 }
 
 // Reads the second operand: DELETE (and for "?" also ALL) in any leading part.
@@ -33,7 +33,7 @@ bool read_second(Cmd& c, First first, Second& second) {
     int k =
         first == First::kList ? match_option(c, kAllDelete, 2) : match_option(c, kDeleteOnly, 1);
     if (k < 0) {
-        showf(msg::invalid_second_parameter, c.start);
+        show_formatted(msg::invalid_second_parameter, c.start);
         return false;
     }
     bool del = first == First::kList ? k == 1 : k == 0;

@@ -205,7 +205,7 @@ int cmd_change(Cmd& c) {
         w->current = walk.last;
         w->changed = 1;
         dataend = 1;
-        showf(msg::times_changed, static_cast<int>(std::min<int64_t>(ops.replacement_count, INT32_MAX)));
+        show_formatted(msg::times_changed, static_cast<int>(std::min<int64_t>(ops.replacement_count, INT32_MAX)));
     }
     if (walk.stopped) return refuse(msg::no_storage);
     return 0;

@@ -23,8 +23,8 @@ constexpr int kShownBytes = 51;
 
 void show_not_found(const char* s, int len) {
     int n = len < kShownBytes ? len : kShownBytes;
-    std::snprintf(fehler, sizeof fehler, "%s %.*s", tx(msg::string_not_found), n, s);
-    eazone(fehler);
+    std::snprintf(error_buffer, sizeof error_buffer, "%s %.*s", message_text(msg::string_not_found), n, s);
+    eazone(error_buffer);
 }
 
 namespace {
@@ -80,7 +80,7 @@ int fail(const Search& s) {
     if (s.without) {
         char shown[kShownBytes + 1];
         std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locate_target);
-        showf(msg::string_in_all_records, shown);
+        show_formatted(msg::string_in_all_records, shown);
     } else {
         show_not_found(locate_target, s.len);
     }
@@ -151,10 +151,10 @@ int cmd_zone(Cmd& c) {
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         if (w->zone_end == 0)
-            std::snprintf(meldung, sizeof meldung, "%d ...", w->zone_begin);
+            std::snprintf(report_buffer, sizeof report_buffer, "%d ...", w->zone_begin);
         else
-            std::snprintf(meldung, sizeof meldung, "%d %d", w->zone_begin, w->zone_end);
-        eazone(meldung);
+            std::snprintf(report_buffer, sizeof report_buffer, "%d %d", w->zone_begin, w->zone_end);
+        eazone(report_buffer);
         return 0;
     }
     int32_t a, e;

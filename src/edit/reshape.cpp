@@ -247,7 +247,7 @@ int cmd_translat(Cmd& c) {
     bool all = false;
     if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
     if (ask) {
-        showf(msg::translation_to_case, tx(translate == 1 ? msg::upper : msg::lower));
+        show_formatted(msg::translation_to_case, message_text(translate == 1 ? msg::upper : msg::lower));
         return 0;
     }
     if (direction) translate = direction;

@@ -35,9 +35,9 @@ int shown(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int>(v); }
 
 void report(const Tally& t, int one, int many) {
     if (t.records == 1)
-        showf(one, shown(t.tabs), shown(t.blanks));
+        show_formatted(one, shown(t.tabs), shown(t.blanks));
     else
-        showf(many, shown(t.tabs), shown(t.records), shown(t.blanks));
+        show_formatted(many, shown(t.tabs), shown(t.records), shown(t.blanks));
 }
 
 // Replaces the blanks before the stops 9, 17, ... (those that a byte of the record reaches)
@@ -141,8 +141,8 @@ int cmd_compress(Cmd& c) {
     Workfile* w = active_workfile;
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        std::snprintf(meldung, sizeof meldung, "compress #%d", compress_min_blanks);
-        eazone(meldung);
+        std::snprintf(report_buffer, sizeof report_buffer, "compress #%d", compress_min_blanks);
+        eazone(report_buffer);
         return 0;
     }
     if (!at_command_end(c) && *c.pos == '#') {

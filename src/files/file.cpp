@@ -52,11 +52,11 @@ long long record_size(const Record* r, RecordForm form, bool last) {
 // A record that no longer fits its form stops the FILE before anything is written.
 bool record_fits(const Record* r, RecordForm form) {
     if (form.varms && r->length > kVarmsMax) {
-        showf(msg::record_too_long_for_varms, r->key, kVarmsMax);
+        show_formatted(msg::record_too_long_for_varms, r->key, kVarmsMax);
         return false;
     }
     if (!form.varms && form.width > 0 && r->length > form.width) {
-        showf(msg::record_longer_than_width, r->key, form.width);
+        show_formatted(msg::record_longer_than_width, r->key, form.width);
         return false;
     }
     return true;
@@ -209,11 +209,11 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
             return false;
         }
         if (leaves_directory(name, len) || leaves_through_link(file_write_name, name, len)) {
-            showf(msg::separator_leaves_directory, static_cast<int>(len), name);
+            show_formatted(msg::separator_leaves_directory, static_cast<int>(len), name);
             return false;
         }
         if (!files.insert(file_identity(file_write_name, name, len)).second) {
-            showf(msg::separator_names_same_file, static_cast<int>(len), name);
+            show_formatted(msg::separator_names_same_file, static_cast<int>(len), name);
             return false;
         }
     }
@@ -297,7 +297,7 @@ int confirm_and_write() {
     Workfile* w = active_workfile;
     DiskState disk = disk_state(w);
     if (disk != kAsKnown)
-        showf(disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
+        show_formatted(disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
               file_write_name);
     if (exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
     if (!exec_running) {
@@ -310,7 +310,7 @@ int confirm_and_write() {
                      : file_check_result == kExisting ? msg::screen_ask_replace
                                             : msg::screen_ask_files_without_asking;
         int yes = ask_yes_no(line, screen);
-        if (quitsignalisiert) {
+        if (quit_requested) {
             eazone("q");
             char none[] = "";
             Cmd quit{none, none, none, 1};

@@ -222,7 +222,7 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
                    DirCounts& counts) {
     std::string path = dir + name;
     if (path.size() > static_cast<size_t>(kNameMax)) {
-        showf(msg::path_name_too_long_skipped, name);
+        show_formatted(msg::path_name_too_long_skipped, name);
         return kDone;
     }
     int kind = object_kind(path.c_str());
@@ -240,7 +240,7 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     if (known) {
         auto at = counts.loaded.find(id);
         if (at != counts.loaded.end()) {
-            showf(msg::same_file_skipped, name, at->second.c_str());
+            show_formatted(msg::same_file_skipped, name, at->second.c_str());
             return kDone;
         }
     }
@@ -256,12 +256,12 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     if (separator_for(w, opt, name, sep)) {
         if (sep.size() > kSeparatorMax) {
             --counts.files;
-            showf(msg::separator_record_too_long, name);
+            show_formatted(msg::separator_record_too_long, name);
             return kDone;
         }
         if (!splits_back(w, opt, sep, name)) {
             --counts.files;
-            showf(msg::name_does_not_fit_separator, name);
+            show_formatted(msg::name_does_not_fit_separator, name);
             return kDone;
         }
         if (!add_record(rd, sep.data(), sep.size())) return kNoMemory;
@@ -457,8 +457,8 @@ int cmd_width(Cmd& c) {
     if (w->width == 0) {
         eazone("V(ariable)");
     } else {
-        std::snprintf(meldung, sizeof meldung, "%d", w->width);
-        eazone(meldung);
+        std::snprintf(report_buffer, sizeof report_buffer, "%d", w->width);
+        eazone(report_buffer);
     }
     return 0;
 }

@@ -23,8 +23,8 @@ char ddname[36];
 int mulopt = 0;
 
 void show_errno(const char* what, int err) {
-    std::snprintf(fehler, sizeof fehler, "%s errno = %d", what, err);
-    eazone(fehler);
+    std::snprintf(error_buffer, sizeof error_buffer, "%s errno = %d", what, err);
+    eazone(error_buffer);
 }
 
 namespace {
@@ -141,13 +141,13 @@ bool expand_home(char* name) {
         } else if (env) {
             home = env;  // no entry in the user database
         } else {
-            showf(msg::no_home_directory_for, std::to_string(getuid()).c_str());
+            show_formatted(msg::no_home_directory_for, std::to_string(getuid()).c_str());
             return false;
         }
     } else {
         const passwd* pw = getpwnam(user.c_str());
         if (!pw) {
-            showf(msg::no_home_directory_for, user.c_str());
+            show_formatted(msg::no_home_directory_for, user.c_str());
             return false;
         }
         home = pw->pw_dir;
@@ -226,12 +226,12 @@ bool ddresolve(const char* operand, char* out, bool& varms) {
     std::snprintf(ddname, sizeof ddname, "DD_%.*s", static_cast<int>(n - 2), operand + 1);
     const char* value = std::getenv(ddname);
     if (!value) {
-        showf(msg::environment_variable_not_defined, ddname);
+        show_formatted(msg::environment_variable_not_defined, ddname);
         return false;
     }
     std::string items(value);
     if (items.empty() || items[0] == ',') {
-        showf(msg::environment_variable_empty, ddname);
+        show_formatted(msg::environment_variable_empty, ddname);
         return false;
     }
     char* p = items.data();

@@ -679,7 +679,7 @@ bool run_command_row(int row, const std::string& typed) {
         size_t n = typed.find_last_not_of(' ');
         std::string line = n == std::string::npos ? std::string() : typed.substr(0, n + 1);
         eazone(line.c_str());
-    } else if (quitsignalisiert) {
+    } else if (quit_requested) {
         eazone(text);
     } else if (row != zle) {
         ebe = 0;

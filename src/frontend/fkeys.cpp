@@ -44,7 +44,7 @@ bool begins(const char* text, const char* prefix) {
 // One line of the listing: number, protection letter, text and what a function does.
 void list_key(int n) {
     const char* t = pfktext[n];
-    char letter = tx(msg::flag_letters)[pfklock[n] ? 1 : 0];
+    char letter = message_text(msg::flag_letters)[pfklock[n] ? 1 : 0];
     char extra[32] = "";
     if (begins(t, "'-page'"))
         std::snprintf(extra, sizeof extra, " -%d", blaettg);
@@ -62,13 +62,13 @@ void list_key(int n) {
                       {"'cright'", 80}, {"'cup'", 81}, {"'cdown'", 82}};
     if (!extra[0])
         for (const auto& d : kDescribed)
-            if (begins(t, d.prefix)) what = tx(d.msg);
+            if (begins(t, d.prefix)) what = message_text(d.msg);
     if (extra[0]) what = extra;
     if (what)
-        std::snprintf(meldung, kMsgSize, "%2d %c %s %s", n, letter, t, what);
+        std::snprintf(report_buffer, kMsgSize, "%2d %c %s %s", n, letter, t, what);
     else
-        std::snprintf(meldung, kMsgSize, "%2d %c %s", n, letter, t);
-    eazone(meldung);
+        std::snprintf(report_buffer, kMsgSize, "%2d %c %s", n, letter, t);
+    eazone(report_buffer);
 }
 
 void list_selected() {

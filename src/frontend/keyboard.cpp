@@ -333,9 +333,9 @@ void dispatch_key(int k) {
         return;
     }
     if (keyboardall) {
-        std::snprintf(fehler, sizeof fehler, "%s %d %s", tx(msg::key_value), k,
-                      tx(msg::not_yet_programmed));
-        eazone(fehler);
+        std::snprintf(error_buffer, sizeof error_buffer, "%s %d %s", message_text(msg::key_value), k,
+                      message_text(msg::not_yet_programmed));
+        eazone(error_buffer);
         art = 3;
     }
 }
@@ -355,7 +355,7 @@ int test_read() {
 
 const char* escape_function(const int* c, int n) {
     static char name[8];
-    if (n == 0) return tx(msg::none);
+    if (n == 0) return message_text(msg::none);
     if (c[0] == 'O' && n == 2) {
         if (int f = letter_fkey(c[1])) {
             std::snprintf(name, sizeof name, "F%d", f);
@@ -377,13 +377,13 @@ const char* escape_function(const int* c, int n) {
     if (c[0] == '[' && n == 2) {
         switch (c[1]) {
             case 'A':
-                return tx(msg::cursor_up);
+                return message_text(msg::cursor_up);
             case 'B':
-                return tx(msg::cursor_down);
+                return message_text(msg::cursor_down);
             case 'C':
-                return tx(msg::cursor_right);
+                return message_text(msg::cursor_right);
             case 'D':
-                return tx(msg::cursor_left);
+                return message_text(msg::cursor_left);
         }
     }
     return "?";
@@ -418,7 +418,7 @@ void escape_analysis() {
         if (len >= sizeof text - 5) break;
     }
     text[len] = '\0';
-    showf(msg::key_escape_function, text, escape_function(c, n));
+    show_formatted(msg::key_escape_function, text, escape_function(c, n));
     ialt = 0;
 }
 
@@ -443,24 +443,24 @@ void describe_key(int k) {
     };
     for (const Named& e : named) {
         if (e.code == k) {
-            showf(msg::key_named_function, e.name, e.function ? tx(e.function) : "Pos 1");
+            show_formatted(msg::key_named_function, e.name, e.function ? message_text(e.function) : "Pos 1");
             return;
         }
     }
     if (k == 127) {
-        showf(msg::key_curses_function, 127, tx(msg::del));
+        show_formatted(msg::key_curses_function, 127, message_text(msg::del));
     } else if (k == 9 || k == 10) {
-        showf(msg::key_curses_function, k, k == 9 ? "Tab" : "Enter");
+        show_formatted(msg::key_curses_function, k, k == 9 ? "Tab" : "Enter");
     } else if (k == 27) {
         escape_analysis();
     } else if (k >= 0 && k < 32) {
-        showf(msg::key_curses_only, k);
+        show_formatted(msg::key_curses_only, k);
     } else if (k >= 32 && k <= 255) {
-        showf(msg::key_character, k, k);
+        show_formatted(msg::key_character, k, k);
     } else if (k >= key::f(1) && k <= key::f(62)) {
-        showf(msg::key_function_key, k - key::kF0, k - key::kF0);
+        show_formatted(msg::key_function_key, k - key::kF0, k - key::kF0);
     } else {
-        showf(msg::key_unknown, k);
+        show_formatted(msg::key_unknown, k);
     }
 }
 

@@ -24,7 +24,7 @@ int eazonebenutzt = 0;
 void profiles_reset() {
     profilanz = -1;
     profilbearbeiten = eazonebenutzt = 0;
-    set_eazone_before(nullptr);
+    set_before_message_hook(nullptr);
 }
 
 // Appends an entry to the profile record. A text longer than the record holds keeps its
@@ -47,7 +47,7 @@ static void note(int code, const char* text = "") {
 // missing profile, it is one the user meant to run.
 static void note_unusable(int code, const char* name) {
     note(code, name);
-    std::string line = std::string(name) + tx(code);
+    std::string line = std::string(name) + message_text(code);
     eazone(line.c_str());
 }
 
@@ -146,7 +146,7 @@ void run_profiles() {
 // messages come from.
 static void before_message() {
     if (profilbearbeiten) {
-        printt(msg::processing_profile);
+        print_message(msg::processing_profile);
         profilbearbeiten = 0;
     }
     eazonebenutzt = 1;
@@ -160,7 +160,7 @@ static bool blank(const char* s) {
 void prodat(std::FILE* pro) {
     eazonebenutzt = 0;
     profilbearbeiten = 1;
-    set_eazone_before(before_message);
+    set_before_message_hook(before_message);
     // A line runs whole, like a line typed in line mode: one longer than a command line
     // is ignored as a whole, so that no tail of it runs as a command of its own.
     std::string line;
@@ -168,7 +168,7 @@ void prodat(std::FILE* pro) {
     bool pending = false;  // a line has begun and not yet ended
     auto finish = [&] {
         if (too_long)
-            showf(msg::line_too_long, kCommandLineMax);
+            show_formatted(msg::line_too_long, kCommandLineMax);
         else if (!blank(line.c_str()))  // a line of blanks would only show the prompt
             run_command_line(line.data());
         line.clear();
@@ -190,7 +190,7 @@ void prodat(std::FILE* pro) {
     if (pending) finish();  // the last line needs no line end
     if (std::ferror(pro)) show(msg::error_reading_profile);
     std::fclose(pro);
-    set_eazone_before(nullptr);
+    set_before_message_hook(nullptr);
     // The wait is line mode's: a profile that printed in line mode and then went back to
     // screen mode has its messages behind the screen, and the screen reads no line.
     if (eazonebenutzt && !scope) {
@@ -215,7 +215,7 @@ int cmd_profile(Cmd& c) {
             case msg::profile_opened:
             case msg::profile_not_found:
             case msg::profile_ignored: {
-                std::string line = std::string(profillog[i]) + tx(code);
+                std::string line = std::string(profillog[i]) + message_text(code);
                 eazone(line.c_str());
                 break;
             }

@@ -313,7 +313,7 @@ bool wait_full_area() {
     term->refresh();
     for (;;) {
         int k = term->get_key();
-        if (quitsignalisiert) {
+        if (quit_requested) {
             put_terminal(zll, 0, "   ", 3);
             return false;
         }
@@ -337,7 +337,7 @@ int screen_ask(int prompt) {
     term->move(zl, 0);
     term->refresh();
     int k = term->get_key();
-    if (quitsignalisiert) return kAskInterrupted;
+    if (quit_requested) return kAskInterrupted;
     if (fenstergeaendert || k == key::kResize) {
         fenstergeaendert = 1;
         return kAskResized;
@@ -454,13 +454,13 @@ int curses() {
     char why[160];
     why[0] = '\0';
     if (lines > kMaxLines)
-        std::snprintf(why, sizeof why, tx(msg::line_mode_too_many_lines), kMaxLines);
+        std::snprintf(why, sizeof why, message_text(msg::line_mode_too_many_lines), kMaxLines);
     else if (cols > kMaxCols)
-        std::snprintf(why, sizeof why, tx(msg::line_mode_too_many_columns), kMaxCols);
+        std::snprintf(why, sizeof why, message_text(msg::line_mode_too_many_columns), kMaxCols);
     else if (lines < kMinLines)
-        std::snprintf(why, sizeof why, "%s", tx(msg::line_mode_too_few_lines));
+        std::snprintf(why, sizeof why, "%s", message_text(msg::line_mode_too_few_lines));
     else if (cols < kMinCols)
-        std::snprintf(why, sizeof why, "%s", tx(msg::line_mode_too_few_columns));
+        std::snprintf(why, sizeof why, "%s", message_text(msg::line_mode_too_few_columns));
     if (why[0]) {
         fenstr(why);
         line_mode_for_size = true;
@@ -529,7 +529,7 @@ int screen_after_resize() {
 void exit_sequence() {
     trace("ENDE");
     screen_leave();
-    if (langsam > 0) printt(msg::escape_sequences_instead_of_keys, langsam);
+    if (langsam > 0) print_message(msg::escape_sequences_instead_of_keys, langsam);
     std::fflush(stdout);
     std::exit(0);
 }
@@ -722,7 +722,7 @@ void screen_message(const char* text) {
         at += n;
         ++ebe;
         if (zle + ebe >= zll && !wait_full_area()) {
-            if (quitsignalisiert) {
+            if (quit_requested) {
                 ebe = 0;
                 screen_message("q");
                 frage2 = 1;

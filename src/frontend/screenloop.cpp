@@ -63,7 +63,7 @@ void screen_mode_loop() {
         int k = next_key(from_terminal);
         if (from_terminal) {
             if (k == key::kResize) fenstergeaendert = 1;
-            if (quitsignalisiert) {
+            if (quit_requested) {
                 k = quit_key();
             } else if (k == key::kErr || k == key::kResize) {
                 if (fenstergeaendert || errno == EINTR) continue;

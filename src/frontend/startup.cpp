@@ -77,15 +77,15 @@ void line_mode_loop() {
     for (;;) {
         if (screen_after_resize()) return;  // the window fits the screen again
         size_t limit = input_mode ? kInputLineMax : kCommandLineMax;
-        int n = quitsignalisiert ? 0 : read_command_line(zeile, limit);
-        if (quitsignalisiert) {
+        int n = quit_requested ? 0 : read_command_line(zeile, limit);
+        if (quit_requested) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
             if (input_mode) input_end();
             zeile.assign(1, 'q');
         } else {
             if (n == kLineEnded) end_of_input();
             if (n == kLineTooLong) {
-                showf(msg::line_too_long, static_cast<int>(limit));
+                show_formatted(msg::line_too_long, static_cast<int>(limit));
                 continue;
             }
             if (n == kLineNoStorage) {
@@ -110,7 +110,7 @@ void line_mode_loop() {
 }
 
 void norva_main(int argc, char** argv) {
-    la = default_language();
+    message_language = default_language();
     manual_reset();
     prepare_time();
     install_handlers();

@@ -81,9 +81,9 @@ static void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 static void say(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(meldung, sizeof meldung, format, ap);
+    std::vsnprintf(report_buffer, sizeof report_buffer, format, ap);
     va_end(ap);
-    eazone(meldung);
+    eazone(report_buffer);
 }
 
 // The log of a channel in the current directory: "zob.log", "zob.log1" to "zob.log3".
@@ -150,7 +150,7 @@ static void log_off(const bool* selected) {
 static void show_state() {
     for (int ch = 0; ch < kChannels; ++ch)
         say(test[ch] ? "Testausgabe %d aktiv" : "Testausgabe %d nicht aktiv", ch);
-    eazone(sigsegakt ? "Unterbrechung wird abgefangen" : "Unterbrechung wird nicht abgefangen");
+    eazone(fault_handler_installed ? "Unterbrechung wird abgefangen" : "Unterbrechung wird nicht abgefangen");
 }
 
 // A record's identity is its address, shown in hexadecimal (0 for none).
@@ -262,13 +262,13 @@ int cmd_test(Cmd& c) {
             log_off(selected);
             break;
         case kDump:
-            if (!sigsegakt)
+            if (!fault_handler_installed)
                 eazone("sigseg bereits inaktiv");
             else
                 uninstall_fault_handlers();
             break;
         case kNodump:
-            if (sigsegakt)
+            if (fault_handler_installed)
                 eazone("sigseg bereits aktiv");
             else
                 install_fault_handlers();

@@ -39,7 +39,7 @@ TEST(TimeOffset, LocalMinusUtcInMinutes) {
     struct Case {
         const char* what;
         struct tm utc, local;
-        int zeitd, locgro;
+        int utc_offset_minutes, local_ahead_of_utc;
     };
     const Case cases[] = {
         {"UTC", at(2024, 100, 10, 45), at(2024, 100, 10, 45), 0, 1},
@@ -58,18 +58,18 @@ TEST(TimeOffset, LocalMinusUtcInMinutes) {
     for (const Case& c : cases) {
         int d = 99999, g = 99999;
         time_offset(c.utc, c.local, d, g);
-        EXPECT_EQ(d, c.zeitd) << c.what;
-        EXPECT_EQ(g, c.locgro) << c.what;
+        EXPECT_EQ(d, c.utc_offset_minutes) << c.what;
+        EXPECT_EQ(g, c.local_ahead_of_utc) << c.what;
     }
 }
 
 TEST(TimeOffset, PrepareTimeMatchesThePlatform) {
     prepare_time();
-    time_t now = static_cast<time_t>(zeit);
+    time_t now = static_cast<time_t>(start_time);
     struct tm local {};
     localtime_r(&now, &local);
-    EXPECT_EQ(zeitd * 60L, local.tm_gmtoff);
-    EXPECT_EQ(locgro, local.tm_gmtoff >= 0 ? 1 : 0);
+    EXPECT_EQ(utc_offset_minutes * 60L, local.tm_gmtoff);
+    EXPECT_EQ(local_ahead_of_utc, local.tm_gmtoff >= 0 ? 1 : 0);
 }
 
 time_t utc_time(int year, int mon, int day, int hour, int min, int sec) {
@@ -153,7 +153,7 @@ class EndTest : public MainFixture {
    protected:
     void SetUp() override {
         MainFixture::SetUp();
-        quitsignalisiert = 0;
+        quit_requested = 0;
     }
 };
 
@@ -195,9 +195,9 @@ TEST_F(EndTest, EndOfInputDuringTheQuestionIsNo) {
 // A Ctrl-C that arrives before a read begins is not left waiting for the next line.
 TEST_F(EndTest, AQuitRequestBeforeTheReadIsSeenAtOnce) {
     feed_stdin("later\n");
-    quitsignalisiert = 1;
+    quit_requested = 1;
     EXPECT_EQ(read_input_char(), kAskInterrupted);
-    quitsignalisiert = 0;
+    quit_requested = 0;
     EXPECT_EQ(read_input_char(), 'l');  // the input is still there
 }
 
@@ -239,16 +239,16 @@ TEST_F(EndTest, LongListIsCutAtTheBufferWithWholeNames) {
 }
 
 TEST_F(EndTest, PendingQuitRequestIsCleared) {
-    quitsignalisiert = 1;
+    quit_requested = 1;
     run("100 x");
     feed_stdin("n\n");
     EXPECT_EQ(run("q"), 0);
-    EXPECT_EQ(quitsignalisiert, 0);
+    EXPECT_EQ(quit_requested, 0);
 }
 
 TEST_F(EndTest, GermanWording) {
     run("100 x");
-    la = 0;
+    message_language = 0;
     feed_stdin("n\n");
     EXPECT_EQ(run("end"), 0);
     EXPECT_EQ(shown,
@@ -437,7 +437,7 @@ TEST_F(SaveTest, PlantedLinksAndFilesReceiveNothing) {
     std::vector<std::string> planted;
     for (time_t t = now; t < now + 5; ++t) {
         char stamp[24], name[256];
-        save_stamp(t, zeitd, stamp);
+        save_stamp(t, utc_offset_minutes, stamp);
         save_name(stamp, active_workfile, name, sizeof name);
         ASSERT_EQ(symlink("victim", name), 0);
         std::ofstream(std::string(name) + ".1") << "planted\n";

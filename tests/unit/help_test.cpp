@@ -264,11 +264,11 @@ TEST_F(HelpTest, RefusedOperands) {
 
 TEST_F(HelpTest, TheLanguageChoosesTheText) {
     EXPECT_EQ(first_word(help("help bottom")), "Bottom");
-    la = 1;
+    message_language = 1;
     std::vector<std::string> u = help("help");
     std::vector<std::string> fi = help("help fi");
     EXPECT_EQ(fi, std::vector<std::string>{"Ung\xFCltiger Parameter"});
-    la = 0;
+    message_language = 0;
     std::vector<std::string> d = help("help");
     EXPECT_EQ(help("help fi"), std::vector<std::string>{"Ungueltiger Parameter"});
     ASSERT_EQ(u.size(), d.size());
@@ -279,17 +279,17 @@ TEST_F(HelpTest, TheLanguageChoosesTheText) {
     }
     EXPECT_TRUE(differs);
     for (const std::string& m : all) EXPECT_EQ(m.size(), 80u);
-    la = 2;
+    message_language = 2;
 }
 
 // The lookup compares the key over its own length: "#LOCATE " is the whole topic name.
 TEST_F(HelpTest, TheLookupComparesOverTheKeysLength) {
-    EXPECT_EQ(hlpaue("#LOCATE ", 8), 0);
+    EXPECT_EQ(show_english_help("#LOCATE ", 8), 0);
     EXPECT_EQ(first_word(shown), "Locate");
     shown.clear();
-    EXPECT_EQ(hlpaue("#LOCATEX", 8), 1);
-    EXPECT_EQ(hlpaue("#NOSUCH", 7), 1);
-    EXPECT_EQ(hlpaus("#DELETE ", 8), 0);
+    EXPECT_EQ(show_english_help("#LOCATEX", 8), 1);
+    EXPECT_EQ(show_english_help("#NOSUCH", 7), 1);
+    EXPECT_EQ(show_german_help("#DELETE ", 8), 0);
     EXPECT_EQ(first_word(shown), "DElete");
     EXPECT_TRUE(taken().find("DELETEL") == std::string::npos);
 }

@@ -159,7 +159,7 @@ TEST_F(InterpreterTest, EmptyTextsAndSeparators) {
     };
     for (const Case& c : cases) {
         shown.clear();
-        la = 2;
+        message_language = 2;
         EXPECT_EQ(run(c.text), c.result) << c.text;
         EXPECT_EQ(shown, c.shown) << c.text;
     }
@@ -314,7 +314,7 @@ TEST(CommandLine, ALineIsTakenWholeOrDroppedWhole) {
 
 namespace {
 void note_signal(int) {}
-void note_quit(int) { quitsignalisiert = 1; }
+void note_quit(int) { quit_requested = 1; }
 
 // Reads one command line from a pipe while another thread first interrupts the read with
 // a signal handled by `handler` (without SA_RESTART, as the editor's own are), then
@@ -352,8 +352,8 @@ TEST(CommandLine, AnInterruptedReadIsNotTheEndOfTheInput) {
     EXPECT_EQ(buf, "abc");
     // Ctrl-C: the read ends at once with what it has, and the loop makes it "q".
     EXPECT_EQ(read_interrupted(note_quit, "later\n", buf), 0);
-    EXPECT_TRUE(quitsignalisiert);
-    quitsignalisiert = 0;
+    EXPECT_TRUE(quit_requested);
+    quit_requested = 0;
     reset_stdin();
 }
 

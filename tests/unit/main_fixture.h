@@ -49,7 +49,7 @@ class MainFixture : public ::testing::Test {
         main_workfile = active_workfile = walk_workfile = new Workfile{};
         ASSERT_TRUE(init_active_workfile("MAIN    "));
         init_active_widths();
-        la = 2;
+        message_language = 2;
         dataend = zzaend = wfaend = 0;
         shown.clear();
         screen_hooks.message = capture;

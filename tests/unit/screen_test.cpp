@@ -30,7 +30,7 @@ class ScreenFixture : public MainFixture {
         screen_reset();
         keyboard_reset();
         langsam = 0;
-        quitsignalisiert = 0;
+        quit_requested = 0;
         frage2 = 0;
         MainFixture::TearDown();
     }
@@ -245,7 +245,7 @@ TEST_F(ScreenFixture, InterruptDuringTheWaitShowsQAndAsksForEnd) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
     ebe = 7;
-    quitsignalisiert = 1;
+    quit_requested = 1;
     fake.keys.push_back('a');
     eazone("last row");
     EXPECT_EQ(fake.line(16), "q");
@@ -528,7 +528,7 @@ TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
 
 TEST_F(ScreenFixture, TheLoopTurnsCtrlCIntoQuit) {
     ASSERT_TRUE(enter(25, 80));
-    quitsignalisiert = 1;
+    quit_requested = 1;
     fake.keys.push_back(key::kErr);
     EXPECT_EXIT(screen_mode_loop(), testing::ExitedWithCode(0), "");
 }
