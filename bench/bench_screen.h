@@ -87,7 +87,7 @@ inline void start_screen(CountingTerminal& t, long n) {
     screen_cols = t.cols();
     init_active_widths();
     fill(n);
-    curses();
-    bilgro();
-    ausgab(1);
+    enter_screen_mode();
+    compute_layout();
+    draw_screen(1);
 }

@@ -45,7 +45,7 @@ struct DirectHandlers {
     Handler call;          // "_": CALL
     Handler point;         // a record number with nothing after it: POINT
     Handler variable;      // "&" statements
-    Handler end;           // END/QUIT, also when frage2 asks for it
+    Handler end;           // END/QUIT, also when resume_end_request asks for it
     int (*resume_file)();  // reserved text code 1: FILE asks its question again
 };
 extern const DirectHandlers direct_handlers;

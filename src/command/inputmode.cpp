@@ -18,7 +18,7 @@ void input_begin() {
     input_insertion_point = active_workfile->current;
     input_follower = input_insertion_point->next;
     input_mode = 1;
-    wfaend = 1;  // the screen's ruler spans the whole width and the status line shows I
+    redraw_status = 1;  // the screen's ruler spans the whole width and the status line shows I
     input_line_count = 0;
 }
 
@@ -49,14 +49,14 @@ bool input_line(const char* text, size_t len) {
     w->count += 1;
     w->changed = 1;
     input_line_count += 1;
-    dataend = zzaend = 1;
+    redraw_data = redraw_count = 1;
     return true;
 }
 
 void input_end() {
     input_mode = 0;
-    dataend = 1;
-    wfaend = 1;  // the screen's ruler and status line show input mode no more
+    redraw_data = 1;
+    redraw_status = 1;  // the screen's ruler and status line show input mode no more
     if (input_line_count > 0) {
         Workfile* w = active_workfile;
         if (input_follower)

@@ -59,19 +59,19 @@ static int numbered_line(Cmd& c) {
         w->current = n;
     }
     w->changed = 1;
-    dataend = 1;
+    redraw_data = 1;
     return kCmdDone;
 }
 
 int run_command_line(char* text) {
     // The two resume codes count only while their question is pending: a typed control
     // character must never write a file without asking.
-    if (text[0] == '\1' && frage1) {
-        frage1 = 0;
+    if (text[0] == '\1' && resume_file_request) {
+        resume_file_request = 0;
         return direct_handlers.resume_file();
     }
-    if (text[0] == '\2' && frage2) {
-        frage2 = 0;
+    if (text[0] == '\2' && resume_end_request) {
+        resume_end_request = 0;
         Cmd c{text, text, text + 1, 1};
         return direct_handlers.end(c);
     }
@@ -84,8 +84,8 @@ int run_command_line(char* text) {
     char* p = text;
     for (;;) {
         Cmd c{text, p, p, 0};
-        if (frage2) {
-            frage2 = 0;
+        if (resume_end_request) {
+            resume_end_request = 0;
             int r = direct_handlers.end(c);
             if (r != kCmdDone) return r;
             return kCmdDone;
@@ -102,7 +102,7 @@ int run_command_line(char* text) {
         }
         if (seen >= limit || *p == '\0') {
             if (no_command_yet) {
-                eazone("NORVA");
+                show_message("NORVA");
                 return kCmdEmpty;
             }
             return kCmdDone;
@@ -143,7 +143,7 @@ int run_command_line(char* text) {
         if (r != kCmdDone) return r;
         if (c.end || *c.pos == '\0') return kCmdDone;
         if (c.pos <= c.start) {
-            profeh(1, 0);  // a handler succeeded without moving: never loop on it
+            report_internal_error(1, 0);  // a handler succeeded without moving: never loop on it
             return kCmdFailed;
         }
         p = c.pos;

@@ -179,7 +179,7 @@ int cmd_delete(Cmd& c) {
     int32_t k = 1;
     for (; k < n && l->next; ++k) l = l->next;
     remove_records(w, f, l, k);
-    if (k < n) eazone("EOF");
+    if (k < n) show_message("EOF");
     return 0;
 }
 
@@ -266,7 +266,7 @@ int cmd_move(Cmd& c) {
     int32_t k;
     if (check_run(r1, r2, p.two, cur, msg::target_in_move_area, k) || cmd_endcheck(c)) return 1;
     w->changed = 1;
-    dataend = 1;
+    redraw_data = 1;
     if (r2 == cur) return 0;
     Record* keep_set = w->set_line;
     int keep_state = w->set_state;
@@ -296,7 +296,7 @@ int cmd_count(Cmd& c) {
     if (key_to_number(r2->key) >= key_to_number(r1->key)) k = run_length(r1, r2);
     if (k == 0) k = -run_length(r2, r1);
     std::snprintf(report_buffer, sizeof report_buffer, "%-d", k);
-    eazone(report_buffer);
+    show_message(report_buffer);
     return 0;
 }
 
@@ -305,7 +305,7 @@ int cmd_display(Cmd& c) {
     bool all;
     if (read_count_or_all(c, n, all)) return 1;
     Workfile* w = active_workfile;
-    dataend = 1;
+    redraw_data = 1;
     if (all) {
         for (Record* r = w->top; r; r = r->next) show_record(w, r);
         return 0;
@@ -316,7 +316,7 @@ int cmd_display(Cmd& c) {
         w->current = r;
         if (i + 1 == n) break;
         if (!r->next) {
-            eazone("EOF");
+            show_message("EOF");
             break;
         }
         r = r->next;
@@ -385,5 +385,5 @@ void show_record(const Workfile* w, const Record* r) {
     // Sized by what is shown, not by the record: a record may hold megabytes.
     std::string buf(static_cast<size_t>(10 + shown_length(w, r)), '\0');
     format_record_line(w, r, buf.data(), buf.size());
-    eazone(buf.c_str());
+    show_message(buf.c_str());
 }

@@ -13,7 +13,7 @@
 static void go_to(Record* r) {
     if (active_workfile->current != r) {
         active_workfile->current = r;
-        dataend = 1;
+        redraw_data = 1;
     }
 }
 
@@ -48,7 +48,7 @@ static int step(Cmd& c, bool forward) {
         r = to;
     }
     active_workfile->current = r;
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }
 
@@ -95,7 +95,7 @@ int cmd_return(Cmd& c) {
         // The SET line was removed: go to the record before it and stop the text.
         show(msg::set_storage_changed);
         w->current = w->set_line;
-        dataend = 1;
+        redraw_data = 1;
         return 1;
     }
     go_to(w->set_line);

@@ -79,7 +79,7 @@ int show_text(Cmd& c, const Procedure& p) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c) != 0) return 1;
     std::snprintf(report_buffer, kMsgSize, "%c %s", p.letter, p.text);
-    eazone(report_buffer);
+    show_message(report_buffer);
     return 0;
 }
 
@@ -190,7 +190,7 @@ int cmd_cmdsep(Cmd& c) {
         p = skip_blanks(p + 1, end);
         if (!end && *p != cmdsep) return cmd_error(c);
         std::snprintf(report_buffer, kMsgSize, "%c %s", cmdsep, separator_on ? "ON " : "OFF");
-        eazone(report_buffer);
+        show_message(report_buffer);
         c.pos = p;
         c.end = end;
         return 0;

@@ -15,7 +15,7 @@ static int rekey_show(Cmd& c) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
     std::snprintf(report_buffer, sizeof report_buffer, "%d %d %s", rekey_first, rekey_step, rekey_off ? "OFF" : "ON");
-    eazone(report_buffer);
+    show_message(report_buffer);
     return 0;
 }
 
@@ -62,6 +62,6 @@ int cmd_rekey(Cmd& c) {
     int64_t v = base;
     for (Record* r = w->top->next; r; r = r->next, v += step) set_key(r, static_cast<int32_t>(v));
     show(msg::renumbered);
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }

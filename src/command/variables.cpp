@@ -68,7 +68,7 @@ void show_var(int i) {
         std::snprintf(report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric], var_names[i], var_numbers[i]);
     else
         std::snprintf(report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString], var_names[i], var_strings[i]);
-    eazone(report_buffer);
+    show_message(report_buffer);
 }
 
 int show_stmt(Cmd& c, const Target& t, char* p) {

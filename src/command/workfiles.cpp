@@ -20,7 +20,7 @@ enum class Second { kNone, kDelete, kAll };
 
 void show_list_line(const Workfile* w) {
     std::snprintf(report_buffer, kMsgSize, "%.8s %s", w->name, w->file_name);
-    eazone(report_buffer);
+    show_message(report_buffer);
 }
 
 // Reads the second operand: DELETE (and for "?" also ALL) in any leading part.
@@ -46,7 +46,7 @@ bool read_second(Cmd& c, First first, Second& second) {
 int activate(const char* name8) {
     if (Workfile* w = find_workfile(name8)) {
         active_workfile = w;
-        wfaend = 1;
+        redraw_status = 1;
         return 0;
     }
     if (!create_workfile(name8)) return refuse(msg::no_storage);
@@ -102,7 +102,7 @@ int cmd_wf(Cmd& c) {
     if (first != First::kNone && !read_second(c, first, second)) return 1;
     switch (first) {
         case First::kNone:
-            if (active_workfile != main_workfile) wfaend = 1;
+            if (active_workfile != main_workfile) redraw_status = 1;
             active_workfile = main_workfile;
             return 0;
         case First::kList:

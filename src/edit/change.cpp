@@ -196,7 +196,7 @@ int cmd_change(Cmd& c) {
             return true;
         }))
         return 1;
-    if (walk.eof) eazone("EOF");
+    if (walk.eof) show_message("EOF");
     if (ops.replacement_count == 0 && !walk.stopped) {
         show_not_found(ops.search_text, ops.search_length);
         return 1;
@@ -204,7 +204,7 @@ int cmd_change(Cmd& c) {
     if (ops.replacement_count > 0) {
         w->current = walk.last;
         w->changed = 1;
-        dataend = 1;
+        redraw_data = 1;
         show_formatted(msg::times_changed, static_cast<int>(std::min<int64_t>(ops.replacement_count, INT32_MAX)));
     }
     if (walk.stopped) return refuse(msg::no_storage);

@@ -24,7 +24,7 @@ constexpr int kShownBytes = 51;
 void show_not_found(const char* s, int len) {
     int n = len < kShownBytes ? len : kShownBytes;
     std::snprintf(error_buffer, sizeof error_buffer, "%s %.*s", message_text(msg::string_not_found), n, s);
-    eazone(error_buffer);
+    show_message(error_buffer);
 }
 
 namespace {
@@ -89,7 +89,7 @@ int fail(const Search& s) {
 
 int found(Workfile* w, Record* r) {
     w->current = r;
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }
 
@@ -98,7 +98,7 @@ int search_forward(Workfile* w, const Search& s) {
     for (Record* r = cur->next; r; r = r->next)
         if (s.hit(r)) return found(w, r);
     if (!w->wrap) {
-        eazone("EOF");
+        show_message("EOF");
         return fail(s);
     }
     show(msg::search_from_begin_wrap);
@@ -116,7 +116,7 @@ int search_backward(Workfile* w, const Search& s) {
     for (Record* r = cur->prev; r && r != w->top; r = r->prev)
         if (s.hit(r)) return found(w, r);
     if (!w->wrap) {
-        eazone("TOP");
+        show_message("TOP");
         return fail(s);
     }
     show(msg::search_from_end_wrap);
@@ -154,7 +154,7 @@ int cmd_zone(Cmd& c) {
             std::snprintf(report_buffer, sizeof report_buffer, "%d ...", w->zone_begin);
         else
             std::snprintf(report_buffer, sizeof report_buffer, "%d %d", w->zone_begin, w->zone_end);
-        eazone(report_buffer);
+        show_message(report_buffer);
         return 0;
     }
     int32_t a, e;
@@ -202,7 +202,7 @@ int cmd_case(Cmd& c) {
     if (letters == 0) upper_input = insensitive = 0;
     if (upper_input >= 0) w->upper_input = upper_input;
     if (insensitive >= 0) w->case_insensitive = insensitive;
-    wfaend = 1;  // the status line shows the upper-case indicator
+    redraw_status = 1;  // the status line shows the upper-case indicator
     return 0;
 }
 
@@ -214,7 +214,7 @@ int cmd_wrap(Cmd& c) {
     }
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        eazone(w->wrap ? "ON" : "OFF");
+        show_message(w->wrap ? "ON" : "OFF");
         return 0;
     }
     size_t n = 0;

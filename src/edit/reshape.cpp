@@ -185,13 +185,13 @@ int cmd_replace(Cmd& c) {
             bool long_enough = o.replace_end != 0 && r->filled > o.replace_end;
             if (!(long_enough ? replace_range(w, r, o) : replace_over(w, r, o))) return false;
             w->changed = 1;
-            dataend = 1;
+            redraw_data = 1;
             return true;
         }))
         return 1;
     if (walk.last) w->current = walk.last;
     if (walk.stopped) return refuse(msg::no_storage);
-    if (walk.eof) eazone("EOF");
+    if (walk.eof) show_message("EOF");
     return 0;
 }
 
@@ -258,9 +258,9 @@ int cmd_translat(Cmd& c) {
             return true;
         }))
         return 1;
-    if (walk.eof) eazone("EOF");
+    if (walk.eof) show_message("EOF");
     if (!all) w->current = walk.last;
     if (changed) w->changed = 1;
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }

@@ -449,7 +449,7 @@ int cmd_sort(Cmd& c) {
     bool set_inside = false;
     for (Record* r = line1; r != line2; r = r->next) {
         if (!r) {  // line2 does not follow line1: the keys are out of order
-            profeh(87, 0);
+            report_internal_error(87, 0);
             return 1;
         }
         ++n;
@@ -464,7 +464,7 @@ int cmd_sort(Cmd& c) {
         show(msg::set_storage_emptied);
     }
     w->changed = 1;
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }
 

@@ -142,7 +142,7 @@ int cmd_compress(Cmd& c) {
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         std::snprintf(report_buffer, sizeof report_buffer, "compress #%d", compress_min_blanks);
-        eazone(report_buffer);
+        show_message(report_buffer);
         return 0;
     }
     if (!at_command_end(c) && *c.pos == '#') {
@@ -163,11 +163,11 @@ int cmd_compress(Cmd& c) {
             return true;
         }))
         return 1;
-    if (walk.eof) eazone("EOF");
+    if (walk.eof) show_message("EOF");
     if (walk.eof || all) w->current = w->last;
     if (t.tabs > 0) {
         w->changed = 1;
-        dataend = 1;
+        redraw_data = 1;
         report(t, msg::compressed_in_one_record, msg::compressed_in_records);
     }
     return 0;
@@ -189,7 +189,7 @@ int cmd_expand(Cmd& c) {
         return 1;
     if (t.tabs > 0) {
         w->changed = 1;
-        dataend = 1;
+        redraw_data = 1;
     }
     if (walk.stopped) return refuse(msg::no_storage);
     if (t.tabs == 0) {
@@ -197,7 +197,7 @@ int cmd_expand(Cmd& c) {
         return 0;
     }
     if (walk.eof) {
-        eazone("EOF");
+        show_message("EOF");
         w->current = w->last;
     }
     report(t, msg::expanded_in_one_record, msg::expanded_in_records);

@@ -311,13 +311,13 @@ int confirm_and_write() {
                                             : msg::screen_ask_files_without_asking;
         int yes = ask_yes_no(line, screen);
         if (quit_requested) {
-            eazone("q");
+            show_message("q");
             char none[] = "";
             Cmd quit{none, none, none, 1};
             return cmd_end(quit);
         }
         if (yes == kAskResized) {  // the loop sets the screen up again and asks again
-            frage1 = 1;
+            resume_file_request = 1;
             return kCmdFailed;
         }
         if (yes != 1) return refuse(msg::attention_data_not_saved);

@@ -299,8 +299,8 @@ Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
     }
     closedir(d);
     if (out != kDone) return out;
-    if (counts.files > 0) eazone(format_files_loaded(counts.files));
-    if (counts.skipped > 0) eazone(format_subdirs_skipped(counts.skipped));
+    if (counts.files > 0) show_message(format_files_loaded(counts.files));
+    if (counts.skipped > 0) show_message(format_subdirs_skipped(counts.skipped));
     return kDone;
 }
 
@@ -343,7 +343,7 @@ void show_file_name(Workfile* w) {
     size_t n = std::strlen(w->file_name);
     std::memcpy(t->data() + 20, w->file_name, n);
     t->filled = t->length = 20 + static_cast<int32_t>(n);
-    wfaend = dataend = 1;
+    redraw_status = redraw_data = 1;
 }
 
 // The workfile is named after the file: FILE writes it back in the format it came in
@@ -424,7 +424,7 @@ int cmd_load(Cmd& c) {
         if (was_empty) show_file_name(w);
     }
     widen_key_field(w);
-    dataend = zzaend = 1;
+    redraw_data = redraw_count = 1;
     if (chk != kUsableDir) report_save_files(load_file_name);
     return 0;
 }
@@ -455,10 +455,10 @@ int cmd_width(Cmd& c) {
         return 0;
     }
     if (w->width == 0) {
-        eazone("V(ariable)");
+        show_message("V(ariable)");
     } else {
         std::snprintf(report_buffer, sizeof report_buffer, "%d", w->width);
-        eazone(report_buffer);
+        show_message(report_buffer);
     }
     return 0;
 }

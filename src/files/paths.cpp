@@ -24,7 +24,7 @@ int mulopt = 0;
 
 void show_errno(const char* what, int err) {
     std::snprintf(error_buffer, sizeof error_buffer, "%s errno = %d", what, err);
-    eazone(error_buffer);
+    show_message(error_buffer);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int markiert = 0;
+int block_mark_set = 0;
 
 namespace {
 
@@ -51,7 +51,7 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
     int32_t removed = 0;
     for (Record* x = r; removed < n; x = x->next) {
         if (!x) {
-            eazone("EOF");
+            show_message("EOF");
             break;
         }
         l = x;
@@ -60,7 +60,7 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
     if (removed == 0) {
         w->current = r->prev;
         w->changed = 1;
-        dataend = zzaend = 1;
+        redraw_data = redraw_count = 1;
         return 0;
     }
     remove_records(w, r, l, removed);
@@ -69,11 +69,11 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
 
 void prefix_mark(Record* r) {
     r->mark = 'D';
-    markiert = 1;
+    block_mark_set = 1;
 }
 
 void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* last)) {
-    markiert = 0;
+    block_mark_set = 0;
     Record* open = nullptr;
     int32_t n = 0;
     for (Record* r = w->top->next; r;) {

@@ -62,8 +62,8 @@ void reset_all() {
     fkeys_init();
     edit_reset();
     profiles_reset();
-    langsam = 0;
-    art = 1;
-    markiert = 0;
-    blaettg = blaetth = 0;
+    escape_key_count = 0;
+    redraw_level = 1;
+    block_mark_set = 0;
+    page_step = half_page_step = 0;
 }

@@ -73,15 +73,15 @@ int read_command_line(std::string& line, size_t limit) {
 }
 
 void line_mode_loop() {
-    std::string zeile;
+    std::string command_line_text;
     for (;;) {
         if (screen_after_resize()) return;  // the window fits the screen again
         size_t limit = input_mode ? kInputLineMax : kCommandLineMax;
-        int n = quit_requested ? 0 : read_command_line(zeile, limit);
+        int n = quit_requested ? 0 : read_command_line(command_line_text, limit);
         if (quit_requested) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
             if (input_mode) input_end();
-            zeile.assign(1, 'q');
+            command_line_text.assign(1, 'q');
         } else {
             if (n == kLineEnded) end_of_input();
             if (n == kLineTooLong) {
@@ -94,17 +94,17 @@ void line_mode_loop() {
             }
             if (n == 0) {
                 if (input_mode) input_end();
-                eazone("NORVA");
+                show_message("NORVA");
                 continue;
             }
             if (input_mode) {
-                input_line(zeile.data(), static_cast<size_t>(n));
+                input_line(command_line_text.data(), static_cast<size_t>(n));
                 continue;
             }
         }
-        int r = run_command_line(zeile.data());
+        int r = run_command_line(command_line_text.data());
         if (r == kCmdExit) exit_sequence();
-        if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) profeh(5, r);
+        if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) report_internal_error(5, r);
         if (scope) return;  // SCOPE ON: the screen-mode loop takes over
     }
 }
@@ -122,9 +122,9 @@ void norva_main(int argc, char** argv) {
     screen_cols = 80;
     fkeys_init();
     edit_reset();
-    curses();
+    enter_screen_mode();
     init_active_widths();
-    if (scope) bilgro();
+    if (scope) compute_layout();
     run_profiles();  // what a profile sets holds already for the file argument
     if (argc > 1) {
         // A profile that ends in input mode still starts the session in input mode: the
@@ -137,7 +137,7 @@ void norva_main(int argc, char** argv) {
         run_command_line(text.data());
         if (input && !input_mode) input_begin();
     }
-    if (!scope) eazone("NORVA");
+    if (!scope) show_message("NORVA");
     for (;;) {
         if (scope)
             screen_mode_loop();

@@ -83,7 +83,7 @@ static void say(const char* format, ...) {
     va_start(ap, format);
     std::vsnprintf(report_buffer, sizeof report_buffer, format, ap);
     va_end(ap);
-    eazone(report_buffer);
+    show_message(report_buffer);
 }
 
 // The log of a channel in the current directory: "zob.log", "zob.log1" to "zob.log3".
@@ -150,7 +150,7 @@ static void log_off(const bool* selected) {
 static void show_state() {
     for (int ch = 0; ch < kChannels; ++ch)
         say(test[ch] ? "Testausgabe %d aktiv" : "Testausgabe %d nicht aktiv", ch);
-    eazone(fault_handler_installed ? "Unterbrechung wird abgefangen" : "Unterbrechung wird nicht abgefangen");
+    show_message(fault_handler_installed ? "Unterbrechung wird abgefangen" : "Unterbrechung wird nicht abgefangen");
 }
 
 // A record's identity is its address, shown in hexadecimal (0 for none).
@@ -173,14 +173,14 @@ static void show_record() {
         used += std::snprintf(line + used, sizeof line - used, "%02X%02X%02X%02X ", d[i], d[i + 1],
                               d[i + 2], d[i + 3]);
         if (++groups == 8) {
-            eazone(line);
+            show_message(line);
             used = 0;
             groups = 0;
         }
     }
     for (; i < n; ++i) used += std::snprintf(line + used, sizeof line - used, "%02X", d[i]);
     line[used] = '\0';
-    eazone(line);
+    show_message(line);
 }
 
 static void show_lengths(const Record* r) {
@@ -203,7 +203,7 @@ static void repair() {
         else
             r->filled = r->capacity;
         show_lengths(r);
-        dataend = 1;
+        redraw_data = 1;
         return;
     }
 }
@@ -263,13 +263,13 @@ int cmd_test(Cmd& c) {
             break;
         case kDump:
             if (!fault_handler_installed)
-                eazone("sigseg bereits inaktiv");
+                show_message("sigseg bereits inaktiv");
             else
                 uninstall_fault_handlers();
             break;
         case kNodump:
             if (fault_handler_installed)
-                eazone("sigseg bereits aktiv");
+                show_message("sigseg bereits aktiv");
             else
                 install_fault_handlers();
             break;

@@ -647,17 +647,17 @@ int cmd_end(Cmd& c) {
             return kCmdExit;
         }
         quit_requested = 0;
-        eazone(error_buffer);
+        show_message(error_buffer);
         int a = ask_yes_no(msg::line_ask_stop, msg::screen_ask_stop);
         if (a == 1) return kCmdExit;
         if (a == kAskResized) {  // the loop sets the screen up again and asks again
-            frage2 = 1;
+            resume_end_request = 1;
             return kCmdFailed;
         }
         if (a < 0 && quit_requested) {
             // Ctrl-C during the question: the read was interrupted; ask again.
             std::clearerr(stdin);
-            eazone("q");
+            show_message("q");
             continue;
         }
         break;  // no, or the input has ended
@@ -665,7 +665,7 @@ int cmd_end(Cmd& c) {
     if (scope && screen_hooks.fresh_message_area)
         screen_hooks.fresh_message_area();
     else
-        eazone("NORVA");
+        show_message("NORVA");
     c.end = 1;  // nothing after END on this line runs
     return 0;
 }

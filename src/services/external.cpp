@@ -36,14 +36,14 @@ bool run_external(const char* text) {
     bool started = std::system(text) != -1;
     if (!started) std::snprintf(error_buffer, sizeof error_buffer, "system errno = %d", errno);
     if (!screen) {
-        if (!started) eazone(error_buffer);
+        if (!started) show_message(error_buffer);
         return started;
     }
     if (!started) std::printf("%s\n", error_buffer);
     std::printf("%s\n", message_text(msg::press_enter_when_seen));
     read_answer_char();  // up to the line feed; a Ctrl-C is acted on by the screen loop
     if (screen_hooks.resume) screen_hooks.resume();
-    wfaend = dataend = zzaend = 1;
+    redraw_status = redraw_data = redraw_count = 1;
     return started;
 }
 
@@ -71,7 +71,7 @@ static std::list<ManualEntry>::iterator find_entry(const std::string& name) {
 static void list_entry(const ManualEntry& e) {
     std::snprintf(report_buffer, sizeof report_buffer, "MAN %4s%c   %s", e.name.c_str(), &e == default_manual_entry ? '!' : ' ',
                   e.text.c_str());
-    eazone(report_buffer);
+    show_message(report_buffer);
 }
 
 // What the first operand selects.

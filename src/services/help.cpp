@@ -27,7 +27,7 @@ int show_topic(const HelpBlock& block, const char* key, size_t len) {
         const char* text = block.text + static_cast<size_t>(line) * width;
         if (text[0] == '#') break;
         std::memcpy(shown, text, width < 80 ? width : 80);
-        eazone(shown);
+        show_message(shown);
     }
     return 0;
 }

@@ -9,7 +9,7 @@ int cmd_language(Cmd& c) {
         if (cmd_endcheck(c)) return 1;
     }
     if (at_command_end(c)) {
-        eazone(lang[message_language]);
+        show_message(lang[message_language]);
         return 0;
     }
     char* p = c.pos;

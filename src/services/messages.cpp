@@ -47,7 +47,7 @@ static void message_written() {
     if (flush_each) std::fflush(stdout);
 }
 
-void eazone(const char* text) {
+void show_message(const char* text) {
     if (screen_hooks.message) {
         screen_hooks.message(text);
         return;
@@ -63,10 +63,10 @@ void show_formatted(int n, ...) {
     va_start(ap, n);
     std::vsnprintf(error_buffer, sizeof error_buffer, message_text(n), ap);
     va_end(ap);
-    eazone(error_buffer);
+    show_message(error_buffer);
 }
 
-void show(int n) { eazone(message_text(n)); }
+void show(int n) { show_message(message_text(n)); }
 
 void print_message(int n, ...) {
     va_list ap;
@@ -76,7 +76,7 @@ void print_message(int n, ...) {
     message_written();
 }
 
-void profeh(int site, int value) { show_formatted(msg::programming_error, site, value); }
+void report_internal_error(int site, int value) { show_formatted(msg::programming_error, site, value); }
 
 void show_no_record(int which) {
     show_formatted(msg::no_such_record, message_text(which == 3 ? msg::previous : msg::next));

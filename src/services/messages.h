@@ -1,5 +1,5 @@
 // Messages: the catalogue lookup in the current language, the message buffers and the
-// one message routine eazone that every command uses.
+// one message routine show_message that every command uses.
 #pragma once
 #include <cstddef>
 
@@ -21,7 +21,7 @@ int default_language();
 // The text of catalogue entry tN in the current language.
 const char* message_text(int n);
 
-// eazone and profeh are declared in frontend/display.h; the line half of eazone is here:
+// show_message and report_internal_error are declared in frontend/display.h; the line half of show_message is here:
 // it prints the message with a newline (flushed as flush_messages describes).
 // Writes out the messages not yet written; called before every read of standard input.
 void flush_messages();

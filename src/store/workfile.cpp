@@ -73,7 +73,7 @@ Workfile* create_workfile(const char* name8) {
     tail->next = w;
     w->prev = tail;
     w->next = nullptr;
-    wfaend = 1;
+    redraw_status = 1;
     return w;
 }
 
@@ -101,7 +101,7 @@ void delete_workfile(Workfile* w) {
     if (walk_workfile == w) walk_workfile = main_workfile;  // never leave the walk pointer on a freed workfile
     std::free(w);
     active_workfile = main_workfile;
-    wfaend = 1;
+    redraw_status = 1;
 }
 
 void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n) {
@@ -117,7 +117,7 @@ void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, 
         w->last = lastnew;
     w->count += n;
     w->changed = 1;
-    zzaend = dataend = 1;
+    redraw_count = redraw_data = 1;
 }
 
 void unlink_records(Workfile* w, Record* f, Record* l, int32_t n) {
@@ -149,7 +149,7 @@ void unlink_records(Workfile* w, Record* f, Record* l, int32_t n) {
     f->prev = nullptr;
     w->count -= n;
     w->changed = 1;
-    zzaend = dataend = 1;
+    redraw_count = redraw_data = 1;
     w->current = p;
 }
 
@@ -179,6 +179,6 @@ bool clear_workfile(Workfile* w) {
     }
     workfile_init_widths(w);
     free_record_chain(oldtop);
-    wfaend = zzaend = dataend = 1;
+    redraw_status = redraw_count = redraw_data = 1;
     return true;
 }

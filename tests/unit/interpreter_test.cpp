@@ -408,7 +408,7 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_EQ(run("x 'top'"), 0);
     EXPECT_EQ(run("&v+n;&v=7"), 0);
     EXPECT_EQ(run("cmdsep /"), 0);
-    frage1 = frage2 = 1;
+    resume_file_request = resume_end_request = 1;
     reset_all();
     EXPECT_EQ(locate_target_given, 0);
     EXPECT_EQ(locate_first_column, 1);
@@ -417,7 +417,7 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_STREQ(x_text, " ");
     EXPECT_EQ(var_count, 1);
     EXPECT_EQ(cmdsep, ';');
-    EXPECT_EQ(frage1 + frage2, 0);
+    EXPECT_EQ(resume_file_request + resume_end_request, 0);
     screen_hooks.message = capture;  // reset_all took the fixture's hook as well
 }
 

@@ -250,7 +250,7 @@ TEST_F(LineCmdsTest, DeleteAllResetsTheWorkfile) {
     active_workfile->key_width = 3;
     active_workfile->zone_begin = 5;
     run("po 200;set");
-    wfaend = 0;
+    redraw_status = 0;
     EXPECT_EQ(run("de all"), 0);
     EXPECT_EQ(active_workfile->count, 0);
     EXPECT_EQ(active_workfile->current, active_workfile->top);
@@ -258,7 +258,7 @@ TEST_F(LineCmdsTest, DeleteAllResetsTheWorkfile) {
     EXPECT_EQ(active_workfile->changed, 0);
     EXPECT_EQ(active_workfile->key_width, 6);
     EXPECT_EQ(active_workfile->zone_begin, 1);
-    EXPECT_EQ(wfaend, 1);
+    EXPECT_EQ(redraw_status, 1);
 }
 
 TEST_F(LineCmdsTest, RekeyFollowsTheIncrement) {

@@ -50,7 +50,7 @@ class MainFixture : public ::testing::Test {
         ASSERT_TRUE(init_active_workfile("MAIN    "));
         init_active_widths();
         message_language = 2;
-        dataend = zzaend = wfaend = 0;
+        redraw_data = redraw_count = redraw_status = 0;
         shown.clear();
         screen_hooks.message = capture;
     }
