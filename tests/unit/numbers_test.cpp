@@ -54,7 +54,7 @@ class NumbersTest : public MainFixture {
     }
 };
 
-TEST_F(NumbersTest, NumeinTable) {
+TEST_F(NumbersTest, NumberInsertedTable) {
     struct Case {
         const char* what;
         Keys before;
@@ -111,7 +111,7 @@ TEST_F(NumbersTest, NumeinTable) {
 // A local renumbering that would have to pass 99999999 renumbers the whole workfile
 // instead: the keys stay eight digits, unique and increasing, so every record can still
 // be named by its number.
-TEST_F(NumbersTest, ParrekNeverPassesEightDigits) {
+TEST_F(NumbersTest, RenumberLocallyNeverPassesEightDigits) {
     Keys high;
     for (int32_t i = 0; i < 200; ++i) high.push_back(99998000 + 5 * i);
     build(high);
@@ -123,7 +123,7 @@ TEST_F(NumbersTest, ParrekNeverPassesEightDigits) {
     for (Record* r = active_workfile->top->next; r; r = r->next) EXPECT_EQ(std::strlen(r->key), 8u);
 }
 
-TEST_F(NumbersTest, NumeinTouchesOnlyTheNewRecords) {
+TEST_F(NumbersTest, NumberInsertedTouchesOnlyTheNewRecords) {
     build({100, 200, 300});
     insert(3, 2);
     EXPECT_EQ(keys(), (Keys{100, 200, 300, 400, 500}));
@@ -131,7 +131,7 @@ TEST_F(NumbersTest, NumeinTouchesOnlyTheNewRecords) {
     EXPECT_EQ(keys(), (Keys{100, 120, 200, 300, 400, 500}));
 }
 
-TEST_F(NumbersTest, Keyval) {
+TEST_F(NumbersTest, KeyToNumber) {
     EXPECT_EQ(key_to_number("00000120"), 120);
     EXPECT_EQ(key_to_number("MAIN    "), 0);
     EXPECT_EQ(key_to_number("        "), 0);
@@ -139,7 +139,7 @@ TEST_F(NumbersTest, Keyval) {
     EXPECT_EQ(key_to_number("99999999"), 99999999);
 }
 
-TEST_F(NumbersTest, Crenum) {
+TEST_F(NumbersTest, LookupRecord) {
     build({100, 200, 300});
     Record* r100 = nth(1);
     Record* r200 = nth(2);
@@ -175,7 +175,7 @@ TEST_F(NumbersTest, Crenum) {
     }
 }
 
-TEST_F(NumbersTest, CrenumAtTheEnds) {
+TEST_F(NumbersTest, LookupRecordAtTheEnds) {
     Record* found = nullptr;
     char key[9];
     EXPECT_EQ(lookup_record(active_workfile, 3, "F", &found, key), kNoNext);

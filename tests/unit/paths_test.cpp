@@ -51,7 +51,7 @@ struct ScanCase {
     const char* message;  // what was shown ("" for nothing)
 };
 
-TEST_F(PathsTest, DsnerzForms) {
+TEST_F(PathsTest, ScanFileNameForms) {
     const std::string n32(32, 'a'), n33(33, 'a');
     const std::string dd32 = "(" + n32 + ")", dd33 = "(" + n33 + ")";
     const std::string up32 = "(" + std::string(32, 'A') + ")";
@@ -184,7 +184,7 @@ struct CheckCase {
     const char* message;
 };
 
-TEST_F(PathsTest, DsnprfClassifies) {
+TEST_F(PathsTest, CheckFileNameClassifies) {
     make_file("f.txt");
     mkdir((dir + "/d").c_str(), 0755);
     mkfifo((dir + "/pipe").c_str(), 0644);
@@ -219,7 +219,7 @@ TEST_F(PathsTest, DsnprfClassifies) {
     EXPECT_EQ(check(0, dir + "/d"), kUsableDir);
 }
 
-TEST_F(PathsTest, PfadnaFindsTheDirectory) {
+TEST_F(PathsTest, FindParentDirectoryFindsTheDirectory) {
     char cwd[1025];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     const std::string here = cwd;

@@ -42,7 +42,7 @@ Scanned scan(const char* input, F f) {
     return {rc, p, end};
 }
 
-TEST_F(ScanTest, Getzhl) {
+TEST_F(ScanTest, ScanNumber) {
     struct Case {
         const char* text;
         int rc;
@@ -77,7 +77,7 @@ TEST_F(ScanTest, Getzhl) {
     }
 }
 
-TEST_F(ScanTest, GetzhlReadsParameterVariables) {
+TEST_F(ScanTest, ScanNumberReadsParameterVariables) {
     char def[] = "&col+n;&col=17;&txt+s;&txt=/ab/";
     ASSERT_EQ(run_command_line(def), 0);
     scanned_number = 0;
@@ -97,7 +97,7 @@ TEST_F(ScanTest, GetzhlReadsParameterVariables) {
     ASSERT_EQ(run_command_line(del), 0);
 }
 
-TEST_F(ScanTest, Getciv) {
+TEST_F(ScanTest, ScanColumns) {
     struct Case {
         const char* text;
         int rc;
@@ -130,7 +130,7 @@ TEST_F(ScanTest, Getciv) {
     }
 }
 
-TEST_F(ScanTest, Getnum) {
+TEST_F(ScanTest, ScanRecordNumber) {
     struct Case {
         const char* text;
         int number_scan_result;
@@ -172,7 +172,7 @@ TEST_F(ScanTest, Getnum) {
     }
 }
 
-TEST_F(ScanTest, GetnumCapitalisesSymbolInText) {
+TEST_F(ScanTest, ScanRecordNumberCapitalisesSymbolInText) {
     char buf[] = "n 5";
     char* p = buf;
     int end = 0;
@@ -180,7 +180,7 @@ TEST_F(ScanTest, GetnumCapitalisesSymbolInText) {
     EXPECT_STREQ(buf, "N 5");
 }
 
-TEST_F(ScanTest, Getniv) {
+TEST_F(ScanTest, ScanRecordRange) {
     Record* r100 = active_workfile->top->next;
     Record* r200 = r100->next;
     Record* r300 = r200->next;
@@ -222,7 +222,7 @@ TEST_F(ScanTest, Getniv) {
     EXPECT_STREQ(missing_key, "00000150");
 }
 
-TEST_F(ScanTest, GetnivNeighbourMissing) {
+TEST_F(ScanTest, ScanRecordRangeNeighbourMissing) {
     active_workfile->current = active_workfile->last;
     Scanned s = scan("100 n", [](char*& p, int& e) { return scan_record_range(1, p, e); });
     EXPECT_EQ(s.rc, 6);
@@ -233,7 +233,7 @@ TEST_F(ScanTest, GetnivNeighbourMissing) {
     EXPECT_STREQ(report_buffer, "previous");
 }
 
-TEST_F(ScanTest, Getket) {
+TEST_F(ScanTest, ScanString) {
     struct Case {
         const char* text;
         const char* scanned_string;
@@ -257,7 +257,7 @@ TEST_F(ScanTest, Getket) {
     }
 }
 
-TEST_F(ScanTest, GetketCaseUAndLimit) {
+TEST_F(ScanTest, ScanStringCaseUAndLimit) {
     active_workfile->upper_input = 1;
     scan("/abc XyZ/", scan_string);
     EXPECT_STREQ(scanned_string, "ABC XYZ");
@@ -280,7 +280,7 @@ TEST_F(ScanTest, GetketCaseUAndLimit) {
     }
 }
 
-TEST_F(ScanTest, Hexasc) {
+TEST_F(ScanTest, HexToBytes) {
     char s1[] = "4A4b";
     EXPECT_EQ(hex_to_bytes(s1, 4), 0);
     EXPECT_EQ(std::string(s1, 2), "\x4A\x4B");
@@ -301,7 +301,7 @@ TEST_F(ScanTest, Hexasc) {
               (std::vector<std::string>{"Odd number of hex characters", "Wrong hex character"}));
 }
 
-TEST_F(ScanTest, Getwfn) {
+TEST_F(ScanTest, ScanWorkfileName) {
     struct Case {
         const char* text;
         int number_scan_result;
@@ -333,7 +333,7 @@ TEST_F(ScanTest, Getwfn) {
     }
 }
 
-TEST_F(ScanTest, Getumg) {
+TEST_F(ScanTest, ScanEnvItem) {
     char buf[] = "ab c,de,";
     char* p = buf;
     EXPECT_EQ(scan_env_item(p), 4);

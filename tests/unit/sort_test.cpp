@@ -72,7 +72,7 @@ void letters(bool descending, bool nocase, bool numeric) {
     whole_smaller_result = -whole_greater_result;
 }
 
-TEST(Vergle, Table) {
+TEST(CompareWholeRecords, Table) {
     struct {
         const char *a, *b;
         bool d, i, n;
@@ -112,7 +112,7 @@ SortField field(int32_t begin, int32_t len, bool descending = false, bool nocase
     return {begin, len, descending ? -1 : 1, descending ? 1 : -1, nocase, numeric};
 }
 
-TEST(Verglf, Table) {
+TEST(CompareByFields, Table) {
     struct {
         std::vector<SortField> fields;
         const char *a, *b;

@@ -187,7 +187,7 @@ TEST_F(StoreTest, ReplaceMovesEveryPointerToTheNewRecordAndBack) {
     }
 }
 
-TEST_F(StoreTest, VergroKeepsEveryPointerOnTheGrownRecord) {
+TEST_F(StoreTest, GrowRecordKeepsEveryPointerOnTheGrownRecord) {
     enum Target { kCurrent, kSet, kScreenFirst, kScreenLast, kLast };
     for (Target t : {kCurrent, kSet, kScreenFirst, kScreenLast, kLast}) {
         SCOPED_TRACE(static_cast<int>(t));
@@ -223,7 +223,7 @@ TEST_F(StoreTest, VergroKeepsEveryPointerOnTheGrownRecord) {
     }
 }
 
-TEST_F(StoreTest, RecensureGrowsOnlyWhenNeeded) {
+TEST_F(StoreTest, EnsureRecordRoomGrowsOnlyWhenNeeded) {
     std::vector<Record*> r = append({"abc"});
     EXPECT_EQ(ensure_record_room(active_workfile, r[0], 3), r[0]);
     active_workfile->current = r[0];
