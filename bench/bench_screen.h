@@ -56,7 +56,9 @@ inline void fill(long n) {
         r->prev = last;
         last = r;
     }
-    if (first) link_records_after(active_workfile, active_workfile->top, first, last, static_cast<int32_t>(n));
+    if (first)
+        link_records_after(active_workfile, active_workfile->top, first, last,
+                           static_cast<int32_t>(n));
     Record* mid = active_workfile->top;
     for (long i = 0; i < n / 2; ++i) mid = mid->next;
     active_workfile->current = mid;

@@ -63,10 +63,12 @@ void input_end() {
             input_follower->prev = w->current;
         else
             w->last = w->current;
-        if (int m = number_inserted(w, input_insertion_point, input_follower, input_line_count)) show(m);
+        if (int m = number_inserted(w, input_insertion_point, input_follower, input_line_count))
+            show(m);
         input_line_count = 0;
     }
-    input_follower = input_insertion_point = nullptr;  // no pointer of a closed input mode outlives its records
+    input_follower = input_insertion_point =
+        nullptr;  // no pointer of a closed input mode outlives its records
 }
 
 void inputmode_reset() {

@@ -10,10 +10,11 @@
 // line without end (an endless stream) must not take every byte of memory.
 constexpr size_t kInputLineMax = size_t{1} << 20;
 
-extern int input_mode;      // input mode is active
+extern int input_mode;            // input mode is active
 extern int32_t input_line_count;  // lines added in this input mode
 extern Record* input_follower;    // the record that followed the insertion point
-extern Record* input_insertion_point;  // the insertion point: the current line when input mode began
+extern Record*
+    input_insertion_point;  // the insertion point: the current line when input mode began
 
 // Back to the state at start: input mode off.
 void inputmode_reset();

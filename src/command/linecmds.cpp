@@ -95,7 +95,8 @@ int check_run(Record* r1, Record* r2, bool two, Record* cur, int inside, int32_t
         int32_t v1 = key_to_number(r1->key);
         int32_t v2 = key_to_number(r2->key);
         if (v2 < v1) return refuse(msg::first_number_larger);
-        if (cur && key_to_number(cur->key) >= v1 && key_to_number(cur->key) < v2) return refuse(inside);
+        if (cur && key_to_number(cur->key) >= v1 && key_to_number(cur->key) < v2)
+            return refuse(inside);
     }
     k = run_length(r1, r2);
     if (k == 0) return refuse(msg::first_number_larger);
@@ -132,7 +133,8 @@ Record* copy_run(Record* f, int32_t k, Record*& last) {
             free_record_chain(first);
             return nullptr;
         }
-        n->length = r->length;  // new_record leaves the mark blank: a pending dd stays with its record
+        n->length =
+            r->length;  // new_record leaves the mark blank: a pending dd stays with its record
         if (last) {
             last->next = n;
             n->prev = last;
@@ -272,7 +274,7 @@ int cmd_move(Cmd& c) {
     int keep_state = w->set_state;
     Record* s;  // the record after the moved ones, once they are in place
     {
-        SignalHold hold;          // the moved records belong to no list until linked again
+        SignalHold hold;               // the moved records belong to no list until linked again
         unlink_records(w, r1, r2, k);  // a single moved SET line passes to its predecessor
         if (p.two) {
             w->set_line = keep_set;

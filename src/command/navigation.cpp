@@ -62,7 +62,8 @@ int cmd_point(Cmd& c) {
     if (number_scan_result != 3) return cmd_error(c);
     Record* found = nullptr;
     char key[9];
-    if (int rc = lookup_record(active_workfile, number_kind, number_text, &found, key)) return lookup_record_error(rc, number_text);
+    if (int rc = lookup_record(active_workfile, number_kind, number_text, &found, key))
+        return lookup_record_error(rc, number_text);
     if (cmd_endcheck(c)) return 1;
     go_to(found);
     return 0;

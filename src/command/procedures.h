@@ -9,10 +9,10 @@ struct Cmd;
 constexpr int kProcSize = 403;
 extern char x_text[kProcSize + 1];
 extern char y_text[kProcSize + 1];
-extern int32_t x_repeat, y_repeat;    // how many times X or Y runs this time
-extern int x_running, y_running;  // 1 while X or Y runs
-extern int exec_running;             // 1 while EXEC runs (FILE then asks no question)
-extern int separator_on;          // the separator switch: ON 1, OFF 0
+extern int32_t x_repeat, y_repeat;  // how many times X or Y runs this time
+extern int x_running, y_running;    // 1 while X or Y runs
+extern int exec_running;            // 1 while EXEC runs (FILE then asks no question)
+extern int separator_on;            // the separator switch: ON 1, OFF 0
 
 // Back to the state at start: X and Y undefined, separator ";" ON, nothing running.
 void proc_reset();

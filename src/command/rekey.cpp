@@ -14,7 +14,8 @@
 static int rekey_show(Cmd& c) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
-    std::snprintf(report_buffer, sizeof report_buffer, "%d %d %s", rekey_first, rekey_step, rekey_off ? "OFF" : "ON");
+    std::snprintf(report_buffer, sizeof report_buffer, "%d %d %s", rekey_first, rekey_step,
+                  rekey_off ? "OFF" : "ON");
     show_message(report_buffer);
     return 0;
 }

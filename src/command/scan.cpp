@@ -149,7 +149,8 @@ static int resolve(Record*& rec, int32_t& value) {
         return 4;
     }
     if (rc == kNoSet) return 5;
-    std::snprintf(report_buffer, sizeof report_buffer, "%s", message_text(rc == kNoPrevious ? msg::previous : msg::next));
+    std::snprintf(report_buffer, sizeof report_buffer, "%s",
+                  message_text(rc == kNoPrevious ? msg::previous : msg::next));
     return 6;
 }
 
@@ -336,10 +337,13 @@ int lookup_record_error(int outcome, const char* key) {
 
 void scan_reset() {
     scanned_number = scanned_begin_column = scanned_end_column = 0;
-    number_kind = number_scan_result = scanned_string_length = first_number_kind = second_number_kind = 0;
+    number_kind = number_scan_result = scanned_string_length = first_number_kind =
+        second_number_kind = 0;
     first_number_value = second_number_value = 0;
     string_delimiter = '\0';
-    for (char* s : {number_text, scanned_workfile_name, first_number_text, second_number_text, missing_key}) s[0] = '\0';
+    for (char* s :
+         {number_text, scanned_workfile_name, first_number_text, second_number_text, missing_key})
+        s[0] = '\0';
     scanned_string[0] = '\0';
     first_record = second_record = nullptr;
 }

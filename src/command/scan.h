@@ -7,15 +7,19 @@
 
 #include "store/record.h"
 
-extern int32_t scanned_number;        // scan_number: the number read
-extern int32_t scanned_begin_column, scanned_end_column;  // scan_columns: begin and end column (scanned_end_column 0 = end of record)
-extern char number_text[9];        // scan_record_number: eight digits, or a symbolic number in number_text[0]
-extern int number_kind;            // scan_record_number: 1 digits, 3 symbolic
-extern int number_scan_result;            // scan_record_number, scan_workfile_name: the outcome
-extern char scanned_string[256];     // scan_string: the string read
-extern int scanned_string_length;          // scan_string: its length (hex_to_bytes halves it; may hold zero bytes)
-extern char string_delimiter;           // scan_string: the delimiter used
-extern char scanned_workfile_name[9];         // scan_workfile_name: the workfile name, capitals, blank padded
+extern int32_t scanned_number;                            // scan_number: the number read
+extern int32_t scanned_begin_column, scanned_end_column;  // scan_columns: begin and end column
+                                                          // (scanned_end_column 0 = end of record)
+extern char
+    number_text[9];      // scan_record_number: eight digits, or a symbolic number in number_text[0]
+extern int number_kind;  // scan_record_number: 1 digits, 3 symbolic
+extern int number_scan_result;    // scan_record_number, scan_workfile_name: the outcome
+extern char scanned_string[256];  // scan_string: the string read
+extern int
+    scanned_string_length;  // scan_string: its length (hex_to_bytes halves it; may hold zero bytes)
+extern char string_delimiter;  // scan_string: the delimiter used
+extern char
+    scanned_workfile_name[9];  // scan_workfile_name: the workfile name, capitals, blank padded
 // scan_record_range: the two operands and what they resolved to.
 extern char first_number_text[9], second_number_text[9];
 extern int first_number_kind, second_number_kind;

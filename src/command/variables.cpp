@@ -65,9 +65,11 @@ int done(Cmd& c, char* p, int end) {
 
 void show_var(int i) {
     if (var_types[i] == kNumeric)
-        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric], var_names[i], var_numbers[i]);
+        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric],
+                      var_names[i], var_numbers[i]);
     else
-        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString], var_names[i], var_strings[i]);
+        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString],
+                      var_names[i], var_strings[i]);
     show_message(report_buffer);
 }
 

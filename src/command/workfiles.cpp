@@ -87,7 +87,8 @@ bool read_first(Cmd& c, First& first, char* name8) {
         std::memcpy(name8, scanned_workfile_name, 9);
         return true;
     }
-    if (number_scan_result != 3) cmd_error(c);  // number_scan_result 3: "Workfile name longer..." was shown
+    if (number_scan_result != 3)
+        cmd_error(c);  // number_scan_result 3: "Workfile name longer..." was shown
     return false;
 }
 
@@ -108,7 +109,8 @@ int cmd_wf(Cmd& c) {
         case First::kList:
             return list(second);
         case First::kActive:
-            if (second == Second::kDelete) return remove_workfile(active_workfile, active_workfile->name);
+            if (second == Second::kDelete)
+                return remove_workfile(active_workfile, active_workfile->name);
             return 0;
         case First::kName:
             if (second == Second::kDelete) return remove_workfile(find_workfile(name8), name8);

@@ -19,11 +19,13 @@
 int32_t length_after(int32_t length, int32_t c, int32_t old, int32_t new_length, int32_t filled) {
     int64_t l;
     if (c + static_cast<int64_t>(old) <= length)
-        l = static_cast<int64_t>(length) + new_length - old;  // wholly shown: the text moves with it
+        l = static_cast<int64_t>(length) + new_length -
+            old;  // wholly shown: the text moves with it
     else if (c < length)
         l = static_cast<int64_t>(c) + new_length;  // reaches into the trailing blanks
     else
-        l = new_length > 0 ? static_cast<int64_t>(c) + new_length : length;  // wholly in the trailing blanks
+        l = new_length > 0 ? static_cast<int64_t>(c) + new_length
+                           : length;  // wholly in the trailing blanks
     if (l > filled) l = filled;
     return static_cast<int32_t>(l < 0 ? 0 : l);
 }
@@ -63,8 +65,9 @@ int32_t change_text(const ChangeOps& ops, Workfile* w, Record*& r) {
         append(data + begin, static_cast<size_t>(filled - begin));
         int64_t nf = static_cast<int64_t>(filled) + ops.replacement_length;
         if (nf > INT32_MAX) return -1;
-        return store(w, r, begin, nf,
-                     length_after(length, begin, 0, ops.replacement_length, static_cast<int32_t>(nf)), 1);
+        return store(
+            w, r, begin, nf,
+            length_after(length, begin, 0, ops.replacement_length, static_cast<int32_t>(nf)), 1);
     }
     int32_t first = -1;    // offset of the first replacement
     int64_t out = begin;   // bytes of the changed text before the unsearched rest
@@ -75,8 +78,8 @@ int32_t change_text(const ChangeOps& ops, Workfile* w, Record*& r) {
         int64_t range_end = (ops.range_last != 0 && now > ops.range_last) ? ops.range_last : now;
         int64_t avail = range_end - out;
         if (avail < ops.search_length) break;
-        int32_t j = match_at(data + rest, static_cast<int32_t>(avail), 1, 0, ops.search_text, ops.search_length,
-                             ops.ignore_case != 0);
+        int32_t j = match_at(data + rest, static_cast<int32_t>(avail), 1, 0, ops.search_text,
+                             ops.search_length, ops.ignore_case != 0);
         if (j < 0) break;
         int64_t c = out + j;
         if (first < 0)
@@ -86,8 +89,8 @@ int32_t change_text(const ChangeOps& ops, Workfile* w, Record*& r) {
         append(ops.replacement_text, static_cast<size_t>(ops.replacement_length));
         now += ops.replacement_length - ops.search_length;
         if (now > INT32_MAX) return -1;
-        length = length_after(length, static_cast<int32_t>(c), ops.search_length, ops.replacement_length,
-                              static_cast<int32_t>(now));
+        length = length_after(length, static_cast<int32_t>(c), ops.search_length,
+                              ops.replacement_length, static_cast<int32_t>(now));
         out = c + ops.replacement_length;
         rest += j + ops.search_length;
         ++made;
@@ -123,7 +126,8 @@ int read_strings(Cmd& c, ChangeOps& ops) {
     if (*middle != string_delimiter) return 0;
     c.pos = middle;
     if (scan_string(c.pos, c.end)) return 1;
-    std::memcpy(ops.replacement_text, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+    std::memcpy(ops.replacement_text, scanned_string,
+                static_cast<size_t>(scanned_string_length) + 1);
     ops.replacement_length = scanned_string_length;
     return 0;
 }
@@ -171,7 +175,9 @@ int read_change(Cmd& c, ChangeOps& ops) {
     ops.search_length = ops.replacement_length = 0;
     if (read_strings(c, ops) || read_options(c, ops)) return 1;
     if (ops.hex_strings) {
-        if (hex_to_bytes(ops.search_text, ops.search_length) || hex_to_bytes(ops.replacement_text, ops.replacement_length)) return 1;
+        if (hex_to_bytes(ops.search_text, ops.search_length) ||
+            hex_to_bytes(ops.replacement_text, ops.replacement_length))
+            return 1;
         ops.search_length /= 2;
         ops.replacement_length /= 2;
     }
@@ -186,7 +192,8 @@ int cmd_change(Cmd& c) {
     ops.line_count = 1;
     ops.ignore_case = w->case_insensitive;
     if (read_change(c, ops)) return 1;
-    if (scope == 0) ops.display_changed = 1;  // line mode has no screen: every changed line is shown
+    if (scope == 0)
+        ops.display_changed = 1;  // line mode has no screen: every changed line is shown
     LineWalk walk;
     if (walk_lines(w, ops.line_count, false, walk, [&](Record*& r) {
             int32_t made = change_record(ops, w, r);
@@ -205,7 +212,8 @@ int cmd_change(Cmd& c) {
         w->current = walk.last;
         w->changed = 1;
         redraw_data = 1;
-        show_formatted(msg::times_changed, static_cast<int>(std::min<int64_t>(ops.replacement_count, INT32_MAX)));
+        show_formatted(msg::times_changed,
+                       static_cast<int>(std::min<int64_t>(ops.replacement_count, INT32_MAX)));
     }
     if (walk.stopped) return refuse(msg::no_storage);
     return 0;

@@ -8,18 +8,18 @@ struct Workfile;
 
 // The operands of one CHANGE; they live only for the command.
 struct ChangeOps {
-    char search_text[256];  // string1, the string searched for
+    char search_text[256];       // string1, the string searched for
     char replacement_text[256];  // string2, its replacement
-    int32_t search_length;     // length of string1 in bytes (zero bytes allowed after H)
-    int32_t replacement_length;     // length of string2
-    int32_t range_first;     // first column of the search range
-    int32_t range_last;     // last column; 0 = to the end of each record
-    int32_t line_count;    // number of lines to work on
-    int all_occurrences;        // A: every occurrence in a line
-    int display_changed;        // D: show each changed line
-    int ignore_case;        // compare letters without regard to case
-    int hex_strings;         // 3 when H was given (both strings hexadecimal), else 0
-    int64_t replacement_count;    // replacements made
+    int32_t search_length;       // length of string1 in bytes (zero bytes allowed after H)
+    int32_t replacement_length;  // length of string2
+    int32_t range_first;         // first column of the search range
+    int32_t range_last;          // last column; 0 = to the end of each record
+    int32_t line_count;          // number of lines to work on
+    int all_occurrences;         // A: every occurrence in a line
+    int display_changed;         // D: show each changed line
+    int ignore_case;             // compare letters without regard to case
+    int hex_strings;             // 3 when H was given (both strings hexadecimal), else 0
+    int64_t replacement_count;   // replacements made
 };
 
 // Applies the change to record r of workfile w: the first occurrence, or with all_occurrences every

@@ -23,7 +23,8 @@ constexpr int kShownBytes = 51;
 
 void show_not_found(const char* s, int len) {
     int n = len < kShownBytes ? len : kShownBytes;
-    std::snprintf(error_buffer, sizeof error_buffer, "%s %.*s", message_text(msg::string_not_found), n, s);
+    std::snprintf(error_buffer, sizeof error_buffer, "%s %.*s", message_text(msg::string_not_found),
+                  n, s);
     show_message(error_buffer);
 }
 
@@ -71,7 +72,8 @@ struct Search {
     int32_t len;
     bool without;
     bool hit(const Record* r) const {
-        bool has = len == 0 || match_record(r, locate_first_column, locate_last_column, locate_target, len, locate_ignore_case != 0) >= 0;
+        bool has = len == 0 || match_record(r, locate_first_column, locate_last_column,
+                                            locate_target, len, locate_ignore_case != 0) >= 0;
         return has != without;
     }
 };

@@ -61,7 +61,8 @@ int cmd_ssplit(Cmd& c) {
     if (cur == w->top) return refuse(msg::cannot_change_top_line);
     int32_t split = range_first - 1;
     if (len > 0) {
-        int32_t off = match_record(cur, range_first, range_last, split_target, len, split_ignore_case != 0);
+        int32_t off =
+            match_record(cur, range_first, range_last, split_target, len, split_ignore_case != 0);
         if (off < 0) {
             show_not_found(split_target, len);
             return 1;
@@ -122,10 +123,10 @@ namespace {
 
 struct ReplaceOps {
     char replace_text[256];  // the string
-    int32_t replace_length;   // its length
-    int32_t replace_begin;    // begin column
-    int32_t replace_end;    // end column; 0 = none
-    int32_t replace_lines;    // number of lines
+    int32_t replace_length;  // its length
+    int32_t replace_begin;   // begin column
+    int32_t replace_end;     // end column; 0 = none
+    int32_t replace_lines;   // number of lines
 };
 
 // Columns replace_begin..replace_end of a record longer than replace_end give way to the string.
@@ -139,7 +140,8 @@ bool replace_range(Workfile* w, Record*& r, const ReplaceOps& o) {
     if (!g) return false;
     r = g;
     char* d = r->data();
-    std::memmove(d + off + o.replace_length, d + o.replace_end, static_cast<size_t>(r->filled - o.replace_end));
+    std::memmove(d + off + o.replace_length, d + o.replace_end,
+                 static_cast<size_t>(r->filled - o.replace_end));
     std::memcpy(d + off, o.replace_text, static_cast<size_t>(o.replace_length));
     r->length = length_after(r->length, off, replaced_length, o.replace_length, nf);
     r->filled = nf;
@@ -247,7 +249,8 @@ int cmd_translat(Cmd& c) {
     bool all = false;
     if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
     if (ask) {
-        show_formatted(msg::translation_to_case, message_text(translate == 1 ? msg::upper : msg::lower));
+        show_formatted(msg::translation_to_case,
+                       message_text(translate == 1 ? msg::upper : msg::lower));
         return 0;
     }
     if (direction) translate = direction;

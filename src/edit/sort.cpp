@@ -277,7 +277,8 @@ void order(Entry* v, size_t n) {
     const SortField& f = sort_fields[0];
     for (size_t i = 0; i < n; ++i) {
         Part x = field_part(v[i].r, f);
-        uint64_t k = f.field_numeric ? number_key(sort_number(x.p, x.n)) : text_key(x.p, x.n, f.field_ignore_case != 0);
+        uint64_t k = f.field_numeric ? number_key(sort_number(x.p, x.n))
+                                     : text_key(x.p, x.n, f.field_ignore_case != 0);
         v[i].key = f.field_greater_result > 0 ? k : ~k;
     }
     std::sort(v, v + n, [](const Entry& x, const Entry& y) {
@@ -315,7 +316,12 @@ int read_field(Cmd& c) {
         if (len == 0) return refuse(msg::length_0_not_possible);
     }
     if (sort_field_count == kSortFields) return refuse(msg::too_many_sort_fields);
-    sort_fields[sort_field_count++] = {begin, len, direction_letter ? 1 : -1, direction_letter ? -1 : 1, sort_whole_ignore_case, sort_whole_numeric};
+    sort_fields[sort_field_count++] = {begin,
+                                       len,
+                                       direction_letter ? 1 : -1,
+                                       direction_letter ? -1 : 1,
+                                       sort_whole_ignore_case,
+                                       sort_whole_numeric};
     return 0;
 }
 
@@ -366,7 +372,9 @@ bool fields_overlap() {
     std::sort(f, f + sort_field_count,
               [](const SortField& x, const SortField& y) { return x.field_begin < y.field_begin; });
     for (int i = 1; i < sort_field_count; ++i)
-        if (f[i].field_begin <= static_cast<int64_t>(f[i - 1].field_begin) + f[i - 1].field_length - 1) return true;
+        if (f[i].field_begin <=
+            static_cast<int64_t>(f[i - 1].field_begin) + f[i - 1].field_length - 1)
+            return true;
     return false;
 }
 
@@ -390,7 +398,8 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     Record* after = last->next;
     int m = number_inserted(w, before, after, n);
     r = first;
-    for (int32_t i = 0; i < n; ++i, r = r->next) v[i].key = static_cast<uint64_t>(key_to_number(r->key));
+    for (int32_t i = 0; i < n; ++i, r = r->next)
+        v[i].key = static_cast<uint64_t>(key_to_number(r->key));
     Record* p = before;
     {
         SignalHold hold;  // the list is cut until the last record is linked
@@ -423,7 +432,8 @@ int cmd_sort(Cmd& c) {
     bool range = false;
     if (!at_command_end(c) && *c.pos == '(') {
         c.pos = skip_blanks(c.pos + 1, c.end);
-        if (int code = scan_record_range(1, c.pos, c.end)) return scan_record_range_error(code, c.start);
+        if (int code = scan_record_range(1, c.pos, c.end))
+            return scan_record_range_error(code, c.start);
         if (!at_command_end(c)) {
             if (*c.pos != ')') return refuse(msg::ending_parenthesis_missing);
             c.pos = skip_blanks(c.pos + 1, c.end);

@@ -30,7 +30,8 @@ namespace {
 
 constexpr size_t kSeparatorNameMax = 256;
 
-int file_check_result = 0;  // check_file_name's result for file_write_name, kept while the question may be resumed
+int file_check_result =
+    0;  // check_file_name's result for file_write_name, kept while the question may be resumed
 
 // How records are written: lines ended by a line feed, records of a fixed width, or
 // VARMS records (a two-byte little-endian length, then the data).
@@ -297,18 +298,19 @@ int confirm_and_write() {
     Workfile* w = active_workfile;
     DiskState disk = disk_state(w);
     if (disk != kAsKnown)
-        show_formatted(disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
-              file_write_name);
+        show_formatted(
+            disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
+            file_write_name);
     if (exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
     if (!exec_running) {
-        int line = disk != kAsKnown       ? msg::line_ask_write_all_the_same
+        int line = disk != kAsKnown                 ? msg::line_ask_write_all_the_same
                    : file_check_result == kNew      ? msg::line_ask_create
                    : file_check_result == kExisting ? msg::line_ask_replace
-                                          : msg::line_ask_files_without_asking;
-        int screen = disk != kAsKnown       ? msg::screen_ask_write_all_the_same
+                                                    : msg::line_ask_files_without_asking;
+        int screen = disk != kAsKnown                 ? msg::screen_ask_write_all_the_same
                      : file_check_result == kNew      ? msg::screen_ask_create
                      : file_check_result == kExisting ? msg::screen_ask_replace
-                                            : msg::screen_ask_files_without_asking;
+                                                      : msg::screen_ask_files_without_asking;
         int yes = ask_yes_no(line, screen);
         if (quit_requested) {
             show_message("q");
@@ -389,7 +391,8 @@ int cmd_file(Cmd& c) {
     file_check_result = check_file_name(0, file_write_name);
     if (file_check_result == kRefused) return 1;
     if (w->multiple)
-        show(file_check_result == kUsableDir ? msg::divided_into_several_files : msg::written_into_one_file);
+        show(file_check_result == kUsableDir ? msg::divided_into_several_files
+                                             : msg::written_into_one_file);
     else if (mulopt)
         show(msg::divided_into_several_files);
     int r = confirm_and_write();

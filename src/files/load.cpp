@@ -406,7 +406,8 @@ int cmd_load(Cmd& c) {
     }
     Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
     struct stat seen {};
-    Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, load_file_name, &seen);
+    Outcome out =
+        chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, load_file_name, &seen);
     if (out != kDone) {
         free_record_chain(rd.chain.first);
         if (out == kNoMemory) show(msg::no_storage);

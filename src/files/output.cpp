@@ -283,8 +283,8 @@ bool Output::make_backup() {
         if (copy_old_text()) {
             forget_temporary();
             char line[kMsgSize];
-            std::snprintf(line, sizeof line, message_text(msg::old_text_kept_in_copy), target_.c_str(),
-                          backup_.c_str());
+            std::snprintf(line, sizeof line, message_text(msg::old_text_kept_in_copy),
+                          target_.c_str(), backup_.c_str());
             note_backup(line);
             return true;
         }

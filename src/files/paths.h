@@ -1,15 +1,15 @@
 // Path names and file checks: the scan of a file-name operand (scan_file_name), DD names through
 // the environment, the checks before a file is read or written (check_file_name), the directory of
-// a new file (find_parent_directory) and the kind of an object (object_kind). The checks show their own
-// messages; callers act on the result code.
+// a new file (find_parent_directory) and the kind of an object (object_kind). The checks show their
+// own messages; callers act on the result code.
 #pragma once
 
 constexpr int kNameMax = 255;  // characters of a file name
 
-extern char load_file_name[kNameMax + 1];  // LOAD's file name
+extern char load_file_name[kNameMax + 1];   // LOAD's file name
 extern char file_write_name[kNameMax + 1];  // FILE's file name
-extern char pathname[1025];            // directory found by find_parent_directory
-extern char ddname[36];                // "DD_" and the DD name of the last resolution
+extern char pathname[1025];                 // directory found by find_parent_directory
+extern char ddname[36];                     // "DD_" and the DD name of the last resolution
 // Back to the state at start: no names kept.
 void paths_reset();
 

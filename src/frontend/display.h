@@ -7,9 +7,9 @@ extern int scope;  // 1 = screen mode is active, 0 = line mode
 
 // Redraw flags: raised by every change of the store and by the commands, cleared by the
 // screen when it redraws. All start at 1: the first screen is drawn in full.
-extern int redraw_data;  // the data area must be redrawn
+extern int redraw_data;    // the data area must be redrawn
 extern int redraw_count;   // the record count display must be redrawn
-extern int redraw_status;   // another workfile became active, or the status line must be redrawn
+extern int redraw_status;  // another workfile became active, or the status line must be redrawn
 
 // Width of the terminal in columns: 80 without a terminal.
 extern int screen_cols;

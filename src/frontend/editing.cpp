@@ -74,7 +74,9 @@ int continued[kMaxLines];
 
 // A row that takes free text: one without a record, or any row but the status line in
 // input mode.
-bool free_text_row(int row) { return row >= 0 && row < status_row && (input_mode || row_segment[row] == 0); }
+bool free_text_row(int row) {
+    return row >= 0 && row < status_row && (input_mode || row_segment[row] == 0);
+}
 
 // Row r's line goes on on row r + 1, which was typed on.
 bool joins(int r) { return continued[r] && r + 1 < status_row && row_changed[r + 1]; }
@@ -176,7 +178,9 @@ bool record_row(int row) { return row < data_row_count && row_segment[row] > 0; 
 
 // A row of the current line shown in hexadecimal: its columns are not the record's
 // characters, so it takes neither typing nor Delete.
-bool hex_row(int row) { return hex_current_line && record_row(row) && row_record[row] == wf()->current; }
+bool hex_row(int row) {
+    return hex_current_line && record_row(row) && row_record[row] == wf()->current;
+}
 
 // The record that stands in the list for copy e: its own copy or a newer one of it.
 Record* live(size_t e) {
@@ -238,7 +242,8 @@ void undo_copy(size_t e) {
         if (copies[f].saved == c.copy) {
             release_rows_of(c.saved);
             for (int r = 0; r < kMaxLines; ++r)
-                if (row_has_copy[r] && row_original_record[r] == c.copy) row_original_record[r] = c.saved;
+                if (row_has_copy[r] && row_original_record[r] == c.copy)
+                    row_original_record[r] = c.saved;
             free_record(c.copy);
             copies[f].saved = c.saved;
             copies.erase(copies.begin() + static_cast<long>(e));
@@ -325,7 +330,8 @@ void cursor_on(int kw) {
 void save_pending_rows_of(const Record* r) {
     int keep = cursor_row;
     for (int row = 0; row < data_row_count; ++row)
-        if (row_text_differs[row] && row_segment[row] > 0 && row_record[row] == r) save_pending_row(row);
+        if (row_text_differs[row] && row_segment[row] > 0 && row_record[row] == r)
+            save_pending_row(row);
     cursor_row = keep;
 }
 
@@ -513,7 +519,8 @@ void type_data_insert(char ch, int kw) {
     r->length = r->filled;
     d[p - 1] = ch;
     cursor_on(kw);
-    int seg = row_segment[row] + (cursor_row != row ? 1 : 0);  // the cursor went on to the next segment
+    int seg =
+        row_segment[row] + (cursor_row != row ? 1 : 0);  // the cursor went on to the next segment
     shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, seg);
     redraw_keeping_cursor();
 }
@@ -698,7 +705,8 @@ bool run_command_row(int row, const std::string& typed) {
 }
 
 void clear_marks(int from) {
-    for (int r = from; r < kMaxLines; ++r) row_changed[r] = key_field_typed[r] = row_text_differs[r] = continued[r] = 0;
+    for (int r = from; r < kMaxLines; ++r)
+        row_changed[r] = key_field_typed[r] = row_text_differs[r] = continued[r] = 0;
 }
 
 // The row's text defines the F-key of pending_fkey. A text too long is refused: the key keeps
@@ -1037,7 +1045,8 @@ void edit_before_rebuild() {
     for (int row = 0; row < data_row_count; ++row) {
         if (!row_changed[row] && !key_field_typed[row]) continue;
         Mark m{};
-        m.rec = row_segment[row] > 0 && !input_mode ? row_record[row] : nullptr;  // input mode: all free text
+        m.rec = row_segment[row] > 0 && !input_mode ? row_record[row]
+                                                    : nullptr;  // input mode: all free text
         m.seg = row_segment[row];
         m.row = row;
         m.key_field_typed = key_field_typed[row];
@@ -1163,7 +1172,8 @@ void edit_place_waiting() {
     while (n < waiting.size() && total + rows_needed(waiting[n]) <= message_row_count)
         total += rows_needed(waiting[n++]);
     if (n == 0) return;
-    if (message_rows_used + total > message_row_count) message_rows_used = message_row_count - total;
+    if (message_rows_used + total > message_row_count)
+        message_rows_used = message_row_count - total;
     for (size_t i = 0; i < n; ++i) {
         const Waiting& w = waiting[i];
         int k = rows_needed(w);

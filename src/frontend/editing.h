@@ -1,7 +1,7 @@
 // Screen editing: typing and Delete on the screen image, the working copies that carry a
-// record's edits until Enter takes them in (make_working_copy, restore_row_record) or Home restores the screen,
-// the Enter processing with its command rows, commits and prefix rows, and input mode on
-// the screen.
+// record's edits until Enter takes them in (make_working_copy, restore_row_record) or Home restores
+// the screen, the Enter processing with its command rows, commits and prefix rows, and input mode
+// on the screen.
 //
 // A working copy replaces its record in the workfile's list while the record as it was is
 // kept aside. The copies are held in creation order, apart from the rows: a redraw, a
@@ -16,11 +16,11 @@
 struct Record;
 
 // Per-row edit state, beside row_changed (screen.h):
-extern int key_field_typed[kMaxLines];      // the key field was typed into: a prefix command
-extern int row_text_differs[kMaxLines];   // the row's data text differs from the record's
+extern int key_field_typed[kMaxLines];   // the key field was typed into: a prefix command
+extern int row_text_differs[kMaxLines];  // the row's data text differs from the record's
 extern int row_has_copy[kMaxLines];      // the row's record is a working copy made for this row
 extern Record* row_original_record[kMaxLines];  // the record as it was, while row_has_copy is set
-extern int last_enter_empty;                // the last Enter found no changed row
+extern int last_enter_empty;                    // the last Enter found no changed row
 
 // Makes sure the record on the cursor row is a working copy with n more bytes of room;
 // false, after "No storage available", when memory is exhausted.

@@ -32,7 +32,8 @@ void queue_key(int k) {
 int next_key(bool& from_terminal) {
     if (replay_count > 0) {
         int k = replay_queue[0];
-        std::memmove(replay_queue, replay_queue + 1, sizeof(int) * static_cast<size_t>(replay_count - 1));
+        std::memmove(replay_queue, replay_queue + 1,
+                     sizeof(int) * static_cast<size_t>(replay_count - 1));
         --replay_count;
         from_terminal = false;
         return k;
@@ -333,8 +334,8 @@ void dispatch_key(int k) {
         return;
     }
     if (keyboard_report_all) {
-        std::snprintf(error_buffer, sizeof error_buffer, "%s %d %s", message_text(msg::key_value), k,
-                      message_text(msg::not_yet_programmed));
+        std::snprintf(error_buffer, sizeof error_buffer, "%s %d %s", message_text(msg::key_value),
+                      k, message_text(msg::not_yet_programmed));
         show_message(error_buffer);
         redraw_level = 3;
     }
@@ -443,7 +444,8 @@ void describe_key(int k) {
     };
     for (const Named& e : named) {
         if (e.code == k) {
-            show_formatted(msg::key_named_function, e.name, e.function ? message_text(e.function) : "Pos 1");
+            show_formatted(msg::key_named_function, e.name,
+                           e.function ? message_text(e.function) : "Pos 1");
             return;
         }
     }
@@ -468,7 +470,9 @@ int keyboard_test() {
     if (scope) {
         show(msg::press_key);
         blank_message_area(message_rows_used);
-        cursor_row = message_first_row + message_rows_used < status_row ? message_first_row + message_rows_used : status_row - 1;
+        cursor_row = message_first_row + message_rows_used < status_row
+                         ? message_first_row + message_rows_used
+                         : status_row - 1;
         cursor_col = 0;
         term->move(cursor_row, 0);
         term->refresh();

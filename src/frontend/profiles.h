@@ -16,8 +16,8 @@ extern int profile_codes[kProfileEntries];
 extern char profile_texts[kProfileEntries][kProfileText + 1];
 extern int profile_last_entry;  // index of the last entry, -1 when the record is empty
 
-extern int profile_running;  // a profile runs and has printed no line-mode message yet
-extern int profile_message_shown;     // a line-mode message was printed while the profile ran
+extern int profile_running;        // a profile runs and has printed no line-mode message yet
+extern int profile_message_shown;  // a line-mode message was printed while the profile ran
 
 // Looks for the installation profile and then the private profile, runs each one found
 // and notes every step in the profile record (start-up, before the file argument).

@@ -23,7 +23,8 @@
 Terminal* term = nullptr;
 bool screen_skip_tty_check = false;
 int screen_lines = 0;
-int data_row_count = 0, current_line_row = 0, message_first_row = 0, message_row_count = 0, status_row = 0, cursor_field_column = 0;
+int data_row_count = 0, current_line_row = 0, message_first_row = 0, message_row_count = 0,
+    status_row = 0, cursor_field_column = 0;
 char screen_image[kMaxLines * kMaxCols + 1];
 int row_segment[kMaxLines];
 Record* row_record[kMaxLines];
@@ -229,7 +230,8 @@ void data_step_rows() {
         row_record[r] = nullptr;
         row_flag[r] = ' ';
     }
-    // The current line: its first row at current_line_row, further segments down to row data_row_count - 2.
+    // The current line: its first row at current_line_row, further segments down to row
+    // data_row_count - 2.
     Record* cur = w->current;
     int limit = data_row_count - 2 > current_line_row ? data_row_count - 2 : current_line_row;
     int n = rows_of(cur, widths_for(cur));
@@ -259,7 +261,8 @@ void data_step_rows() {
     w->screen_first = first;
     if (first == w->top && row_segment[0] >= 0) {
         for (int r = 0; r < current_line_row + 1; ++r)
-            if (row_record[r] == w->top && row_segment[r] == 1) put_field(image_row(r), 0, w->name, 8);
+            if (row_record[r] == w->top && row_segment[r] == 1)
+                put_field(image_row(r), 0, w->name, 8);
     }
     if (cur == w->top) put_field(image_row(current_line_row), 0, w->name, 8);
 }
@@ -333,7 +336,9 @@ int screen_ask(int prompt) {
     show(prompt);
     if (!scope) return ask_key(prompt, prompt);
     blank_message_area(message_rows_used);
-    cursor_row = message_first_row + message_rows_used < status_row ? message_first_row + message_rows_used : status_row - 1;
+    cursor_row = message_first_row + message_rows_used < status_row
+                     ? message_first_row + message_rows_used
+                     : status_row - 1;
     term->move(cursor_row, 0);
     term->refresh();
     int k = term->get_key();
@@ -529,7 +534,8 @@ int screen_after_resize() {
 void exit_sequence() {
     trace("ENDE");
     screen_leave();
-    if (escape_key_count > 0) print_message(msg::escape_sequences_instead_of_keys, escape_key_count);
+    if (escape_key_count > 0)
+        print_message(msg::escape_sequences_instead_of_keys, escape_key_count);
     std::fflush(stdout);
     std::exit(0);
 }

@@ -32,14 +32,15 @@ extern bool screen_skip_tty_check;
 extern int screen_lines;
 
 // Geometry, computed by compute_layout.
-extern int data_row_count;      // number of data rows: rows 0 to data_row_count - 1; row data_row_count is the ruler
-extern int current_line_row;      // the current line's row
-extern int message_first_row;      // first message-area row (data_row_count + 1)
-extern int message_row_count;      // number of message-area rows: message_first_row to status_row - 1
-extern int status_row;      // the status line (the last row)
-extern int half_page_step;  // records moved by a half page (defined with the F-keys)
-extern int page_step;  // records moved by a page (defined with the F-keys)
-extern int cursor_field_column;   // status-line column of the cursor position field
+extern int data_row_count;  // number of data rows: rows 0 to data_row_count - 1; row data_row_count
+                            // is the ruler
+extern int current_line_row;     // the current line's row
+extern int message_first_row;    // first message-area row (data_row_count + 1)
+extern int message_row_count;    // number of message-area rows: message_first_row to status_row - 1
+extern int status_row;           // the status line (the last row)
+extern int half_page_step;       // records moved by a half page (defined with the F-keys)
+extern int page_step;            // records moved by a page (defined with the F-keys)
+extern int cursor_field_column;  // status-line column of the cursor position field
 
 // The screen image: screen_lines rows of screen_cols characters, then a NUL.
 extern char screen_image[kMaxLines * kMaxCols + 1];
@@ -69,12 +70,14 @@ void cursor_down();
 // The redraw to perform before the next key is read (1 to 5, see draw_screen); the key
 // handling and the editing set it, the screen-mode loop draws it.
 extern int redraw_level;
-extern int insert_mode;    // insert mode on (the "^" of the status line)
+extern int insert_mode;       // insert mode on (the "^" of the status line)
 extern int escape_key_count;  // cursor keys that arrived as escape sequences (reported at the end)
 
-extern int message_rows_used;     // message-area rows in use: the next message goes to row message_first_row + message_rows_used
-extern int keep_cursor_and_messages;  // the next data-area redraw keeps the cursor and the message area
-extern int hex_current_line;    // HEXA: the current line is shown in hexadecimal
+extern int message_rows_used;  // message-area rows in use: the next message goes to row
+                               // message_first_row + message_rows_used
+extern int
+    keep_cursor_and_messages;  // the next data-area redraw keeps the cursor and the message area
+extern int hex_current_line;   // HEXA: the current line is shown in hexadecimal
 extern char ruler_text[kMaxCols + 1];  // the ruler text (from column 1 of the data)
 
 // Set by the SIGWINCH handler, and only there; the loops and the message-area wait
@@ -146,7 +149,8 @@ void status_step();
 void write_row(int r);
 // Writes the insert-mode marker (status column 13) into the image and to the terminal.
 void show_insert_marker();
-// Makes the message area empty (rows message_first_row + from to status_row - 1 blank, image and terminal).
+// Makes the message area empty (rows message_first_row + from to status_row - 1 blank, image and
+// terminal).
 void blank_message_area(int from);
 // The cursor's row and column on the status line, and the "X" of the cursor there.
 void write_cursor_fields();

@@ -150,7 +150,8 @@ static void log_off(const bool* selected) {
 static void show_state() {
     for (int ch = 0; ch < kChannels; ++ch)
         say(test[ch] ? "Testausgabe %d aktiv" : "Testausgabe %d nicht aktiv", ch);
-    show_message(fault_handler_installed ? "Unterbrechung wird abgefangen" : "Unterbrechung wird nicht abgefangen");
+    show_message(fault_handler_installed ? "Unterbrechung wird abgefangen"
+                                         : "Unterbrechung wird nicht abgefangen");
 }
 
 // A record's identity is its address, shown in hexadecimal (0 for none).

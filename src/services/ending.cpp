@@ -39,7 +39,8 @@ bool any_changed() {
 
 // ---- Time of start-up and the local offset ----
 
-void time_offset(const struct tm& utc, const struct tm& local, int& utc_offset_out, int& local_ahead_out) {
+void time_offset(const struct tm& utc, const struct tm& local, int& utc_offset_out,
+                 int& local_ahead_out) {
     const int u[4] = {utc.tm_year, utc.tm_yday, utc.tm_hour, utc.tm_min};
     const int l[4] = {local.tm_year, local.tm_yday, local.tm_hour, local.tm_min};
     local_ahead_out = 1;
@@ -400,7 +401,7 @@ const char* fault_text(int sig) {
     return "Terminated";
 }
 
-char temp_path[4096];  // FILE's temporary file, while temp_noted
+char temp_path[4096];     // FILE's temporary file, while temp_noted
 int temp_dir = AT_FDCWD;  // the directory temp_path is relative to
 volatile sig_atomic_t temp_noted = 0;
 char backup_line[1024];  // where the old text of a file written in place is, while noted
@@ -617,7 +618,8 @@ void report_save_files(const char* file_name) {
 static bool unsaved_message() {
     if (!main_workfile->next) {
         if (!main_workfile->changed) return false;
-        std::snprintf(error_buffer, sizeof error_buffer, "%s", message_text(msg::changes_not_saved));
+        std::snprintf(error_buffer, sizeof error_buffer, "%s",
+                      message_text(msg::changes_not_saved));
         return true;
     }
     std::snprintf(error_buffer, sizeof error_buffer, "%s", message_text(msg::workfiles_not_saved));

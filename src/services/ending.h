@@ -25,10 +25,13 @@ extern struct tm start_utc_time;
 extern struct tm start_local_time;
 extern int utc_offset_minutes;
 extern int local_ahead_of_utc;
-// Computes start_time, start_utc_time, start_local_time, utc_offset_minutes and local_ahead_of_utc from the current time.
+// Computes start_time, start_utc_time, start_local_time, utc_offset_minutes and local_ahead_of_utc
+// from the current time.
 void prepare_time();
-// Computes utc_offset_minutes/local_ahead_of_utc from a UTC and a local broken-down time (exposed for tests).
-void time_offset(const struct tm& utc, const struct tm& local, int& utc_offset_out, int& local_ahead_out);
+// Computes utc_offset_minutes/local_ahead_of_utc from a UTC and a local broken-down time (exposed
+// for tests).
+void time_offset(const struct tm& utc, const struct tm& local, int& utc_offset_out,
+                 int& local_ahead_out);
 
 // Installs sigint for SIGINT and the emergency handler for every other signal whose
 // default ends the program: the program faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT,

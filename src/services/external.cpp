@@ -69,8 +69,8 @@ static std::list<ManualEntry>::iterator find_entry(const std::string& name) {
 }
 
 static void list_entry(const ManualEntry& e) {
-    std::snprintf(report_buffer, sizeof report_buffer, "MAN %4s%c   %s", e.name.c_str(), &e == default_manual_entry ? '!' : ' ',
-                  e.text.c_str());
+    std::snprintf(report_buffer, sizeof report_buffer, "MAN %4s%c   %s", e.name.c_str(),
+                  &e == default_manual_entry ? '!' : ' ', e.text.c_str());
     show_message(report_buffer);
 }
 

@@ -19,7 +19,7 @@ constexpr size_t kManualText = 99;
 constexpr const char* kManualDefault = "man norva";
 
 extern std::list<ManualEntry> manual_table;  // the table in list order
-extern ManualEntry* default_manual_entry;            // the default entry, or null
+extern ManualEntry* default_manual_entry;    // the default entry, or null
 
 // Makes the table the built-in one: the entry "0", which is also the default.
 void manual_reset();

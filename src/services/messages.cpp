@@ -76,7 +76,9 @@ void print_message(int n, ...) {
     message_written();
 }
 
-void report_internal_error(int site, int value) { show_formatted(msg::programming_error, site, value); }
+void report_internal_error(int site, int value) {
+    show_formatted(msg::programming_error, site, value);
+}
 
 void show_no_record(int which) {
     show_formatted(msg::no_such_record, message_text(which == 3 ? msg::previous : msg::next));
@@ -91,14 +93,16 @@ const char* format_files_loaded(int n) {
     size_t len = std::strlen(report_buffer);
     size_t from = message_language == 2 ? 7 : 9;
     size_t to = message_language == 2 ? 6 : 7;
-    if (n == 1 && len > from) std::memmove(report_buffer + to, report_buffer + from, len - from + 1);
+    if (n == 1 && len > from)
+        std::memmove(report_buffer + to, report_buffer + from, len - from + 1);
     return report_buffer;
 }
 
 // "1 subdirectories skipped" becomes "1 subdirectory skipped"; the German
 // "Unterverzeichnisse" loses its "se".
 const char* format_subdirs_skipped(int n) {
-    std::snprintf(report_buffer, sizeof report_buffer, message_text(msg::subdirectories_skipped), n);
+    std::snprintf(report_buffer, sizeof report_buffer, message_text(msg::subdirectories_skipped),
+                  n);
     size_t len = std::strlen(report_buffer);
     if (n != 1) return report_buffer;
     if (message_language == 2 && len > 13)

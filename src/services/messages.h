@@ -7,9 +7,9 @@
 #include "services/msg.h"
 
 extern int message_language;  // language index: 0 deutsch, 1 udeutsch, 2 english
-extern volatile char
-    default_language_marker[6];  // built-in default-language marker; its digit is patched per installation
-extern const char lang[3][9];  // "deutsch", "udeutsch", "english"
+extern volatile char default_language_marker[6];  // built-in default-language marker; its digit is
+                                                  // patched per installation
+extern const char lang[3][9];                     // "deutsch", "udeutsch", "english"
 
 constexpr size_t kMsgSize = 512;
 extern char error_buffer[kMsgSize];   // an error message being formatted
@@ -21,8 +21,8 @@ int default_language();
 // The text of catalogue entry tN in the current language.
 const char* message_text(int n);
 
-// show_message and report_internal_error are declared in frontend/display.h; the line half of show_message is here:
-// it prints the message with a newline (flushed as flush_messages describes).
+// show_message and report_internal_error are declared in frontend/display.h; the line half of
+// show_message is here: it prints the message with a newline (flushed as flush_messages describes).
 // Writes out the messages not yet written; called before every read of standard input.
 void flush_messages();
 // Line-mode hook run before the first message of a profile (the "Processing" line).

@@ -14,7 +14,7 @@ int rekey_first = 100;
 int rekey_step = 100;
 int rekey_off = 0;
 const char max_key_for_digits[9][9] = {"        ", "00000009", "00000099", "00000999", "00009999",
-                           "00099999", "00999999", "09999999", "99999999"};
+                                       "00099999", "00999999", "09999999", "99999999"};
 
 void numbering_reset() {
     incr = 20;
@@ -37,7 +37,8 @@ void numbering_follow_rekey_step() {
     }
     incr = step_table[step_index];
     int j = 0;
-    for (int i = 0; i < 10 && step_table[i] < rekey_step; ++i) append_step_table[j++] = step_table[i];
+    for (int i = 0; i < 10 && step_table[i] < rekey_step; ++i)
+        append_step_table[j++] = step_table[i];
     append_step_index = j;
     append_step_table[j++] = rekey_step;
     while (j < 11) append_step_table[j++] = 0;
@@ -137,7 +138,8 @@ int renumber_locally(Workfile* w, Record* f, int32_t n) {
     m += static_cast<int64_t>(n) * incr;
     if (ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
     // The records behind the new ones move up until one already lies at or above m.
-    for (; r && key_to_number(r->key) < m; r = r->next, m += incr) set_key(r, static_cast<int32_t>(m));
+    for (; r && key_to_number(r->key) < m; r = r->next, m += incr)
+        set_key(r, static_cast<int32_t>(m));
     return msg::renumbered;
 }
 

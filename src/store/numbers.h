@@ -9,14 +9,14 @@
 
 constexpr int32_t kMaxKey = 99999999;
 
-extern int incr;                 // preferred step between two records (20)
-extern int step_table[10];          // 0, 1, 2, 5, 10, 20, 50, 100, 200, 500
-extern int step_index;                // index of incr in step_table (5)
-extern int append_step_table[11];         // steps for appending at the end
-extern int append_step_index;               // index of the largest appending step (7)
-extern int rekey_first;              // REKEY's first number (100)
-extern int rekey_step;              // REKEY's increment (100)
-extern int rekey_off;               // REKEY ON (0) / OFF (1)
+extern int incr;                             // preferred step between two records (20)
+extern int step_table[10];                   // 0, 1, 2, 5, 10, 20, 50, 100, 200, 500
+extern int step_index;                       // index of incr in step_table (5)
+extern int append_step_table[11];            // steps for appending at the end
+extern int append_step_index;                // index of the largest appending step (7)
+extern int rekey_first;                      // REKEY's first number (100)
+extern int rekey_step;                       // REKEY's increment (100)
+extern int rekey_off;                        // REKEY ON (0) / OFF (1)
 extern const char max_key_for_digits[9][9];  // largest key that fits a key field of k digits
 
 // Puts the numbering state back to its initial values (incr, the step tables, REKEY).

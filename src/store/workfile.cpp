@@ -98,7 +98,8 @@ void delete_workfile(Workfile* w) {
         if (w->next) w->next->prev = w->prev;
     }
     free_record_chain(w->top);
-    if (walk_workfile == w) walk_workfile = main_workfile;  // never leave the walk pointer on a freed workfile
+    if (walk_workfile == w)
+        walk_workfile = main_workfile;  // never leave the walk pointer on a freed workfile
     std::free(w);
     active_workfile = main_workfile;
     redraw_status = 1;

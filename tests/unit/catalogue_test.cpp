@@ -94,10 +94,13 @@ TEST(Catalogue, AssignedEntriesHaveThreeVariantsOthersNone) {
     for (int n = 0; n < 256; ++n) {
         for (int message_language = 0; message_language < 3; ++message_language) {
             if (assigned(n)) {
-                ASSERT_NE(message_catalogue[n][message_language], nullptr) << "t" << n << " la " << message_language;
-                EXPECT_STRNE(message_catalogue[n][message_language], "") << "t" << n << " la " << message_language;
+                ASSERT_NE(message_catalogue[n][message_language], nullptr)
+                    << "t" << n << " la " << message_language;
+                EXPECT_STRNE(message_catalogue[n][message_language], "")
+                    << "t" << n << " la " << message_language;
             } else {
-                EXPECT_EQ(message_catalogue[n][message_language], nullptr) << "t" << n << " la " << message_language;
+                EXPECT_EQ(message_catalogue[n][message_language], nullptr)
+                    << "t" << n << " la " << message_language;
             }
         }
     }
@@ -134,9 +137,11 @@ TEST(Catalogue, VariantsShareLeadingBlanksAndLineEnds) {
         if (!assigned(n)) continue;
         const std::string english = message_catalogue[n][kEnglish];
         for (int message_language : {kDeutsch, kUdeutsch}) {
-            EXPECT_EQ(leading_blanks(message_catalogue[n][message_language]), leading_blanks(english))
+            EXPECT_EQ(leading_blanks(message_catalogue[n][message_language]),
+                      leading_blanks(english))
                 << "t" << n << " la " << message_language;
-            EXPECT_EQ(trailing_space(message_catalogue[n][message_language]), trailing_space(english))
+            EXPECT_EQ(trailing_space(message_catalogue[n][message_language]),
+                      trailing_space(english))
                 << "t" << n << " la " << message_language;
         }
     }
@@ -173,7 +178,8 @@ TEST(Catalogue, ExactTexts) {
     };
     for (const Case& c : cases) {
         ASSERT_NE(message_catalogue[c.entry][c.message_language], nullptr) << "t" << c.entry;
-        EXPECT_STREQ(message_catalogue[c.entry][c.message_language], c.text) << "t" << c.entry << " la " << c.message_language;
+        EXPECT_STREQ(message_catalogue[c.entry][c.message_language], c.text)
+            << "t" << c.entry << " la " << c.message_language;
     }
 }
 
@@ -205,7 +211,8 @@ TEST(Catalogue, LoadReportsUseTheSingularForOne) {
     for (const Case& c : cases) {
         message_language = c.message_language;
         EXPECT_STREQ(format_files_loaded(c.count), c.files) << c.message_language << " " << c.count;
-        EXPECT_STREQ(format_subdirs_skipped(c.count), c.subdirs) << c.message_language << " " << c.count;
+        EXPECT_STREQ(format_subdirs_skipped(c.count), c.subdirs)
+            << c.message_language << " " << c.count;
     }
     message_language = kEnglish;
 }

@@ -219,7 +219,8 @@ TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
         for (char ch : c.typed) {
             keys(std::string(1, ch));
             ASSERT_GE(cursor_col, 1);
-            EXPECT_EQ(fake.grid[cursor_row][cursor_col - 1], ch) << "the cursor is behind the typed character";
+            EXPECT_EQ(fake.grid[cursor_row][cursor_col - 1], ch)
+                << "the cursor is behind the typed character";
         }
         key(kEnter);
         Record* r = active_workfile->top->next->next->next;
@@ -260,7 +261,8 @@ TEST_F(EditFixture, InsertAndDeleteKeepTextTypedOnALaterRowOfTheRecord) {
                 key(key::kDc);
             }
             key(last);
-            EXPECT_EQ(std::string(active_workfile->last->data(), static_cast<size_t>(active_workfile->last->length)),
+            EXPECT_EQ(std::string(active_workfile->last->data(),
+                                  static_cast<size_t>(active_workfile->last->length)),
                       last == kEnter ? c.after : c.text);
         }
 }

@@ -54,7 +54,8 @@ class LineCmdsTest : public MainFixture {
     }
     std::vector<std::string> texts() {
         std::vector<std::string> out;
-        for (Record* r = active_workfile->top->next; r; r = r->next) out.emplace_back(r->data(), r->filled);
+        for (Record* r = active_workfile->top->next; r; r = r->next)
+            out.emplace_back(r->data(), r->filled);
         return out;
     }
     // The list links, last, count, increasing keys and the current line all agree.
@@ -180,7 +181,8 @@ TEST_F(LineCmdsTest, DeleteAndMoveCarryTheSetLine) {
     build(4);
     run("po 300;set;po 100;dl 200 300");
     EXPECT_EQ(active_workfile->set_state, 2);
-    EXPECT_EQ(active_workfile->set_line, active_workfile->top->next);  // record 100, before the removed run
+    EXPECT_EQ(active_workfile->set_line,
+              active_workfile->top->next);  // record 100, before the removed run
     run("po 100;set;b;m 100");
     EXPECT_EQ(active_workfile->set_state, 2);
     EXPECT_EQ(active_workfile->set_line, active_workfile->top);

@@ -1,4 +1,5 @@
-// Record numbers: number_inserted/renumber_locally for inserted records, lookup_record for operands, REKEY.
+// Record numbers: number_inserted/renumber_locally for inserted records, lookup_record for
+// operands, REKEY.
 
 #include "store/numbers.h"
 
@@ -31,8 +32,8 @@ class NumbersTest : public MainFixture {
         while (i-- > 0) r = r->next;
         return r;
     }
-    // Links n new records after record `after` (0 = the top line), numbers them with number_inserted
-    // and returns its result.
+    // Links n new records after record `after` (0 = the top line), numbers them with
+    // number_inserted and returns its result.
     int insert(int after, int32_t n) {
         Record* a = nth(after);
         Record* s = a->next;
@@ -49,7 +50,8 @@ class NumbersTest : public MainFixture {
     }
     Keys keys() {
         Keys out;
-        for (Record* r = active_workfile->top->next; r; r = r->next) out.push_back(key_to_number(r->key));
+        for (Record* r = active_workfile->top->next; r; r = r->next)
+            out.push_back(key_to_number(r->key));
         return out;
     }
 };

@@ -1,5 +1,6 @@
 // File-name operands and file checks: the forms of scan_file_name, DD names through the
-// environment, "~" expansion, the classification of check_file_name and the directory of find_parent_directory.
+// environment, "~" expansion, the classification of check_file_name and the directory of
+// find_parent_directory.
 
 #include "files/paths.h"
 

@@ -79,7 +79,8 @@ class PrefixTest : public MainFixture {
     }
     static std::string keys() {
         std::string s;
-        for (Record* r = active_workfile->top->next; r; r = r->next) s += std::string(r->key, 5, 3) + " ";
+        for (Record* r = active_workfile->top->next; r; r = r->next)
+            s += std::string(r->key, 5, 3) + " ";
         return s;
     }
 };

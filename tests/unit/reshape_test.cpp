@@ -76,5 +76,6 @@ TEST_F(SsplitTest, FailsWithoutStorage) {
     record_fail_after(0);
     EXPECT_EQ(shown.back(), "No storage available");
     EXPECT_EQ(active_workfile->count, 1);
-    EXPECT_EQ(std::string(active_workfile->current->data(), active_workfile->current->filled), "abcdef");
+    EXPECT_EQ(std::string(active_workfile->current->data(), active_workfile->current->filled),
+              "abcdef");
 }

@@ -273,8 +273,8 @@ TEST_F(ScanTest, ScanStringCaseUAndLimit) {
         shown.clear();
         s = scan(over.c_str(), scan_string);
         EXPECT_EQ(s.rc, 1);
-        EXPECT_EQ(s.rest, over);  // nothing moved
-        EXPECT_EQ(scanned_string_length, 255);   // the previous string is kept
+        EXPECT_EQ(s.rest, over);                // nothing moved
+        EXPECT_EQ(scanned_string_length, 255);  // the previous string is kept
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], "Character string too long");
     }
@@ -386,7 +386,8 @@ TEST_F(LongStrings, RefusedWithoutChange) {
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), "Character string too long") << cmd.substr(0, 8);
         EXPECT_EQ(active_workfile->count, 2);
-        EXPECT_EQ(std::string(active_workfile->current->data(), active_workfile->current->filled), "abc");
+        EXPECT_EQ(std::string(active_workfile->current->data(), active_workfile->current->filled),
+                  "abc");
         EXPECT_EQ(active_workfile->changed, 0);
     }
     // No target was ever stored: a bare LOCATE still has none.

@@ -65,7 +65,8 @@ class ScreenFixture : public MainFixture {
 
 TEST_F(ScreenFixture, GeometryForOddEvenAndLargeWindows) {
     struct Case {
-        int lines, cols, data_row_count, current_line_row, message_first_row, message_row_count, status_row, page, half, cursor_field_column;
+        int lines, cols, data_row_count, current_line_row, message_first_row, message_row_count,
+            status_row, page, half, cursor_field_column;
     } cases[] = {
         {25, 80, 15, 7, 16, 8, 24, 14, 7, 74},
         {24, 80, 15, 7, 16, 7, 23, 14, 7, 74},

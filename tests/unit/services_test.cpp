@@ -68,9 +68,11 @@ TEST_F(TestCommand, ShowDumpsTheWholeCapacityInGroupsOfFour) {
         {"abc", 3, {"616263"}},
         {"abcd", 4, {"61626364 "}},
         {"abcdefghi", 9, {"61626364 65666768 69"}},
-        {"0123456789abcdefghijklmnopqrstuvw", 33,
+        {"0123456789abcdefghijklmnopqrstuvw",
+         33,
          {"30313233 34353637 38396162 63646566 6768696A 6B6C6D6E 6F707172 73747576 ", "77"}},
-        {"0123456789abcdefghijklmnopqrstuv", 32,
+        {"0123456789abcdefghijklmnopqrstuv",
+         32,
          {"30313233 34353637 38396162 63646566 6768696A 6B6C6D6E 6F707172 73747576 ", ""}},
     };
     int key = 210;  // a new record for each case, made to its size

@@ -63,7 +63,8 @@ TEST(SortNumber, Table) {
     EXPECT_DOUBLE_EQ(record_number(far.r), 42);
 }
 
-// The whole-record letters: sort_whole_ignore_case, sort_whole_numeric and whole_greater_result/whole_smaller_result.
+// The whole-record letters: sort_whole_ignore_case, sort_whole_numeric and
+// whole_greater_result/whole_smaller_result.
 void letters(bool descending, bool nocase, bool numeric) {
     sort_field_count = 0;
     sort_whole_ignore_case = nocase;
@@ -227,7 +228,8 @@ TEST_F(SortCommand, ResultIsOrderedByTheComparison) {
         SCOPED_TRACE(ops);
         run("de all");
         fill(random_lines(3000, seed++));
-        std::vector<std::string> before = texts(records(active_workfile->top->next, active_workfile->last));
+        std::vector<std::string> before =
+            texts(records(active_workfile->top->next, active_workfile->last));
         std::string cmd = std::string("sort ") + ops;
         ASSERT_EQ(run(cmd.c_str()), 0);
         ASSERT_EQ(shown.back(), "Sorted");

@@ -172,11 +172,14 @@ TEST_F(StoreTest, ReplaceMovesEveryPointerToTheNewRecordAndBack) {
     std::vector<Record*> r = append({"a", "b"});
     for (Record* old : r) {
         SCOPED_TRACE(std::string(old->data(), 1));
-        active_workfile->current = active_workfile->set_line = active_workfile->screen_first = active_workfile->screen_last = old;
+        active_workfile->current = active_workfile->set_line = active_workfile->screen_first =
+            active_workfile->screen_last = old;
         Record* c = new_record("copy", 4);
         replace_record(active_workfile, old, c);
-        EXPECT_EQ(texts(active_workfile), old == r[0] ? (Texts{"copy", "b"}) : (Texts{"a", "copy"}));
-        for (Record* p : {active_workfile->current, active_workfile->set_line, active_workfile->screen_first, active_workfile->screen_last})
+        EXPECT_EQ(texts(active_workfile),
+                  old == r[0] ? (Texts{"copy", "b"}) : (Texts{"a", "copy"}));
+        for (Record* p : {active_workfile->current, active_workfile->set_line,
+                          active_workfile->screen_first, active_workfile->screen_last})
             EXPECT_EQ(p, c);
         EXPECT_EQ(active_workfile->last, r[1] == old ? c : r[1]);
         replace_record(active_workfile, c, old);
@@ -212,8 +215,9 @@ TEST_F(StoreTest, GrowRecordKeepsEveryPointerOnTheGrownRecord) {
         EXPECT_EQ(n->capacity, static_cast<int32_t>(g == r[2] ? 1 : 2) + (1 << 20));
         std::memcpy(n->data() + n->filled, "xyz", 3);
         n->filled = n->length = n->filled + 3;
-        Record* const* where[] = {&active_workfile->current, &active_workfile->set_line, &active_workfile->screen_first,
-                                  &active_workfile->screen_last, &active_workfile->last};
+        Record* const* where[] = {&active_workfile->current, &active_workfile->set_line,
+                                  &active_workfile->screen_first, &active_workfile->screen_last,
+                                  &active_workfile->last};
         EXPECT_EQ(*where[t], n);
         if (t == kLast) {
             EXPECT_EQ(texts(active_workfile), (Texts{"a", "bb", "cxyz"}));
@@ -407,7 +411,8 @@ TEST_F(StoreTest, GrowingAndFreeingChunkRecords) {
         r = keep ? keep->next : nullptr;
     }
     EXPECT_EQ(active_workfile->count, 10000);
-    remove_records(active_workfile, active_workfile->top->next, active_workfile->last, active_workfile->count);
+    remove_records(active_workfile, active_workfile->top->next, active_workfile->last,
+                   active_workfile->count);
     EXPECT_EQ(active_workfile->last, active_workfile->top);
     Record* big = new_record(nullptr, 0, 1 << 20);
     ASSERT_NE(big, nullptr);
