@@ -3,7 +3,7 @@
 
     python3 tools/includes.py [--check] [SRC]
 
-Folders rank frontend > command, edit, files, services > store; a file may include from its
+Folders rank app > frontend > command, edit, files, services > store; a file may include from its
 own rank or below, and below the front end only frontend/display.h of it; any file may
 include services/msg.h, the generated message names. A circle is a set
 of files (a header and its source counted as one) that reach each other through includes.
@@ -13,7 +13,7 @@ import os
 import re
 import sys
 
-RANK = {"store": 0, "command": 1, "edit": 1, "files": 1, "services": 1, "frontend": 2}
+RANK = {"store": 0, "command": 1, "edit": 1, "files": 1, "services": 1, "frontend": 2, "app": 3}
 # Headers any folder may include: the bridge to the front end, and the generated names of
 # the message catalogue (data, no code), which the store uses for the messages it returns.
 ALLOWED = {"frontend/display.h", "services/msg.h"}

@@ -1,7 +1,7 @@
 // What every command family needs: the context a handler gets, the results it returns, the
 // command separator, the end-of-command test and the character helpers. A leaf: families
 // include this, not the interpreter; the interpreter reaches the families only through
-// command_table, which is defined at the top (frontend/command_table.cpp).
+// command_table, which is defined at the top (app/command_table.cpp).
 #pragma once
 #include <cstddef>
 

@@ -13,7 +13,7 @@
 #include "frontend/prefix.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
-#include "frontend/startup.h"
+#include "app/startup.h"
 #include "main_fixture.h"
 
 namespace {

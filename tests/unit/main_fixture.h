@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "command/interpreter.h"
-#include "frontend/reset.h"
+#include "app/reset.h"
 #include "services/messages.h"
 #include "store/workfile.h"
 

@@ -9,7 +9,7 @@
 #include "fake_terminal.h"
 #include "frontend/keyboard.h"
 #include "frontend/screenloop.h"
-#include "frontend/startup.h"
+#include "app/startup.h"
 #include "main_fixture.h"
 #include "services/ending.h"
 #include "services/messages.h"

@@ -1,4 +1,4 @@
-#include "frontend/startup.h"
+#include "app/startup.h"
 
 #include <cstdio>
 #include <cstdlib>

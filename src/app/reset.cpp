@@ -1,4 +1,4 @@
-#include "frontend/reset.h"
+#include "app/reset.h"
 
 #include "command/inputmode.h"
 #include "command/interpreter.h"

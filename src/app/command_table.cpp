@@ -29,6 +29,10 @@
 static int cmd_indent(Cmd& c) { return cmd_error(c); }
 
 // The order decides the abbreviations: a word names the first entry that begins with it.
+// Two rows are sentinels with lower-case letters, which no command word (taken in capitals)
+// can match past its first lower-case letter: "BLnixAB " keeps "BL" for a reserved name while
+// every longer word beginning with BL is no command, and "SORx    " makes "SO" and "SOR" reach
+// a handler that refuses the abbreviation, so that only "SORT" runs SORT.
 // clang-format off
 const CommandEntry command_table[kCommands] = {
     {"ADD     ", cmd_notyet},   {"ALLCHARS", cmd_notyet},  {"ARBCHAR ", cmd_notyet},
