@@ -13,6 +13,7 @@
 #include "frontend/editing.h"
 #include "frontend/keyboard.h"
 #include "frontend/screen.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
         const int rounds = 2000;
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
-            redraw_data = 1;
+            request_redraw(Redraw::data);
             draw_screen(1);
         }
         auto t1 = std::chrono::steady_clock::now();

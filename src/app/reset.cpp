@@ -19,12 +19,14 @@
 #include "frontend/profiles.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
+#include "services/ask.h"
 #include "services/debug.h"
 #include "services/ending.h"
 #include "services/external.h"
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/record.h"
+#include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -57,6 +59,8 @@ void reset_all() {
     debug_reset();
     // The front end.
     display_reset();
+    redraw_reset();
+    resume_requests = ResumeRequests{};
     screen_reset();
     keyboard_reset();
     fkeys_init();

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 
+#include "services/ask.h"
+
 // What a handler gets for one command. A handler reads its operands from `pos`, moves
 // `pos` behind them and keeps `end` (1 = only blanks follow up to the end of the text)
 // true to its position, as the operand scanners do.
@@ -45,7 +47,7 @@ struct DirectHandlers {
     Handler call;          // "_": CALL
     Handler point;         // a record number with nothing after it: POINT
     Handler variable;      // "&" statements
-    Handler end;           // END/QUIT, also when resume_end_request asks for it
+    Handler end;           // END/QUIT, also when resume_requests.end asks for it
     int (*resume_file)();  // reserved text code 1: FILE asks its question again
 };
 extern const DirectHandlers direct_handlers;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "command/cmd.h"
-#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -18,7 +18,8 @@ void input_begin() {
     input_insertion_point = active_workfile->current;
     input_follower = input_insertion_point->next;
     input_mode = 1;
-    redraw_status = 1;  // the screen's ruler spans the whole width and the status line shows I
+    request_redraw(
+        Redraw::status);  // the screen's ruler spans the whole width and the status line shows I
     input_line_count = 0;
 }
 
@@ -49,14 +50,14 @@ bool input_line(const char* text, size_t len) {
     w->count += 1;
     w->changed = 1;
     input_line_count += 1;
-    redraw_data = redraw_count = 1;
+    request_redraw(Redraw::data | Redraw::count);
     return true;
 }
 
 void input_end() {
     input_mode = 0;
-    redraw_data = 1;
-    redraw_status = 1;  // the screen's ruler and status line show input mode no more
+    request_redraw(Redraw::data);
+    request_redraw(Redraw::status);  // the screen's ruler and status line show input mode no more
     if (input_line_count > 0) {
         Workfile* w = active_workfile;
         if (input_follower)

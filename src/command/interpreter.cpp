@@ -4,8 +4,10 @@
 
 #include "command/inputmode.h"
 #include "frontend/display.h"
+#include "services/ask.h"
 #include "services/debug.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 int no_command_yet = 0;
@@ -59,19 +61,19 @@ static int numbered_line(Cmd& c) {
         w->current = n;
     }
     w->changed = 1;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return kCmdDone;
 }
 
 int run_command_line(char* text) {
     // The two resume codes count only while their question is pending: a typed control
     // character must never write a file without asking.
-    if (text[0] == '\1' && resume_file_request) {
-        resume_file_request = 0;
+    if (text[0] == '\1' && resume_requests.file) {
+        resume_requests.file = 0;
         return direct_handlers.resume_file();
     }
-    if (text[0] == '\2' && resume_end_request) {
-        resume_end_request = 0;
+    if (text[0] == '\2' && resume_requests.end) {
+        resume_requests.end = 0;
         Cmd c{text, text, text + 1, 1};
         return direct_handlers.end(c);
     }
@@ -84,8 +86,8 @@ int run_command_line(char* text) {
     char* p = text;
     for (;;) {
         Cmd c{text, p, p, 0};
-        if (resume_end_request) {
-            resume_end_request = 0;
+        if (resume_requests.end) {
+            resume_requests.end = 0;
             int r = direct_handlers.end(c);
             if (r != kCmdDone) return r;
             return kCmdDone;

@@ -11,6 +11,7 @@
 #include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -268,7 +269,7 @@ int cmd_move(Cmd& c) {
     int32_t k;
     if (check_run(r1, r2, p.two, cur, msg::target_in_move_area, k) || cmd_endcheck(c)) return 1;
     w->changed = 1;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     if (r2 == cur) return 0;
     Record* keep_set = w->set_line;
     int keep_state = w->set_state;
@@ -307,7 +308,7 @@ int cmd_display(Cmd& c) {
     bool all;
     if (read_count_or_all(c, n, all)) return 1;
     Workfile* w = active_workfile;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     if (all) {
         for (Record* r = w->top; r; r = r->next) show_record(w, r);
         return 0;

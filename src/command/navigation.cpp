@@ -4,16 +4,16 @@
 #include "command/linecmds.h"
 #include "command/operands.h"
 #include "command/scan.h"
-#include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 // Makes r the current line; the data area is redrawn only when the line changes.
 static void go_to(Record* r) {
     if (active_workfile->current != r) {
         active_workfile->current = r;
-        redraw_data = 1;
+        request_redraw(Redraw::data);
     }
 }
 
@@ -48,7 +48,7 @@ static int step(Cmd& c, bool forward) {
         r = to;
     }
     active_workfile->current = r;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return 0;
 }
 
@@ -96,7 +96,7 @@ int cmd_return(Cmd& c) {
         // The SET line was removed: go to the record before it and stop the text.
         show(msg::set_storage_changed);
         w->current = w->set_line;
-        redraw_data = 1;
+        request_redraw(Redraw::data);
         return 1;
     }
     go_to(w->set_line);

@@ -8,6 +8,7 @@
 #include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 // REKEY ? : base, increment and the ON/OFF state.
@@ -63,6 +64,6 @@ int cmd_rekey(Cmd& c) {
     int64_t v = base;
     for (Record* r = w->top->next; r; r = r->next, v += step) set_key(r, static_cast<int32_t>(v));
     show(msg::renumbered);
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool read_second(Cmd& c, First first, Second& second) {
 int activate(const char* name8) {
     if (Workfile* w = find_workfile(name8)) {
         active_workfile = w;
-        redraw_status = 1;
+        request_redraw(Redraw::status);
         return 0;
     }
     if (!create_workfile(name8)) return refuse(msg::no_storage);
@@ -103,7 +104,7 @@ int cmd_wf(Cmd& c) {
     if (first != First::kNone && !read_second(c, first, second)) return 1;
     switch (first) {
         case First::kNone:
-            if (active_workfile != main_workfile) redraw_status = 1;
+            if (active_workfile != main_workfile) request_redraw(Redraw::status);
             active_workfile = main_workfile;
             return 0;
         case First::kList:

@@ -14,6 +14,7 @@
 #include "edit/operands.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 int32_t length_after(int32_t length, int32_t c, int32_t old, int32_t new_length, int32_t filled) {
@@ -211,7 +212,7 @@ int cmd_change(Cmd& c) {
     if (ops.replacement_count > 0) {
         w->current = walk.last;
         w->changed = 1;
-        redraw_data = 1;
+        request_redraw(Redraw::data);
         show_formatted(msg::times_changed,
                        static_cast<int>(std::min<int64_t>(ops.replacement_count, INT32_MAX)));
     }

@@ -10,6 +10,7 @@
 #include "edit/operands.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 char locate_target[256];
@@ -91,7 +92,7 @@ int fail(const Search& s) {
 
 int found(Workfile* w, Record* r) {
     w->current = r;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return 0;
 }
 
@@ -204,7 +205,7 @@ int cmd_case(Cmd& c) {
     if (letters == 0) upper_input = insensitive = 0;
     if (upper_input >= 0) w->upper_input = upper_input;
     if (insensitive >= 0) w->case_insensitive = insensitive;
-    redraw_status = 1;  // the status line shows the upper-case indicator
+    request_redraw(Redraw::status);  // the status line shows the upper-case indicator
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 int translate = 1;
@@ -187,7 +188,7 @@ int cmd_replace(Cmd& c) {
             bool long_enough = o.replace_end != 0 && r->filled > o.replace_end;
             if (!(long_enough ? replace_range(w, r, o) : replace_over(w, r, o))) return false;
             w->changed = 1;
-            redraw_data = 1;
+            request_redraw(Redraw::data);
             return true;
         }))
         return 1;
@@ -264,6 +265,6 @@ int cmd_translat(Cmd& c) {
     if (walk.eof) show_message("EOF");
     if (!all) w->current = walk.last;
     if (changed) w->changed = 1;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -474,7 +475,7 @@ int cmd_sort(Cmd& c) {
         show(msg::set_storage_emptied);
     }
     w->changed = 1;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "edit/operands.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 int compress_min_blanks = 4;
@@ -167,7 +168,7 @@ int cmd_compress(Cmd& c) {
     if (walk.eof || all) w->current = w->last;
     if (t.tabs > 0) {
         w->changed = 1;
-        redraw_data = 1;
+        request_redraw(Redraw::data);
         report(t, msg::compressed_in_one_record, msg::compressed_in_records);
     }
     return 0;
@@ -189,7 +190,7 @@ int cmd_expand(Cmd& c) {
         return 1;
     if (t.tabs > 0) {
         w->changed = 1;
-        redraw_data = 1;
+        request_redraw(Redraw::data);
     }
     if (walk.stopped) return refuse(msg::no_storage);
     if (t.tabs == 0) {

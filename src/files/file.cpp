@@ -319,7 +319,7 @@ int confirm_and_write() {
             return cmd_end(quit);
         }
         if (yes == kAskResized) {  // the loop sets the screen up again and asks again
-            resume_file_request = 1;
+            resume_requests.file = 1;
             return kCmdFailed;
         }
         if (yes != 1) return refuse(msg::attention_data_not_saved);

@@ -22,6 +22,7 @@
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -343,7 +344,7 @@ void show_file_name(Workfile* w) {
     size_t n = std::strlen(w->file_name);
     std::memcpy(t->data() + 20, w->file_name, n);
     t->filled = t->length = 20 + static_cast<int32_t>(n);
-    redraw_status = redraw_data = 1;
+    request_redraw(Redraw::status | Redraw::data);
 }
 
 // The workfile is named after the file: FILE writes it back in the format it came in
@@ -425,7 +426,7 @@ int cmd_load(Cmd& c) {
         if (was_empty) show_file_name(w);
     }
     widen_key_field(w);
-    redraw_data = redraw_count = 1;
+    request_redraw(Redraw::data | Redraw::count);
     if (chk != kUsableDir) report_save_files(load_file_name);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "frontend/prefix.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 int key_field_typed[kMaxLines];
@@ -339,7 +340,7 @@ void save_pending_rows_of(const Record* r) {
 void redraw_keeping_cursor() {
     save_pending_rows();
     keep_cursor_and_messages = 1;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     redraw_level = 2;
 }
 
@@ -473,7 +474,7 @@ void shift_cursor(int row, int32_t rows_before, int32_t rows_after, Record* r, i
     for (int need = -cursor_row; need > 0 && w->current != r && w->current->prev;) {
         w->current = w->current->prev;
         need -= rows_for(w->current->length, w->lwwidth);
-        redraw_data = 1;
+        request_redraw(Redraw::data);
     }
     if (cursor_row < 0) cursor_row = 0;
     if (cursor_row > status_row) cursor_row = status_row;
@@ -605,7 +606,7 @@ bool run_prefix(int row) {
             break;
         case PrefixKind::block_mark:
             prefix_mark(r);
-            redraw_data = 1;
+            request_redraw(Redraw::data);
             break;
     }
     return true;
@@ -620,7 +621,7 @@ void commit_row(int row) {
     }
     w->changed = 1;
     w->current = r;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     int e = copy_of_row(row);
     if (e >= 0) commit_copy(static_cast<size_t>(e));
 }
@@ -919,7 +920,7 @@ void edit_delete_free() {
 void edit_restore() {
     undo_all_copies();
     forget_rows_state();
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     redraw_level = 2;
 }
 
@@ -1003,7 +1004,7 @@ void enter_rows() {
         // shows the records as they are.
         undo_all_copies();
         clear_marks(0);
-        redraw_data = 1;
+        request_redraw(Redraw::data);
     } else {
         commit_all_copies();
         if (last_enter_empty) {

@@ -7,6 +7,7 @@
 #include "command/operands.h"
 #include "frontend/screen.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 char fkey_text[kFkeys + 1][kFkeyText];
@@ -195,7 +196,7 @@ void page_function(bool forward, int step) {
         r = to;
     }
     w->current = r;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     redraw_level = 1;
 }
 

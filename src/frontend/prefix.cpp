@@ -2,6 +2,7 @@
 
 #include "command/interpreter.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 int block_mark_set = 0;
@@ -60,7 +61,7 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
     if (removed == 0) {
         w->current = r->prev;
         w->changed = 1;
-        redraw_data = redraw_count = 1;
+        request_redraw(Redraw::data | Redraw::count);
         return 0;
     }
     remove_records(w, r, l, removed);

@@ -18,6 +18,7 @@
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 Terminal* term = nullptr;
@@ -130,8 +131,8 @@ void build_status() {
 void status_step() {
     build_ruler();
     build_status();
-    redraw_count = 1;
-    redraw_status = 0;
+    request_redraw(Redraw::count);
+    clear_redraw(Redraw::status);
 }
 
 namespace {
@@ -291,12 +292,12 @@ void data_step() {
         keep_cursor_and_messages = 0;
         return;
     }
-    if (redraw_count) {
-        redraw_count = 0;
+    if (redraw_requested(Redraw::count)) {
+        clear_redraw(Redraw::count);
         write_count();
     }
     active_workfile->drawn_key_width = active_workfile->key_width;
-    redraw_data = 0;
+    clear_redraw(Redraw::data);
     area_step();
 }
 
@@ -526,7 +527,7 @@ int screen_after_resize() {
     if (scope || !line_mode_for_size || !window_resized) return scope;
     if (enter_screen_mode()) {
         compute_layout();
-        redraw_status = 1;
+        request_redraw(Redraw::status);
     }
     return scope;
 }
@@ -602,7 +603,8 @@ void compute_layout() {
     }
     std::memcpy(image_row(message_first_row + 1), "NORVA", 5);
     message_rows_used = 2;
-    redraw_status = redraw_data = redraw_count = 1;  // the image is blank: everything is drawn anew
+    request_redraw(Redraw::status | Redraw::data |
+                   Redraw::count);  // the image is blank: everything is drawn anew
 }
 
 int mask_unprintable(char* buf, int n) {
@@ -683,10 +685,10 @@ void draw_screen(int kind) {
     }
     switch (kind) {
         case 1:
-            if (redraw_status) {
+            if (redraw_requested(Redraw::status)) {
                 status_step();
                 data_step();
-            } else if (redraw_data) {
+            } else if (redraw_requested(Redraw::data)) {
                 data_step();
             } else {
                 area_step();
@@ -731,7 +733,7 @@ void screen_message(const char* text) {
             if (quit_requested) {
                 message_rows_used = 0;
                 screen_message("q");
-                resume_end_request = 1;
+                resume_requests.end = 1;
                 return;
             }
             if (window_resized) {
@@ -778,7 +780,7 @@ int cmd_skey(Cmd& c) {
     // Nothing is drawn in line mode: the width set is the width in force.
     if (!scope) w->drawn_key_width = n;
     if (scope) build_ruler();
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return 0;
 }
 
@@ -794,14 +796,14 @@ int cmd_lwwidth(Cmd& c) {
         if (n == 0 || n > 99999) return refuse(msg::wrong_parameter);
         w->lwwidth = n;
     }
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return 0;
 }
 
 int cmd_hexa(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
     hex_current_line = !hex_current_line;
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     return 0;
 }
 

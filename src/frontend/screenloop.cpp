@@ -10,8 +10,10 @@
 #include "frontend/display.h"
 #include "frontend/keyboard.h"
 #include "frontend/screen.h"
+#include "services/ask.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 
 namespace {
 
@@ -50,11 +52,11 @@ void screen_mode_loop() {
         }
         draw_screen(redraw_level);
         term->refresh();
-        if (resume_file_request) {
+        if (resume_requests.file) {
             resume('\1');
             continue;
         }
-        if (resume_end_request) {
+        if (resume_requests.end) {
             resume('\2');
             continue;
         }
@@ -94,7 +96,7 @@ int cmd_scope(Cmd& c) {
         case 0:
             if (!scope && enter_screen_mode()) {
                 compute_layout();
-                redraw_status = 1;
+                request_redraw(Redraw::status);
             }
             break;
         case 1:

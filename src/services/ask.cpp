@@ -7,6 +7,8 @@
 #include "services/interrupt.h"
 #include "services/messages.h"
 
+ResumeRequests resume_requests;
+
 int read_input_char() {
     for (;;) {
         // A Ctrl-C that came before the read began would otherwise wait for the next line.

@@ -3,6 +3,14 @@
 // shows the "press" prompt and reads one key through screen_hooks.ask.
 #pragma once
 
+// A question cut off by a new window size is asked again from the screen loop, through the
+// interpreter's reserved texts.
+struct ResumeRequests {
+    int file = 0;  // 1: FILE's question is asked again
+    int end = 0;   // 1: END/QUIT runs (again)
+};
+extern ResumeRequests resume_requests;
+
 // Answers other than yes and no.
 constexpr int kAskEnded = -1;        // the input has ended
 constexpr int kAskResized = -2;      // the window changed its size (screen mode)

@@ -17,6 +17,7 @@
 #include "frontend/display.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 int test[kChannels];
@@ -204,7 +205,7 @@ static void repair() {
         else
             r->filled = r->capacity;
         show_lengths(r);
-        redraw_data = 1;
+        request_redraw(Redraw::data);
         return;
     }
 }

@@ -653,7 +653,7 @@ int cmd_end(Cmd& c) {
         int a = ask_yes_no(msg::line_ask_stop, msg::screen_ask_stop);
         if (a == 1) return kCmdExit;
         if (a == kAskResized) {  // the loop sets the screen up again and asks again
-            resume_end_request = 1;
+            resume_requests.end = 1;
             return kCmdFailed;
         }
         if (a < 0 && quit_requested) {

@@ -11,6 +11,7 @@
 #include "services/ask.h"
 #include "services/debug.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 
 std::list<ManualEntry> manual_table;
 ManualEntry* default_manual_entry = nullptr;
@@ -43,7 +44,7 @@ bool run_external(const char* text) {
     std::printf("%s\n", message_text(msg::press_enter_when_seen));
     read_answer_char();  // up to the line feed; a Ctrl-C is acted on by the screen loop
     if (screen_hooks.resume) screen_hooks.resume();
-    redraw_status = redraw_data = redraw_count = 1;
+    request_redraw(Redraw::status | Redraw::data | Redraw::count);
     return started;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "frontend/display.h"
+#include "store/redraw.h"
 #include "store/signalhold.h"
 
 Workfile* main_workfile = nullptr;
@@ -73,7 +74,7 @@ Workfile* create_workfile(const char* name8) {
     tail->next = w;
     w->prev = tail;
     w->next = nullptr;
-    redraw_status = 1;
+    request_redraw(Redraw::status);
     return w;
 }
 
@@ -102,7 +103,7 @@ void delete_workfile(Workfile* w) {
         walk_workfile = main_workfile;  // never leave the walk pointer on a freed workfile
     std::free(w);
     active_workfile = main_workfile;
-    redraw_status = 1;
+    request_redraw(Redraw::status);
 }
 
 void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n) {
@@ -118,7 +119,7 @@ void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, 
         w->last = lastnew;
     w->count += n;
     w->changed = 1;
-    redraw_count = redraw_data = 1;
+    request_redraw(Redraw::count | Redraw::data);
 }
 
 void unlink_records(Workfile* w, Record* f, Record* l, int32_t n) {
@@ -150,7 +151,7 @@ void unlink_records(Workfile* w, Record* f, Record* l, int32_t n) {
     f->prev = nullptr;
     w->count -= n;
     w->changed = 1;
-    redraw_count = redraw_data = 1;
+    request_redraw(Redraw::count | Redraw::data);
     w->current = p;
 }
 
@@ -180,6 +181,6 @@ bool clear_workfile(Workfile* w) {
     }
     workfile_init_widths(w);
     free_record_chain(oldtop);
-    redraw_status = redraw_count = redraw_data = 1;
+    request_redraw(Redraw::status | Redraw::count | Redraw::data);
     return true;
 }

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/reset.h"
+#include "app/startup.h"
 #include "command/inputmode.h"
 #include "command/procedures.h"
 #include "command/variables.h"
@@ -22,9 +24,8 @@
 #include "edit/reshape.h"
 #include "edit/tabs.h"
 #include "frontend/display.h"
-#include "app/reset.h"
-#include "app/startup.h"
 #include "main_fixture.h"
+#include "services/ask.h"
 #include "services/interrupt.h"
 #include "services/messages.h"
 #include "store/workfile.h"
@@ -408,7 +409,7 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_EQ(run("x 'top'"), 0);
     EXPECT_EQ(run("&v+n;&v=7"), 0);
     EXPECT_EQ(run("cmdsep /"), 0);
-    resume_file_request = resume_end_request = 1;
+    resume_requests.file = resume_requests.end = 1;
     reset_all();
     EXPECT_EQ(locate_target_given, 0);
     EXPECT_EQ(locate_first_column, 1);
@@ -417,7 +418,7 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_STREQ(x_text, " ");
     EXPECT_EQ(var_count, 1);
     EXPECT_EQ(cmdsep, ';');
-    EXPECT_EQ(resume_file_request + resume_end_request, 0);
+    EXPECT_EQ(resume_requests.file + resume_requests.end, 0);
     screen_hooks.message = capture;  // reset_all took the fixture's hook as well
 }
 

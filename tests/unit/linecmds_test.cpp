@@ -10,6 +10,7 @@
 #include "command/inputmode.h"
 #include "main_fixture.h"
 #include "store/numbers.h"
+#include "store/redraw.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ TEST_F(LineCmdsTest, DeleteAllResetsTheWorkfile) {
     active_workfile->key_width = 3;
     active_workfile->zone_begin = 5;
     run("po 200;set");
-    redraw_status = 0;
+    clear_redraw(Redraw::status);
     EXPECT_EQ(run("de all"), 0);
     EXPECT_EQ(active_workfile->count, 0);
     EXPECT_EQ(active_workfile->current, active_workfile->top);
@@ -260,7 +261,7 @@ TEST_F(LineCmdsTest, DeleteAllResetsTheWorkfile) {
     EXPECT_EQ(active_workfile->changed, 0);
     EXPECT_EQ(active_workfile->key_width, 6);
     EXPECT_EQ(active_workfile->zone_begin, 1);
-    EXPECT_EQ(redraw_status, 1);
+    EXPECT_TRUE(redraw_requested(Redraw::status));
 }
 
 TEST_F(LineCmdsTest, RekeyFollowsTheIncrement) {

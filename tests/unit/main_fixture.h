@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
 #include "app/reset.h"
+#include "command/interpreter.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 #include "store/workfile.h"
 
 using Lines = std::vector<std::string>;
@@ -50,7 +51,7 @@ class MainFixture : public ::testing::Test {
         ASSERT_TRUE(init_active_workfile("MAIN    "));
         init_active_widths();
         message_language = 2;
-        redraw_data = redraw_count = redraw_status = 0;
+        clear_redraw(Redraw::data | Redraw::count | Redraw::status);
         shown.clear();
         screen_hooks.message = capture;
     }

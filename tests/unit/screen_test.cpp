@@ -5,14 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup.h"
 #include "command/inputmode.h"
 #include "fake_terminal.h"
 #include "frontend/keyboard.h"
 #include "frontend/screenloop.h"
-#include "app/startup.h"
 #include "main_fixture.h"
+#include "services/ask.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "store/redraw.h"
 
 class ScreenFixture : public MainFixture {
    protected:
@@ -31,7 +33,7 @@ class ScreenFixture : public MainFixture {
         keyboard_reset();
         escape_key_count = 0;
         quit_requested = 0;
-        resume_end_request = 0;
+        resume_requests.end = 0;
         MainFixture::TearDown();
     }
     // Enters screen mode on a lines x cols terminal, as start-up does.
@@ -137,7 +139,7 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
     EXPECT_EQ(active_workfile->screen_first, active_workfile->top);
     EXPECT_EQ(active_workfile->screen_last, active_workfile->last);
     active_workfile->count = 12345678;  // all eight digits, still ending before the cursor field
-    redraw_count = redraw_data = 1;
+    request_redraw(Redraw::count | Redraw::data);
     redraw();
     EXPECT_EQ(fake.line(24).substr(65), "12345678 19/ 1");
     active_workfile->count = 2;
@@ -167,7 +169,7 @@ TEST_F(ScreenFixture, KeysFlagsAndSubstitutedBytes) {
     EXPECT_EQ(fake.line(10), "000300.a.b.");
     EXPECT_EQ(std::memcmp(tab->data(), "a\tb\xc4", 4), 0);  // the record is unchanged
     active_workfile->top->next->mark = 'D';
-    redraw_data = 1;
+    request_redraw(Redraw::data);
     redraw();
     EXPECT_EQ(fake.line(8), "dd     plain");
 }
@@ -250,7 +252,7 @@ TEST_F(ScreenFixture, InterruptDuringTheWaitShowsQAndAsksForEnd) {
     fake.keys.push_back('a');
     show_message("last row");
     EXPECT_EQ(fake.line(16), "q");
-    EXPECT_EQ(resume_end_request, 1);
+    EXPECT_EQ(resume_requests.end, 1);
     EXPECT_EQ(message_rows_used, 1);
 }
 
@@ -447,7 +449,7 @@ TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
         window_resized = 1;
         EXPECT_EQ(screen_after_resize(), 1);
         EXPECT_EQ(status_row, 24);
-        EXPECT_EQ(redraw_status, 1);
+        EXPECT_TRUE(redraw_requested(Redraw::status));
         screen_leave();
     }
     // The window shrinks in screen mode and grows again.
@@ -483,7 +485,7 @@ TEST_F(ScreenFixture, ScopeLeavesAndEntersScreenMode) {
     EXPECT_FALSE(fake.started);
     EXPECT_EQ(run("scope"), 0);
     EXPECT_EQ(scope, 1);
-    EXPECT_EQ(redraw_status, 1);
+    EXPECT_TRUE(redraw_requested(Redraw::status));
     EXPECT_EQ(message_rows_used, 2);
     EXPECT_EQ(run("scope offf"), 1);
     EXPECT_EQ(fake.line(18), "Command in error: SCOPE offf");
@@ -539,13 +541,13 @@ TEST_F(ScreenFixture, ResizeDuringTheEndQuestionAsksAgainAfterTheNewScreen) {
     active_workfile->changed = 1;
     fake.keys.push_back(key::kResize);
     EXPECT_EQ(run("quit"), 1);
-    EXPECT_EQ(resume_end_request, 1);
+    EXPECT_EQ(resume_requests.end, 1);
     EXPECT_EQ(window_resized, 1);
     fake.resize(30, 100);
     ASSERT_EQ(screen_reenter(), 1);
     EXPECT_EQ(status_row, 29);
     EXPECT_EQ(active_workfile->pwwidth, 93);
-    resume_end_request = 0;
+    resume_requests.end = 0;
     active_workfile->changed = 0;
 }
 
@@ -600,7 +602,7 @@ TEST_F(ScreenFixture, NewWindowSizeDuringTheWaitRedrawsTheScreen) {
 TEST_F(ScreenFixture, FileNameStopsBeforeTheCountOnANarrowStatusLine) {
     ASSERT_TRUE(enter(10, 40));
     std::strcpy(active_workfile->file_name, "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt");
-    redraw_status = 1;
+    request_redraw(Redraw::status);
     redraw();
     EXPECT_EQ(fake.line(9), "    MAIN          aaaaaaaa      0  5/ 1");
     screen_leave();

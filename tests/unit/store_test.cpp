@@ -9,6 +9,7 @@
 
 #include "main_fixture.h"
 #include "store/record.h"
+#include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -84,12 +85,12 @@ TEST_F(StoreTest, InsertLinksChainAndRaisesFlags) {
     r1->next = r2;
     r2->prev = r1;
     active_workfile->changed = 0;
-    redraw_data = redraw_count = 0;
+    clear_redraw(Redraw::data | Redraw::count);
     link_records_after(active_workfile, a, r1, r2, 2);
     EXPECT_EQ(texts(active_workfile), (Texts{"a", "b", "c", "d"}));
     EXPECT_EQ(active_workfile->changed, 1);
-    EXPECT_EQ(redraw_data, 1);
-    EXPECT_EQ(redraw_count, 1);
+    EXPECT_TRUE(redraw_requested(Redraw::data));
+    EXPECT_TRUE(redraw_requested(Redraw::count));
     // After the last record the workfile's last moves on.
     Record* e = new_record("e", 1);
     link_records_after(active_workfile, active_workfile->last, e, e, 1);
@@ -268,7 +269,7 @@ TEST_F(StoreTest, ClearResetsEverySetting) {
     EXPECT_EQ(w->file_name_set, 0);
     EXPECT_STREQ(w->file_name, "");
     EXPECT_STREQ(w->top->key, "MAIN    ");
-    EXPECT_EQ(redraw_status, 1);
+    EXPECT_TRUE(redraw_requested(Redraw::status));
 }
 
 TEST_F(StoreTest, ClearingAnotherWorkfileKeepsTheActiveOne) {
