@@ -77,18 +77,23 @@ void put_record(Output& out, const Record* r, RecordForm form, bool last) {
     }
 }
 
-bool write_single(const Workfile* w, RecordForm form, struct stat* written) {
+// *on_disk describes the file afterwards when *known is set: as written, or with its old
+// text put back after a failed write in place.
+bool write_single(const Workfile* w, RecordForm form, struct stat* on_disk, bool* known) {
     long long size = 0;
     for (const Record* r = w->top->next; r; r = r->next) {
         if (!record_fits(r, form)) return false;
         size += record_size(r, form, !r->next);
     }
     Output out;
-    if (!out.open(dsnamefile, size)) return false;
-    for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
-    if (!out.commit()) return false;
-    *written = out.written();
-    return true;
+    bool ok = out.open(dsnamefile, size);
+    if (ok) {
+        for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
+        ok = out.commit();
+    }
+    *known = ok || out.restored();
+    if (*known) *on_disk = out.written();
+    return ok;
 }
 
 // How separator records look: "$$$name$$$", or a prefix and a suffix around the name.
@@ -324,13 +329,20 @@ int confirm_and_write() {
     }
     bool loaded = writes_loaded_file(w);
     bool ok;
+    bool known = false;
     struct stat written {};
     if (filechk == kUsableDir)
         ok = write_several(w);
     else
-        ok = write_single(w, RecordForm{w->width, loaded && w->loaded.varms != 0}, &written);
+        ok =
+            write_single(w, RecordForm{w->width, loaded && w->loaded.varms != 0}, &written, &known);
     trace("FILE |%s| %d", dsnamefile, ok ? 1 : 0);
-    if (!ok) return 1;
+    if (!ok) {
+        // A write in place that put the old text back leaves the file as it was known
+        // (its time is new); one that changed on disk before stays something to ask about.
+        if (loaded && known && disk == kAsKnown) remember_on_disk(w, written);
+        return 1;
+    }
     if (loaded) remember_on_disk(w, written);  // the file on disk is ours now
     show(msg::data_saved);
     w->changed = 0;
