@@ -282,13 +282,16 @@ bool writes_loaded_file(const Workfile* w) {
     return w->loaded.known && stat(dsnamefile, &st) == 0 && same_file(st, w->loaded);
 }
 
-enum DiskState { kAsKnown, kChangedOnDisk, kDeletedOnDisk };
+enum DiskState { kAsKnown, kChangedOnDisk, kDeletedOnDisk, kMadeOnDisk };
 
-// Whether the loaded file is still as LOAD read it or FILE last wrote it.
+// Whether the loaded file is still as LOAD read it or FILE last wrote it; a file that
+// LOAD did not find may have been made by somebody else since.
 DiskState disk_state(const Workfile* w) {
     const LoadedFile& f = w->loaded;
-    if (!f.known || !writes_loaded_file(w)) return kAsKnown;
     struct stat st;
+    if (f.absent && writes_loaded_file(w))
+        return stat(dsnamefile, &st) == 0 ? kMadeOnDisk : kAsKnown;
+    if (!f.known || !writes_loaded_file(w)) return kAsKnown;
     if (stat(dsnamefile, &st) != 0) return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
     bool same = same_file(st, f) && st.st_size == f.size && st.st_mtim.tv_sec == f.mtime_sec &&
                 st.st_mtim.tv_nsec == f.mtime_nsec;
@@ -302,7 +305,9 @@ int confirm_and_write() {
     Workfile* w = wakt;
     DiskState disk = disk_state(w);
     if (disk != kAsKnown)
-        showf(disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
+        showf(disk == kDeletedOnDisk ? msg::file_deleted_on_disk
+              : disk == kMadeOnDisk  ? msg::file_made_since_load
+                                     : msg::file_changed_on_disk,
               dsnamefile);
     if (exec2 && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
     if (!exec2) {
@@ -425,6 +430,7 @@ void file_reset() {
 void remember_on_disk(Workfile* w, const struct stat& st) {
     LoadedFile& f = w->loaded;
     f.known = 1;
+    f.absent = 0;
     f.device = static_cast<uint64_t>(st.st_dev);
     f.inode = static_cast<uint64_t>(st.st_ino);
     f.size = st.st_size;
