@@ -433,6 +433,13 @@ TEST_F(ReplaceTest, ATerminationRequestInPlaceLeavesTheCopyOfTheOldText) {
               std::string::npos)
         << said.str();
     EXPECT_NE(names.find("zoB."), std::string::npos) << names;  // the workfile was saved
+    // The dump names the copy too: a closed terminal took the message with it.
+    std::ifstream d(work + "/zoB.dmp");
+    std::stringstream dump;
+    dump << d.rdbuf();
+    EXPECT_NE(dump.str().find(path("f.txt") + " may be incomplete; its old text is in " + copy),
+              std::string::npos)
+        << dump.str();
 }
 
 // The temporary file goes when the rename fails because its directory was renamed
