@@ -331,6 +331,9 @@ int confirm_and_write() {
             return kCmdFailed;
         }
         if (yes != 1) return refuse(msg::attention_data_not_saved);
+        // The answer may have come long after the look at the file: one that changed
+        // on disk meanwhile is asked about again.
+        if (disk == kAsKnown && disk_state(w) != kAsKnown) return confirm_and_write();
     }
     bool loaded = writes_loaded_file(w);
     bool ok;
