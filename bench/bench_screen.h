@@ -43,7 +43,7 @@ inline void fill(long n) {
     char text[64];
     for (long i = 0; i < n; ++i) {
         int len = std::snprintf(text, sizeof text, "line %ld of the benchmark workfile", i);
-        Record* r = recnew(text, len);
+        Record* r = new_record(text, len);
         if (!r) {
             std::fputs("out of memory\n", stderr);
             std::exit(1);
@@ -56,10 +56,12 @@ inline void fill(long n) {
         r->prev = last;
         last = r;
     }
-    if (first) reclink_after(wakt, wakt->top, first, last, static_cast<int32_t>(n));
-    Record* mid = wakt->top;
+    if (first)
+        link_records_after(active_workfile, active_workfile->top, first, last,
+                           static_cast<int32_t>(n));
+    Record* mid = active_workfile->top;
     for (long i = 0; i < n / 2; ++i) mid = mid->next;
-    wakt->current = mid;
+    active_workfile->current = mid;
 }
 
 // The record counts to measure: the arguments, or 10 and 10,000,000. Returns how many.
@@ -80,14 +82,14 @@ inline void start_screen(CountingTerminal& t, long n) {
     screen_reset();
     edit_reset();
     fkeys_init();
-    wmain = wakt = new Workfile{};
-    wfini1("MAIN    ");
+    main_workfile = active_workfile = new Workfile{};
+    init_active_workfile("MAIN    ");
     term = &t;
     screen_skip_tty_check = true;
     screen_cols = t.cols();
-    wfini2();
+    init_active_widths();
     fill(n);
-    curses();
-    bilgro();
-    ausgab(1);
+    enter_screen_mode();
+    compute_layout();
+    draw_screen(1);
 }

@@ -36,38 +36,38 @@ int main(int argc, char** argv) {
         // Overtype one character of the current line, then Enter.
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
-            zl = zlc;
-            sp = wakt->key_width + 1;
+            cursor_row = current_line_row;
+            cursor_col = active_workfile->key_width + 1;
             edit_type('a' + i % 26);
             edit_enter();
         }
         double enter = per_round_us(t0, rounds);
         t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
-            zl = zlc;
-            sp = wakt->key_width + 1;
+            cursor_row = current_line_row;
+            cursor_col = active_workfile->key_width + 1;
             edit_type('a' + i % 26);
             edit_enter();
-            ausgab(art);
+            draw_screen(redraw_level);
         }
         double with_redraw = per_round_us(t0, rounds);
         // Characters handed to the terminal layer by one typed character.
-        zl = zlc;
-        sp = wakt->key_width + 2;
+        cursor_row = current_line_row;
+        cursor_col = active_workfile->key_width + 2;
         long c0 = t.chars;
         edit_type('x');
-        ausgab(art);
+        draw_screen(redraw_level);
         long overwrite = t.chars - c0;
         edit_restore();
-        ausgab(art);
+        draw_screen(redraw_level);
         std::printf(
             "%9ld records: overtype + Enter %6.2f us, with the redraw %7.2f us; "
             "characters to the terminal layer for one overtyped character: %ld\n",
             sizes[s], enter, with_redraw, overwrite);
         screen_leave();
         term = nullptr;
-        recfree_chain(wakt->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        free_record_chain(active_workfile->top);
+        delete main_workfile;
+        main_workfile = active_workfile = nullptr;
     }
 }

@@ -24,19 +24,19 @@ int main(int argc, char** argv) {
         const int rounds = 2000;
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
-            dataend = 1;
-            ausgab(1);
+            redraw_data = 1;
+            draw_screen(1);
         }
         auto t1 = std::chrono::steady_clock::now();
         double us = std::chrono::duration<double, std::micro>(t1 - t0).count() / rounds;
         long c0 = t.chars;
-        ausgab(4);
+        draw_screen(4);
         long cursor = t.chars - c0;
         c0 = t.chars;
-        ausgab(5);
+        draw_screen(5);
         long move = t.chars - c0;
         c0 = t.chars;
-        ausgab(2);
+        draw_screen(2);
         long data = t.chars - c0;
         std::printf(
             "%9ld records: full redraw of 50x200 %8.1f us; characters to the terminal "
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
             sizes[s], us, cursor, move, data);
         screen_leave();
         term = nullptr;
-        recfree_chain(wakt->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        free_record_chain(active_workfile->top);
+        delete main_workfile;
+        main_workfile = active_workfile = nullptr;
     }
 }

@@ -7,7 +7,7 @@
 char cmdsep = ';';
 
 int cmd_error(Cmd& c) {
-    showf(msg::command_in_error, c.start);
+    show_formatted(msg::command_in_error, c.start);
     return kCmdFailed;
 }
 
@@ -27,7 +27,7 @@ int refuse(int n) {
 }
 
 int refuse(const Cmd& c, int n) {
-    showf(n, c.start);
+    show_formatted(n, c.start);
     return kCmdFailed;
 }
 

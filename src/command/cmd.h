@@ -1,7 +1,7 @@
 // What every command family needs: the context a handler gets, the results it returns, the
 // command separator, the end-of-command test and the character helpers. A leaf: families
 // include this, not the interpreter; the interpreter reaches the families only through
-// beftab, which is defined at the top (frontend/beftab.cpp).
+// command_table, which is defined at the top (frontend/command_table.cpp).
 #pragma once
 #include <cstddef>
 
@@ -15,11 +15,11 @@ struct Cmd {
     int end;      // 1 when nothing but blanks follows pos
 };
 
-// The results of handlers and of ausfue.
+// The results of handlers and of run_command_line.
 enum : int {
     kCmdDone = 0,    // done
     kCmdFailed = 1,  // failed after showing a message: the rest of the text is skipped
-    kCmdEmpty = 2,   // the text held no command (ausfue only)
+    kCmdEmpty = 2,   // the text held no command (run_command_line only)
     kCmdExit = 5,    // end the program
 };
 
@@ -34,18 +34,18 @@ struct CommandEntry {
 // The command table. The order decides the abbreviations: a word names the first entry
 // that begins with it.
 constexpr int kCommands = 113;
-extern const CommandEntry beftab[kCommands];
+extern const CommandEntry command_table[kCommands];
 
 // The handlers that the interpreter runs without a command word: the signs "-", "+" and
 // "_", a record number alone, the "&" statements, and the two resumed questions. Defined
-// beside beftab, so that the interpreter needs no family's header.
+// beside command_table, so that the interpreter needs no family's header.
 struct DirectHandlers {
     Handler up;            // "-": UP
     Handler next;          // "+": NEXT
     Handler call;          // "_": CALL
     Handler point;         // a record number with nothing after it: POINT
     Handler variable;      // "&" statements
-    Handler end;           // END/QUIT, also when frage2 asks for it
+    Handler end;           // END/QUIT, also when resume_end_request asks for it
     int (*resume_file)();  // reserved text code 1: FILE asks its question again
 };
 extern const DirectHandlers direct_handlers;

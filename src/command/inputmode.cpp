@@ -9,22 +9,22 @@
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
-int inputm = 0;
-int32_t inputi = 0;
-Record* nchs = nullptr;
-Record* inpins = nullptr;
+int input_mode = 0;
+int32_t input_line_count = 0;
+Record* input_follower = nullptr;
+Record* input_insertion_point = nullptr;
 
 void input_begin() {
-    inpins = wakt->current;
-    nchs = inpins->next;
-    inputm = 1;
-    wfaend = 1;  // the screen's ruler spans the whole width and the status line shows I
-    inputi = 0;
+    input_insertion_point = active_workfile->current;
+    input_follower = input_insertion_point->next;
+    input_mode = 1;
+    redraw_status = 1;  // the screen's ruler spans the whole width and the status line shows I
+    input_line_count = 0;
 }
 
 bool input_line(const char* text, size_t len) {
-    Workfile* w = wakt;
-    Record* r = recnew(text, static_cast<int32_t>(len));
+    Workfile* w = active_workfile;
+    Record* r = new_record(text, static_cast<int32_t>(len));
     if (!r) {
         show(msg::no_storage);
         return false;
@@ -48,29 +48,31 @@ bool input_line(const char* text, size_t len) {
     w->current = r;
     w->count += 1;
     w->changed = 1;
-    inputi += 1;
-    dataend = zzaend = 1;
+    input_line_count += 1;
+    redraw_data = redraw_count = 1;
     return true;
 }
 
-void inpend() {
-    inputm = 0;
-    dataend = 1;
-    wfaend = 1;  // the screen's ruler and status line show input mode no more
-    if (inputi > 0) {
-        Workfile* w = wakt;
-        if (nchs)
-            nchs->prev = w->current;
+void input_end() {
+    input_mode = 0;
+    redraw_data = 1;
+    redraw_status = 1;  // the screen's ruler and status line show input mode no more
+    if (input_line_count > 0) {
+        Workfile* w = active_workfile;
+        if (input_follower)
+            input_follower->prev = w->current;
         else
             w->last = w->current;
-        if (int m = numein(w, inpins, nchs, inputi)) show(m);
-        inputi = 0;
+        if (int m = number_inserted(w, input_insertion_point, input_follower, input_line_count))
+            show(m);
+        input_line_count = 0;
     }
-    nchs = inpins = nullptr;  // no pointer of a closed input mode outlives its records
+    input_follower = input_insertion_point =
+        nullptr;  // no pointer of a closed input mode outlives its records
 }
 
 void inputmode_reset() {
-    inputm = 0;
-    inputi = 0;
-    nchs = inpins = nullptr;
+    input_mode = 0;
+    input_line_count = 0;
+    input_follower = input_insertion_point = nullptr;
 }

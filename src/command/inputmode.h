@@ -10,10 +10,11 @@
 // line without end (an endless stream) must not take every byte of memory.
 constexpr size_t kInputLineMax = size_t{1} << 20;
 
-extern int inputm;      // input mode is active
-extern int32_t inputi;  // lines added in this input mode
-extern Record* nchs;    // the record that followed the insertion point
-extern Record* inpins;  // the insertion point: the current line when input mode began
+extern int input_mode;            // input mode is active
+extern int32_t input_line_count;  // lines added in this input mode
+extern Record* input_follower;    // the record that followed the insertion point
+extern Record*
+    input_insertion_point;  // the insertion point: the current line when input mode began
 
 // Back to the state at start: input mode off.
 void inputmode_reset();
@@ -24,4 +25,4 @@ void input_begin();
 // (the line is then not added and "No storage available" has been shown).
 bool input_line(const char* text, size_t len);
 // Ends input mode: numbers the new lines and closes the chain.
-void inpend();
+void input_end();

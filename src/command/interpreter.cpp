@@ -8,15 +8,15 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int zeileleer = 0;
+int no_command_yet = 0;
 
-void interpreter_reset() { zeileleer = 0; }
+void interpreter_reset() { no_command_yet = 0; }
 
 int lookup_command(const char* word, size_t n) {
     for (int i = 0; i < kCommands; ++i) {
-        int cmp = std::strncmp(word, beftab[i].name, n);
+        int cmp = std::strncmp(word, command_table[i].name, n);
         if (cmp == 0) return i;
-        if (cmp < 0 && word[0] != beftab[i].name[0]) return -1;
+        if (cmp < 0 && word[0] != command_table[i].name[0]) return -1;
     }
     return -1;
 }
@@ -39,39 +39,39 @@ static int numbered_line(Cmd& c) {
     char* textp = (*p == ' ') ? p + 1 : p;
     size_t len = std::strlen(textp);
     while (len > 0 && textp[len - 1] == ' ') --len;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     Record* r = w->top->next;
     while (r && std::strcmp(r->key, key) < 0) r = r->next;
     if (r && std::strcmp(r->key, key) == 0) {
-        Record* g = recensure(w, r, static_cast<int32_t>(len));
+        Record* g = ensure_record_room(w, r, static_cast<int32_t>(len));
         if (!g) return refuse(msg::no_storage);
         std::memcpy(g->data(), textp, len);
         if (w->upper_input) upcase(g->data(), len);
         g->filled = g->length = static_cast<int32_t>(len);
         w->current = g;
     } else {
-        Record* n = recnew(textp, static_cast<int32_t>(len));
+        Record* n = new_record(textp, static_cast<int32_t>(len));
         if (!n) return refuse(msg::no_storage);
         if (w->upper_input) upcase(n->data(), len);
         std::memcpy(n->key, key, 9);
         Record* a = r ? r->prev : w->last;
-        reclink_after(w, a, n, n, 1);
+        link_records_after(w, a, n, n, 1);
         w->current = n;
     }
     w->changed = 1;
-    dataend = 1;
+    redraw_data = 1;
     return kCmdDone;
 }
 
-int ausfue(char* text) {
+int run_command_line(char* text) {
     // The two resume codes count only while their question is pending: a typed control
     // character must never write a file without asking.
-    if (text[0] == '\1' && frage1) {
-        frage1 = 0;
+    if (text[0] == '\1' && resume_file_request) {
+        resume_file_request = 0;
         return direct_handlers.resume_file();
     }
-    if (text[0] == '\2' && frage2) {
-        frage2 = 0;
+    if (text[0] == '\2' && resume_end_request) {
+        resume_end_request = 0;
         Cmd c{text, text, text + 1, 1};
         return direct_handlers.end(c);
     }
@@ -79,13 +79,13 @@ int ausfue(char* text) {
     // Input mode holds an insertion point between two records; a command may insert,
     // move or free records there, or switch the workfile. So input mode ends, and its
     // lines are numbered, before any command runs.
-    if (inputm) inpend();
-    zeileleer = 1;
+    if (input_mode) input_end();
+    no_command_yet = 1;
     char* p = text;
     for (;;) {
         Cmd c{text, p, p, 0};
-        if (frage2) {
-            frage2 = 0;
+        if (resume_end_request) {
+            resume_end_request = 0;
             int r = direct_handlers.end(c);
             if (r != kCmdDone) return r;
             return kCmdDone;
@@ -101,13 +101,13 @@ int ausfue(char* text) {
             ++seen;
         }
         if (seen >= limit || *p == '\0') {
-            if (zeileleer) {
-                eazone("NORVA");
+            if (no_command_yet) {
+                show_message("NORVA");
                 return kCmdEmpty;
             }
             return kCmdDone;
         }
-        zeileleer = 0;
+        no_command_yet = 0;
         c.pos = p;
         int r;
         if (is_letter(*p)) {
@@ -119,7 +119,7 @@ int ausfue(char* text) {
             int idx = lookup_command(w, n);
             if (idx < 0) return refuse(msg::no_such_command);
             c.pos = skip_blanks(p, c.end);
-            r = beftab[idx].handler(c);
+            r = command_table[idx].handler(c);
         } else if (is_digit(*p)) {
             return numbered_line(c);
         } else if (*p == '&') {
@@ -143,7 +143,7 @@ int ausfue(char* text) {
         if (r != kCmdDone) return r;
         if (c.end || *c.pos == '\0') return kCmdDone;
         if (c.pos <= c.start) {
-            profeh(1, 0);  // a handler succeeded without moving: never loop on it
+            report_internal_error(1, 0);  // a handler succeeded without moving: never loop on it
             return kCmdFailed;
         }
         p = c.pos;

@@ -1,5 +1,5 @@
 // The command interpreter: splits a command text at the separator, resolves each command
-// word through beftab and runs its handler against the active workfile.
+// word through command_table and runs its handler against the active workfile.
 #pragma once
 #include <cstddef>
 
@@ -8,14 +8,14 @@
 // Characters of a command line that line mode reads and runs; a longer line is refused.
 constexpr int kCommandLineMax = 255;
 
-extern int zeileleer;  // no command start found yet in the current text
+extern int no_command_yet;  // no command start found yet in the current text
 
 // Back to the state at start (the separator itself belongs to proc_reset).
 void interpreter_reset();
 
 // Executes one command text: kCmdDone, kCmdFailed (a command failed), kCmdEmpty (empty text) or
 // kCmdExit.
-int ausfue(char* text);
+int run_command_line(char* text);
 
 // The command index that a word of n capital letters reaches, or -1.
 int lookup_command(const char* word, size_t n);

@@ -16,20 +16,20 @@
 
 namespace {
 
-// A record-number operand as getnum read it.
+// A record-number operand as scan_record_number read it.
 struct Operand {
     char num[9];
-    int kind;  // numt: 1 digits, 3 symbolic
+    int kind;  // number_kind: 1 digits, 3 symbolic
 };
 
-// Reads one record number at c.pos; returns getnum's prmt (3 = read).
+// Reads one record number at c.pos; returns scan_record_number's number_scan_result (3 = read).
 int read_number(Cmd& c, Operand& op) {
-    getnum(c.pos, c.end);
-    if (prmt == 3) {
-        std::memcpy(op.num, numc, 9);
-        op.kind = numt;
+    scan_record_number(c.pos, c.end);
+    if (number_scan_result == 3) {
+        std::memcpy(op.num, number_text, 9);
+        op.kind = number_kind;
     }
-    return prmt;
+    return number_scan_result;
 }
 
 void star(Operand& op) {
@@ -43,8 +43,8 @@ bool more_operands(const Cmd& c) { return !at_command_end(c); }
 // Resolves op in w; shows the message and returns 1 when no record answers to it.
 int resolve(Workfile* w, const Operand& op, Record*& r) {
     char key[9];
-    int rc = crenum(w, op.kind, op.num, &r, key);
-    return rc == kFound ? 0 : crenum_error(rc, op.num);
+    int rc = lookup_record(w, op.kind, op.num, &r, key);
+    return rc == kFound ? 0 : lookup_record_error(rc, op.num);
 }
 
 // The records from f to l in list order: their number, or 0 when l does not follow f.
@@ -80,9 +80,9 @@ int read_pair(Cmd& c, int at_end, int at_sep, bool second_is_current, Pair& p) {
     p.two = more_operands(c);
     if (p.two && read_number(c, o2) != 3) return cmd_error(c);
     if (!p.two && second_is_current) star(o2);
-    if (resolve(wakt, o1, p.r1)) return 1;
+    if (resolve(active_workfile, o1, p.r1)) return 1;
     p.r2 = p.r1;
-    if ((p.two || second_is_current) && resolve(wakt, o2, p.r2)) return 1;
+    if ((p.two || second_is_current) && resolve(active_workfile, o2, p.r2)) return 1;
     return 0;
 }
 
@@ -92,10 +92,11 @@ int read_pair(Cmd& c, int at_end, int at_sep, bool second_is_current, Pair& p) {
 // message.
 int check_run(Record* r1, Record* r2, bool two, Record* cur, int inside, int32_t& k) {
     if (two) {
-        int32_t v1 = keyval(r1->key);
-        int32_t v2 = keyval(r2->key);
+        int32_t v1 = key_to_number(r1->key);
+        int32_t v2 = key_to_number(r2->key);
         if (v2 < v1) return refuse(msg::first_number_larger);
-        if (cur && keyval(cur->key) >= v1 && keyval(cur->key) < v2) return refuse(inside);
+        if (cur && key_to_number(cur->key) >= v1 && key_to_number(cur->key) < v2)
+            return refuse(inside);
     }
     k = run_length(r1, r2);
     if (k == 0) return refuse(msg::first_number_larger);
@@ -115,9 +116,9 @@ int read_count_or_all(Cmd& c, int32_t& n, bool& all) {
 void insert_after_current(Workfile* w, Record* first, Record* last, int32_t k) {
     Record* a = w->current;
     Record* s = a->next;
-    reclink_after(w, a, first, last, k);
+    link_records_after(w, a, first, last, k);
     w->current = last;
-    if (int m = numein(w, a, s, k)) show(m);
+    if (int m = number_inserted(w, a, s, k)) show(m);
 }
 
 // Copies of the k records from f, each with `filled` bytes (length kept); null when
@@ -127,12 +128,13 @@ Record* copy_run(Record* f, int32_t k, Record*& last) {
     last = nullptr;
     Record* r = f;
     for (int32_t i = 0; i < k; ++i, r = r->next) {
-        Record* n = recnew(r->data(), r->filled);
+        Record* n = new_record(r->data(), r->filled);
         if (!n) {
-            recfree_chain(first);
+            free_record_chain(first);
             return nullptr;
         }
-        n->length = r->length;  // recnew leaves the mark blank: a pending dd stays with its record
+        n->length =
+            r->length;  // new_record leaves the mark blank: a pending dd stays with its record
         if (last) {
             last->next = n;
             n->prev = last;
@@ -152,11 +154,11 @@ int cmd_input(Cmd& c) {
         return refuse(msg::input);
     }
     if (*c.pos == cmdsep) return cmd_error(c);
-    if (getket(c.pos, c.end)) return 1;
+    if (scan_string(c.pos, c.end)) return 1;
     if (cmd_endcheck(c)) return 1;
-    Record* r = recnew(kette, kettel);
+    Record* r = new_record(scanned_string, scanned_string_length);
     if (!r) return refuse(msg::no_storage);
-    insert_after_current(wakt, r, r, 1);
+    insert_after_current(active_workfile, r, r, 1);
     return 0;
 }
 
@@ -164,9 +166,9 @@ int cmd_delete(Cmd& c) {
     int32_t n;
     bool all;
     if (read_count_or_all(c, n, all)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (all) {
-        if (!wfclear(w)) return refuse(msg::no_storage);
+        if (!clear_workfile(w)) return refuse(msg::no_storage);
         return 0;
     }
     if (w->current == w->top) {
@@ -178,22 +180,22 @@ int cmd_delete(Cmd& c) {
     Record* l = f;
     int32_t k = 1;
     for (; k < n && l->next; ++k) l = l->next;
-    recremove(w, f, l, k);
-    if (k < n) eazone("EOF");
+    remove_records(w, f, l, k);
+    if (k < n) show_message("EOF");
     return 0;
 }
 
 int cmd_deletel(Cmd& c) {
     Pair p;
     if (read_pair(c, msg::command_in_error, msg::operand_missing, false, p)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (p.r1 == w->top) {
         show_top_not(msg::deletable);
         return 1;
     }
     int32_t k;
     if (check_run(p.r1, p.r2, p.two, nullptr, 0, k) || cmd_endcheck(c)) return 1;
-    recremove(w, p.r1, p.r2, k);
+    remove_records(w, p.r1, p.r2, k);
     return 0;
 }
 
@@ -202,23 +204,23 @@ int cmd_deletel(Cmd& c) {
 static int copy_operands(Cmd& c, Operand& o2, bool& two, Workfile*& src) {
     two = false;
     if (!more_operands(c)) return 0;
-    int p = read_number(c, o2);  // a plain word (prmt 2) leaves c.pos on it
+    int p = read_number(c, o2);  // a plain word (number_scan_result 2) leaves c.pos on it
     if (p == 3) {
         two = true;
         if (!more_operands(c)) return 0;
     } else if (p != 2) {
         return cmd_error(c);
     }
-    getwfn(c.pos, c.end);
-    if (prmt == 3) return 1;
-    if (prmt != 2) return cmd_error(c);
-    src = wffind(ch8);
+    scan_workfile_name(c.pos, c.end);
+    if (number_scan_result == 3) return 1;
+    if (number_scan_result != 2) return cmd_error(c);
+    src = find_workfile(scanned_workfile_name);
     if (!src) return refuse(msg::workfile_not_found);
     return 0;
 }
 
 int cmd_copy(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     Workfile* src = w;
     Record* r1 = w->current;
     Record* r2 = r1;
@@ -245,7 +247,7 @@ int cmd_copy(Cmd& c) {
         first = copy_run(r1, k, last);
     } else {
         // A single record is copied as it is shown: its length, not its filled bytes.
-        first = last = recnew(r1->data(), r1->length);
+        first = last = new_record(r1->data(), r1->length);
     }
     if (!first) return refuse(msg::no_storage);
     insert_after_current(w, first, last, k);
@@ -255,7 +257,7 @@ int cmd_copy(Cmd& c) {
 int cmd_move(Cmd& c) {
     Pair p;
     if (read_pair(c, msg::parameter_missing, msg::parameter_missing, false, p)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     Record* r1 = p.r1;
     Record* r2 = p.r2;
     if (r1 == w->top) {
@@ -266,23 +268,23 @@ int cmd_move(Cmd& c) {
     int32_t k;
     if (check_run(r1, r2, p.two, cur, msg::target_in_move_area, k) || cmd_endcheck(c)) return 1;
     w->changed = 1;
-    dataend = 1;
+    redraw_data = 1;
     if (r2 == cur) return 0;
     Record* keep_set = w->set_line;
     int keep_state = w->set_state;
     Record* s;  // the record after the moved ones, once they are in place
     {
-        SignalHold hold;          // the moved records belong to no list until linked again
-        recunlink(w, r1, r2, k);  // a single moved SET line passes to its predecessor
+        SignalHold hold;               // the moved records belong to no list until linked again
+        unlink_records(w, r1, r2, k);  // a single moved SET line passes to its predecessor
         if (p.two) {
             w->set_line = keep_set;
             w->set_state = keep_state;
         }
         s = cur->next;
-        reclink_after(w, cur, r1, r2, k);
+        link_records_after(w, cur, r1, r2, k);
         w->current = r2;
     }
-    if (int m = numein(w, cur, s, k)) show(m);
+    if (int m = number_inserted(w, cur, s, k)) show(m);
     return 0;
 }
 
@@ -293,10 +295,10 @@ int cmd_count(Cmd& c) {
     Record* r1 = p.r1;
     Record* r2 = p.r2;
     int32_t k = 0;
-    if (keyval(r2->key) >= keyval(r1->key)) k = run_length(r1, r2);
+    if (key_to_number(r2->key) >= key_to_number(r1->key)) k = run_length(r1, r2);
     if (k == 0) k = -run_length(r2, r1);
-    std::snprintf(meldung, sizeof meldung, "%-d", k);
-    eazone(meldung);
+    std::snprintf(report_buffer, sizeof report_buffer, "%-d", k);
+    show_message(report_buffer);
     return 0;
 }
 
@@ -304,8 +306,8 @@ int cmd_display(Cmd& c) {
     int32_t n;
     bool all;
     if (read_count_or_all(c, n, all)) return 1;
-    Workfile* w = wakt;
-    dataend = 1;
+    Workfile* w = active_workfile;
+    redraw_data = 1;
     if (all) {
         for (Record* r = w->top; r; r = r->next) show_record(w, r);
         return 0;
@@ -316,7 +318,7 @@ int cmd_display(Cmd& c) {
         w->current = r;
         if (i + 1 == n) break;
         if (!r->next) {
-            eazone("EOF");
+            show_message("EOF");
             break;
         }
         r = r->next;
@@ -364,7 +366,7 @@ void format_record_line(const Workfile* w, const Record* r, char* buf, size_t si
     char marker = ' ';
     if (odd)
         marker = '.';
-    else if (!top && digits && std::strcmp(r->key, snumgs[kw]) > 0)
+    else if (!top && digits && std::strcmp(r->key, max_key_for_digits[kw]) > 0)
         marker = '*';
     head[n++] = marker;
     // Copy what fits; bytes outside printable ASCII are shown as ".".
@@ -385,5 +387,5 @@ void show_record(const Workfile* w, const Record* r) {
     // Sized by what is shown, not by the record: a record may hold megabytes.
     std::string buf(static_cast<size_t>(10 + shown_length(w, r)), '\0');
     format_record_line(w, r, buf.data(), buf.size());
-    eazone(buf.c_str());
+    show_message(buf.c_str());
 }

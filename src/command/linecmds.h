@@ -19,5 +19,5 @@ struct Workfile;
 // Formats the record display line of record r of workfile w (key field, marker, text)
 // into buf, cut at size.
 void format_record_line(const Workfile* w, const Record* r, char* buf, size_t size);
-// Shows the record display line of r through eazone.
+// Shows the record display line of r through show_message.
 void show_record(const Workfile* w, const Record* r);

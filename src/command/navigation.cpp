@@ -11,21 +11,21 @@
 
 // Makes r the current line; the data area is redrawn only when the line changes.
 static void go_to(Record* r) {
-    if (wakt->current != r) {
-        wakt->current = r;
-        dataend = 1;
+    if (active_workfile->current != r) {
+        active_workfile->current = r;
+        redraw_data = 1;
     }
 }
 
 int cmd_top(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
-    go_to(wakt->top);
+    go_to(active_workfile->top);
     return 0;
 }
 
 int cmd_bottom(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
-    go_to(wakt->last);
+    go_to(active_workfile->last);
     return 0;
 }
 
@@ -41,14 +41,14 @@ static int read_step(Cmd& c, int32_t& n) {
 static int step(Cmd& c, bool forward) {
     int32_t n;
     if (read_step(c, n)) return 1;
-    Record* r = wakt->current;
+    Record* r = active_workfile->current;
     for (int32_t i = 0; i < n; ++i) {
         Record* to = forward ? r->next : r->prev;
         if (!to) return refuse(forward ? msg::end_of_data : msg::begin_of_data);
         r = to;
     }
-    wakt->current = r;
-    dataend = 1;
+    active_workfile->current = r;
+    redraw_data = 1;
     return 0;
 }
 
@@ -57,12 +57,13 @@ int cmd_up(Cmd& c) { return step(c, false); }
 
 int cmd_point(Cmd& c) {
     if (c.end) return refuse(msg::parameter_missing);
-    getnum(c.pos, c.end);
-    if (prmt == 0) return refuse(msg::parameter_missing);
-    if (prmt != 3) return cmd_error(c);
+    scan_record_number(c.pos, c.end);
+    if (number_scan_result == 0) return refuse(msg::parameter_missing);
+    if (number_scan_result != 3) return cmd_error(c);
     Record* found = nullptr;
     char key[9];
-    if (int rc = crenum(wakt, numt, numc, &found, key)) return crenum_error(rc, numc);
+    if (int rc = lookup_record(active_workfile, number_kind, number_text, &found, key))
+        return lookup_record_error(rc, number_text);
     if (cmd_endcheck(c)) return 1;
     go_to(found);
     return 0;
@@ -72,7 +73,7 @@ int cmd_point(Cmd& c) {
 static int set_show(Cmd& c) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (w->set_state == 0) return refuse(msg::set_storage_unused);
     if (w->set_state == 2) show(msg::set_storage_changed);
     show_record(w, w->set_line);
@@ -82,20 +83,20 @@ static int set_show(Cmd& c) {
 int cmd_set(Cmd& c) {
     if (*c.pos == '?') return set_show(c);
     if (cmd_endcheck(c)) return 1;
-    wakt->set_line = wakt->current;
-    wakt->set_state = 1;
+    active_workfile->set_line = active_workfile->current;
+    active_workfile->set_state = 1;
     return 0;
 }
 
 int cmd_return(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (w->set_state == 0) return refuse(msg::set_storage_unused);
     if (w->set_state == 2) {
         // The SET line was removed: go to the record before it and stop the text.
         show(msg::set_storage_changed);
         w->current = w->set_line;
-        dataend = 1;
+        redraw_data = 1;
         return 1;
     }
     go_to(w->set_line);

@@ -4,24 +4,24 @@
 #include "store/workfile.h"
 
 int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required) {
-    int code = getciv(c.pos, c.end);
+    int code = scan_columns(c.pos, c.end);
     if (code == kScanOk) {
-        a = spaa;
-        e = spae;
+        a = scanned_begin_column;
+        e = scanned_end_column;
         return 0;
     }
     if (code != kNoColumns) return scan_error(code, c.start);
     if (required) return cmd_error(c);
-    a = wakt->zone_begin;
-    e = wakt->zone_end;
+    a = active_workfile->zone_begin;
+    e = active_workfile->zone_end;
     return 0;
 }
 
 int read_count(Cmd& c, int32_t& n, const CountRule& rule) {
-    int code = getzhl(c.pos, c.end);
+    int code = scan_number(c.pos, c.end);
     if (code != kScanOk) return scan_error(code, c.start);
-    if (zahl < rule.lo || zahl > rule.hi) return refuse(rule.refusal);
-    n = zahl;
+    if (scanned_number < rule.lo || scanned_number > rule.hi) return refuse(rule.refusal);
+    n = scanned_number;
     return 0;
 }
 

@@ -12,12 +12,12 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char xinh[kProcSize + 1] = " ";
-char yinh[kProcSize + 1] = " ";
-int32_t xanz, yanz;
-int xausfue, yausfue;
-int exec2;
-int cmdsepon = 1;
+char x_text[kProcSize + 1] = " ";
+char y_text[kProcSize + 1] = " ";
+int32_t x_repeat, y_repeat;
+int x_running, y_running;
+int exec_running;
+int separator_on = 1;
 
 namespace {
 
@@ -30,8 +30,8 @@ struct Procedure {
     msg::Id undefined;  // "X is not defined"
 };
 
-Procedure xproc{xinh, &xanz, &xausfue, 'X', msg::cancelled_recursive_x, msg::x_not_defined};
-Procedure yproc{yinh, &yanz, &yausfue, 'Y', msg::cancelled_recursive_y, msg::y_not_defined};
+Procedure xproc{x_text, &x_repeat, &x_running, 'X', msg::cancelled_recursive_x, msg::x_not_defined};
+Procedure yproc{y_text, &y_repeat, &y_running, 'Y', msg::cancelled_recursive_y, msg::y_not_defined};
 
 // A run capitalises command words in its copy of the text; the stored text takes those
 // capitals over, so that "X ?" shows what ran. Nothing else of the copy is taken back.
@@ -52,7 +52,7 @@ int run(Procedure& p, int32_t n) {
         std::memcpy(before, p.text, sizeof before);
         std::memcpy(ran, p.text, sizeof ran);
         *p.running = 1;
-        int r = ausfue(ran);
+        int r = run_command_line(ran);
         *p.running = 0;
         keep_capitals(p.text, before, ran);
         if (r == kCmdExit) return kCmdExit;
@@ -78,8 +78,8 @@ int define(Cmd& c, Procedure& p) {
 int show_text(Cmd& c, const Procedure& p) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c) != 0) return 1;
-    std::snprintf(meldung, kMsgSize, "%c %s", p.letter, p.text);
-    eazone(meldung);
+    std::snprintf(report_buffer, kMsgSize, "%c %s", p.letter, p.text);
+    show_message(report_buffer);
     return 0;
 }
 
@@ -130,12 +130,12 @@ int overlong_line(const Workfile* w) {
 }  // namespace
 
 void proc_reset() {
-    std::strcpy(xinh, " ");
-    std::strcpy(yinh, " ");
-    xanz = yanz = 0;
-    xausfue = yausfue = exec2 = 0;
+    std::strcpy(x_text, " ");
+    std::strcpy(y_text, " ");
+    x_repeat = y_repeat = 0;
+    x_running = y_running = exec_running = 0;
     cmdsep = ';';
-    cmdsepon = 1;
+    separator_on = 1;
 }
 
 int cmd_x(Cmd& c) { return procedure(c, xproc); }
@@ -145,35 +145,35 @@ int cmd_y(Cmd& c) { return procedure(c, yproc); }
 // that starts input mode does.
 int cmd_exec(Cmd& c) {
     if (!c.end) return cmd_error(c);
-    if (exec2) return refuse(msg::exec_already_running);
-    const Workfile* w = wffind("EXEC    ");
+    if (exec_running) return refuse(msg::exec_already_running);
+    const Workfile* w = find_workfile("EXEC    ");
     if (!w) return refuse(msg::workfile_not_found);
     if (int no = overlong_line(w)) {
-        showf(msg::exec_line_too_long, no, screen_cols);
+        show_formatted(msg::exec_line_too_long, no, screen_cols);
         return 1;
     }
     size_t lines = 0;
     char* block = snapshot(w, lines);
     if (!block) return refuse(msg::no_storage);
-    exec2 = 1;
+    exec_running = 1;
     int result = 0;
     char* line = block;
     for (size_t i = 0; i < lines; ++i) {
         size_t n = std::strlen(line);
-        if (ausfue(line) == kCmdExit) {
+        if (run_command_line(line) == kCmdExit) {
             result = kCmdExit;
             break;
         }
         // Input mode holds the insertion point until the user ends it: no later line, and
         // nothing behind EXEC, may move the current line or free records under it. EXEC
         // then ends like INPUT itself, with result 1 ("Input" has been shown).
-        if (inputm) {
+        if (input_mode) {
             result = 1;
             break;
         }
         line += n + 1;
     }
-    exec2 = 0;
+    exec_running = 0;
     std::free(block);
     return result;
 }
@@ -189,8 +189,8 @@ int cmd_cmdsep(Cmd& c) {
     } else if (*p == '?') {
         p = skip_blanks(p + 1, end);
         if (!end && *p != cmdsep) return cmd_error(c);
-        std::snprintf(meldung, kMsgSize, "%c %s", cmdsep, cmdsepon ? "ON " : "OFF");
-        eazone(meldung);
+        std::snprintf(report_buffer, kMsgSize, "%c %s", cmdsep, separator_on ? "ON " : "OFF");
+        show_message(report_buffer);
         c.pos = p;
         c.end = end;
         return 0;
@@ -216,7 +216,7 @@ int cmd_cmdsep(Cmd& c) {
     // After the operand: the end, or the separator in force before this command.
     if (!end && *p != cmdsep) return cmd_error(c);
     cmdsep = sep;
-    cmdsepon = on;
+    separator_on = on;
     c.pos = p;
     c.end = end;
     return 0;

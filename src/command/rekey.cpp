@@ -14,8 +14,9 @@
 static int rekey_show(Cmd& c) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
-    std::snprintf(meldung, sizeof meldung, "%d %d %s", rekbase, rekincr, rekoff ? "OFF" : "ON");
-    eazone(meldung);
+    std::snprintf(report_buffer, sizeof report_buffer, "%d %d %s", rekey_first, rekey_step,
+                  rekey_off ? "OFF" : "ON");
+    show_message(report_buffer);
     return 0;
 }
 
@@ -29,7 +30,7 @@ static int rekey_onoff(Cmd& c) {
     int which = match_option(c, words, 2);
     if (which < 0) return cmd_error(c);
     if (cmd_endcheck(c)) return 1;
-    rekoff = which;
+    rekey_off = which;
     return 0;
 }
 
@@ -43,25 +44,25 @@ static int rekey_numbers(Cmd& c, int32_t& base, int32_t& step) {
 int cmd_rekey(Cmd& c) {
     if (*c.pos == '?') return rekey_show(c);
     if (is_letter(*c.pos)) return rekey_onoff(c);
-    int32_t base = rekbase;
-    int32_t step = rekincr;
+    int32_t base = rekey_first;
+    int32_t step = rekey_step;
     bool given = false;
     if (!at_command_end(c)) {
         if (!is_digit(*c.pos)) return cmd_error(c);
         if (rekey_numbers(c, base, step)) return 1;
         given = true;
     }
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     int64_t last = static_cast<int64_t>(w->count > 0 ? w->count - 1 : 0) * step + base;
     if (last > kMaxKey) return refuse(msg::rekey_number_too_large);
     if (given) {
-        rekbase = base;
-        rekincr = step;
-        numbering_follow_rekincr();
+        rekey_first = base;
+        rekey_step = step;
+        numbering_follow_rekey_step();
     }
     int64_t v = base;
-    for (Record* r = w->top->next; r; r = r->next, v += step) setkey(r, static_cast<int32_t>(v));
+    for (Record* r = w->top->next; r; r = r->next, v += step) set_key(r, static_cast<int32_t>(v));
     show(msg::renumbered);
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }

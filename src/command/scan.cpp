@@ -10,25 +10,25 @@
 #include "store/numbers.h"
 #include "store/workfile.h"
 
-int32_t zahl;
-int32_t spaa, spae;
-char numc[9];
-int numt;
-int prmt;
-char kette[256];
-int kettel;
-char deli;
-char ch8[9];
-char numc1[9], numc2[9];
-int numt1, numt2;
-Record* nump1;
-Record* nump2;
-int32_t numi1, numi2;
-char schluessel[9];
+int32_t scanned_number;
+int32_t scanned_begin_column, scanned_end_column;
+char number_text[9];
+int number_kind;
+int number_scan_result;
+char scanned_string[256];
+int scanned_string_length;
+char string_delimiter;
+char scanned_workfile_name[9];
+char first_number_text[9], second_number_text[9];
+int first_number_kind, second_number_kind;
+Record* first_record;
+Record* second_record;
+int32_t first_number_value, second_number_value;
+char missing_key[9];
 
 static bool at_end(const char* p) { return *p == '\0'; }
 
-int getzhl(char*& pos, int& end) {
+int scan_number(char*& pos, int& end) {
     char* p = pos;
     while (*p == ' ') ++p;
     if (at_end(p)) {
@@ -41,7 +41,7 @@ int getzhl(char*& pos, int& end) {
             v = v * 10 + (*p - '0');
             if (v > INT32_MAX) return kTooLarge;
         }
-        zahl = static_cast<int32_t>(v);
+        scanned_number = static_cast<int32_t>(v);
     } else if (*p == '&') {
         char* name = p + 1;
         char* q = name;
@@ -51,7 +51,7 @@ int getzhl(char*& pos, int& end) {
         upcase(name, n);
         int32_t value = 0;
         if (int rc = var_number(name, n, value)) return rc;
-        zahl = value;
+        scanned_number = value;
         p = q;
     } else {
         pos = p;
@@ -62,24 +62,24 @@ int getzhl(char*& pos, int& end) {
     return kScanOk;
 }
 
-int getciv(char*& pos, int& end) {
+int scan_columns(char*& pos, int& end) {
     char* p = pos;
     int e = end;
-    int rc = getzhl(p, e);
+    int rc = scan_number(p, e);
     if (rc == kNoNumber) return kNoColumns;
     if (rc != kScanOk) return rc;
-    if (zahl == 0) return kColumnZero;
-    int32_t first = zahl;
+    if (scanned_number == 0) return kColumnZero;
+    int32_t first = scanned_number;
     int32_t second = 0;
-    rc = getzhl(p, e);
+    rc = scan_number(p, e);
     if (rc == kScanOk) {
-        if (zahl < first) return kBeginAfterEnd;
-        second = zahl;
+        if (scanned_number < first) return kBeginAfterEnd;
+        second = scanned_number;
     } else if (rc != kNoNumber) {
         return rc;
     }
-    spaa = first;
-    spae = second;
+    scanned_begin_column = first;
+    scanned_end_column = second;
     pos = p;
     end = e;
     return kScanOk;
@@ -91,133 +91,134 @@ static bool symbolic_follower(char ch) {
     return ch == '\0' || ch == ' ' || ch == ')' || ch == '*' || is_digit(ch) || ch == cmdsep;
 }
 
-void getnum(char*& pos, int& end) {
+void scan_record_number(char*& pos, int& end) {
     char* p = pos;
     if (is_digit(*p)) {
         char* d = p;
         while (is_digit(*p)) ++p;
         size_t n = static_cast<size_t>(p - d);
         if (n > 8) {
-            prmt = 1;
+            number_scan_result = 1;
             return;
         }
-        std::memset(numc, '0', 8);
-        std::memcpy(numc + 8 - n, d, n);
-        numc[8] = '\0';
-        numt = 1;
+        std::memset(number_text, '0', 8);
+        std::memcpy(number_text + 8 - n, d, n);
+        number_text[8] = '\0';
+        number_kind = 1;
     } else if (*p == cmdsep && *p != '\0') {
-        prmt = 0;
+        number_scan_result = 0;
         return;
     } else if (*p == '*') {
-        numc[0] = '*';
-        numc[1] = '\0';
-        numt = 3;
+        number_text[0] = '*';
+        number_text[1] = '\0';
+        number_kind = 3;
         ++p;
     } else if (is_letter(*p)) {
         char up = upper(*p);
         if (!std::strchr("TBFLPNS", up) || !symbolic_follower(p[1])) {
-            prmt = 2;
+            number_scan_result = 2;
             return;
         }
         *p = up;
-        numc[0] = up;
-        numc[1] = '\0';
-        numt = 3;
+        number_text[0] = up;
+        number_text[1] = '\0';
+        number_kind = 3;
         ++p;
     } else {
-        prmt = 1;
+        number_scan_result = 1;
         return;
     }
-    prmt = 3;
+    number_scan_result = 3;
     pos = skip_blanks(p, end);
 }
 
-// Where getniv finds no number: the end of the text, the separator, or the ")" that
+// Where scan_record_range finds no number: the end of the text, the separator, or the ")" that
 // closes a SORT line range.
 static bool no_number_here(const char* p) { return *p == '\0' || *p == cmdsep || *p == ')'; }
 
-// Resolves the operand in numc/numt; fills the record and its key value.
+// Resolves the operand in number_text/number_kind; fills the record and its key value.
 static int resolve(Record*& rec, int32_t& value) {
     char key[9];
-    int rc = crenum(wakt, numt, numc, &rec, key);
+    int rc = lookup_record(active_workfile, number_kind, number_text, &rec, key);
     if (rc == kFound) {
-        value = keyval(key);
+        value = key_to_number(key);
         return 0;
     }
     if (rc == kNotFound) {
-        std::memcpy(schluessel, numc, 9);
+        std::memcpy(missing_key, number_text, 9);
         return 4;
     }
     if (rc == kNoSet) return 5;
-    std::snprintf(meldung, sizeof meldung, "%s", tx(rc == kNoPrevious ? msg::previous : msg::next));
+    std::snprintf(report_buffer, sizeof report_buffer, "%s",
+                  message_text(rc == kNoPrevious ? msg::previous : msg::next));
     return 6;
 }
 
-int getniv(int mode, char*& pos, int& end) {
+int scan_record_range(int mode, char*& pos, int& end) {
     char* p = pos;
     int e = end;
     while (*p == ' ') ++p;
     if (no_number_here(p)) return 1;
-    getnum(p, e);
-    if (prmt != 3) return 2;
-    std::memcpy(numc1, numc, 9);
-    numt1 = numt;
+    scan_record_number(p, e);
+    if (number_scan_result != 3) return 2;
+    std::memcpy(first_number_text, number_text, 9);
+    first_number_kind = number_kind;
     if (e || no_number_here(p)) {
         if (mode == 1) return 1;
-        numc2[0] = '*';
-        numc2[1] = '\0';
-        numt2 = 3;
+        second_number_text[0] = '*';
+        second_number_text[1] = '\0';
+        second_number_kind = 3;
     } else {
-        getnum(p, e);
-        if (prmt != 3) return 2;
-        std::memcpy(numc2, numc, 9);
-        numt2 = numt;
+        scan_record_number(p, e);
+        if (number_scan_result != 3) return 2;
+        std::memcpy(second_number_text, number_text, 9);
+        second_number_kind = number_kind;
     }
     Record* r1 = nullptr;
     Record* r2 = nullptr;
     int32_t v1 = 0, v2 = 0;
-    std::memcpy(numc, numc1, 9);
-    numt = numt1;
+    std::memcpy(number_text, first_number_text, 9);
+    number_kind = first_number_kind;
     if (int rc = resolve(r1, v1)) return rc;
-    std::memcpy(numc, numc2, 9);
-    numt = numt2;
+    std::memcpy(number_text, second_number_text, 9);
+    number_kind = second_number_kind;
     if (int rc = resolve(r2, v2)) return rc;
-    nump1 = r1;
-    nump2 = r2;
-    numi1 = v1;
-    numi2 = v2;
+    first_record = r1;
+    second_record = r2;
+    first_number_value = v1;
+    second_number_value = v2;
     pos = p;
     end = e;
     return 0;
 }
 
-int getniv_error(int code, const char* start) {
+int scan_record_range_error(int code, const char* start) {
     switch (code) {
         case 1:
-            showf(msg::operand_missing, start);
+            show_formatted(msg::operand_missing, start);
             break;
         case 4:
-            showf(msg::number_not_found, schluessel);
+            show_formatted(msg::number_not_found, missing_key);
             break;
         case 5:
             show(msg::set_storage_unused);
             break;
         case 6:
-            showf(msg::no_such_record, meldung);
+            show_formatted(msg::no_such_record, report_buffer);
             break;
         default:
-            showf(msg::command_in_error, start);
+            show_formatted(msg::command_in_error, start);
             break;
     }
     return 1;
 }
 
-int getket(char*& pos, int& end) {
+int scan_string(char*& pos, int& end) {
     char* p = pos;
     if (*p == '\0') {
-        kette[0] = '\0';
-        kettel = 0;
-        deli = '\0';
+        scanned_string[0] = '\0';
+        scanned_string_length = 0;
+        string_delimiter = '\0';
         end = 1;
         return 0;
     }
@@ -234,11 +235,11 @@ int getket(char*& pos, int& end) {
         after = p + std::strlen(p);
     }
     if (n > 255) return refuse(msg::string_too_long);
-    deli = d;
-    std::memcpy(kette, p, n);
-    kette[n] = '\0';
-    kettel = static_cast<int>(n);
-    if (wakt && wakt->upper_input) upcase(kette, n);
+    string_delimiter = d;
+    std::memcpy(scanned_string, p, n);
+    scanned_string[n] = '\0';
+    scanned_string_length = static_cast<int>(n);
+    if (active_workfile && active_workfile->upper_input) upcase(scanned_string, n);
     pos = skip_blanks(after, end);
     return 0;
 }
@@ -250,7 +251,7 @@ static int hexval(char ch) {
     return -1;
 }
 
-int hexasc(char* s, int len) {
+int hex_to_bytes(char* s, int len) {
     if (len % 2 != 0) return refuse(msg::odd_number_of_hex_characters);
     for (int i = 0; i < len; i += 2) {
         int hi = hexval(s[i]);
@@ -262,10 +263,10 @@ int hexasc(char* s, int len) {
     return 0;
 }
 
-void getwfn(char*& pos, int& end) {
+void scan_workfile_name(char*& pos, int& end) {
     char* p = pos;
     if (!is_letter(*p)) {
-        prmt = (*p == cmdsep && *p != '\0') ? 0 : 1;
+        number_scan_result = (*p == cmdsep && *p != '\0') ? 0 : 1;
         return;
     }
     char* q = p;
@@ -273,18 +274,18 @@ void getwfn(char*& pos, int& end) {
     size_t n = static_cast<size_t>(q - p);
     if (n > 8) {
         show(msg::workfile_name_too_long);
-        prmt = 3;
+        number_scan_result = 3;
         return;
     }
     upcase(p, n);
-    std::memset(ch8, ' ', 8);
-    std::memcpy(ch8, p, n);
-    ch8[8] = '\0';
-    prmt = 2;
+    std::memset(scanned_workfile_name, ' ', 8);
+    std::memcpy(scanned_workfile_name, p, n);
+    scanned_workfile_name[8] = '\0';
+    number_scan_result = 2;
     pos = skip_blanks(q, end);
 }
 
-int getumg(char*& pos) {
+int scan_env_item(char*& pos) {
     char* p = pos;
     while (*p != '\0' && *p != ',') ++p;
     int n = static_cast<int>(p - pos);
@@ -310,16 +311,16 @@ int scan_error(int code, const char* start) {
             show(msg::variable_not_numerical);
             break;
         default:
-            showf(msg::command_in_error, start);
+            show_formatted(msg::command_in_error, start);
             break;
     }
     return 1;
 }
 
-int crenum_error(int outcome, const char* key) {
+int lookup_record_error(int outcome, const char* key) {
     switch (outcome) {
         case kNotFound:
-            showf(msg::number_not_found, key);
+            show_formatted(msg::number_not_found, key);
             break;
         case kNoSet:
             show(msg::set_storage_unused);
@@ -335,11 +336,14 @@ int crenum_error(int outcome, const char* key) {
 }
 
 void scan_reset() {
-    zahl = spaa = spae = 0;
-    numt = prmt = kettel = numt1 = numt2 = 0;
-    numi1 = numi2 = 0;
-    deli = '\0';
-    for (char* s : {numc, ch8, numc1, numc2, schluessel}) s[0] = '\0';
-    kette[0] = '\0';
-    nump1 = nump2 = nullptr;
+    scanned_number = scanned_begin_column = scanned_end_column = 0;
+    number_kind = number_scan_result = scanned_string_length = first_number_kind =
+        second_number_kind = 0;
+    first_number_value = second_number_value = 0;
+    string_delimiter = '\0';
+    for (char* s :
+         {number_text, scanned_workfile_name, first_number_text, second_number_text, missing_key})
+        s[0] = '\0';
+    scanned_string[0] = '\0';
+    first_record = second_record = nullptr;
 }

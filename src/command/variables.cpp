@@ -8,12 +8,12 @@
 #include "services/messages.h"
 
 // At start the table holds the numeric variable N with the value 0.
-int pvanz = 1;
-char pvnam[kMaxVars][kVarNameLen + 1] = {"N"};
-int pvtyp[kMaxVars] = {1};
-int32_t pvinn[kMaxVars];
-char pvins[kMaxVars][kVarStringLen + 1];
-const char pvtyq[3] = {' ', 'N', 'S'};
+int var_count = 1;
+char var_names[kMaxVars][kVarNameLen + 1] = {"N"};
+int var_types[kMaxVars] = {1};
+int32_t var_numbers[kMaxVars];
+char var_strings[kMaxVars][kVarStringLen + 1];
+const char var_type_letters[3] = {' ', 'N', 'S'};
 
 namespace {
 
@@ -21,8 +21,8 @@ constexpr int kNumeric = 1;
 constexpr int kString = 2;
 
 int find_var(const char* name, size_t len) {
-    for (int i = 0; i < pvanz; ++i)
-        if (std::strlen(pvnam[i]) == len && std::memcmp(pvnam[i], name, len) == 0) return i;
+    for (int i = 0; i < var_count; ++i)
+        if (std::strlen(var_names[i]) == len && std::memcmp(var_names[i], name, len) == 0) return i;
     return -1;
 }
 
@@ -64,11 +64,13 @@ int done(Cmd& c, char* p, int end) {
 }
 
 void show_var(int i) {
-    if (pvtyp[i] == kNumeric)
-        std::snprintf(meldung, kMsgSize, "%c &%-8s=%d", pvtyq[kNumeric], pvnam[i], pvinn[i]);
+    if (var_types[i] == kNumeric)
+        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric],
+                      var_names[i], var_numbers[i]);
     else
-        std::snprintf(meldung, kMsgSize, "%c &%-8s=/%s/", pvtyq[kString], pvnam[i], pvins[i]);
-    eazone(meldung);
+        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString],
+                      var_names[i], var_strings[i]);
+    show_message(report_buffer);
 }
 
 int show_stmt(Cmd& c, const Target& t, char* p) {
@@ -76,7 +78,7 @@ int show_stmt(Cmd& c, const Target& t, char* p) {
     if (*p == '?') ++p;
     if (!at_end(p, end)) return cmd_error(c);
     if (t.all) {
-        for (int i = 0; i < pvanz; ++i) show_var(i);
+        for (int i = 0; i < var_count; ++i) show_var(i);
         return done(c, p, end);
     }
     int i = find_var(t.name, t.len);
@@ -92,16 +94,16 @@ int delete_stmt(Cmd& c, const Target& t, char* p) {
     ++p;
     if (!at_end(p, end)) return cmd_error(c);
     if (t.all) {
-        if (pvanz > 1) pvanz = 1;  // the first entry stays; an empty table stays empty
+        if (var_count > 1) var_count = 1;  // the first entry stays; an empty table stays empty
         return done(c, p, end);
     }
-    for (int k = i; k + 1 < pvanz; ++k) {
-        std::memcpy(pvnam[k], pvnam[k + 1], sizeof pvnam[k]);
-        pvtyp[k] = pvtyp[k + 1];
-        pvinn[k] = pvinn[k + 1];
-        std::memcpy(pvins[k], pvins[k + 1], sizeof pvins[k]);
+    for (int k = i; k + 1 < var_count; ++k) {
+        std::memcpy(var_names[k], var_names[k + 1], sizeof var_names[k]);
+        var_types[k] = var_types[k + 1];
+        var_numbers[k] = var_numbers[k + 1];
+        std::memcpy(var_strings[k], var_strings[k + 1], sizeof var_strings[k]);
     }
-    --pvanz;
+    --var_count;
     return done(c, p, end);
 }
 
@@ -124,13 +126,13 @@ int define_stmt(Cmd& c, const Target& t, char* p) {
     int type = read_type(p);
     int end = 0;
     if (type == 0 || !at_end(p, end)) return cmd_error(c);
-    if (pvanz >= kMaxVars) return refuse(msg::too_many_variables);
-    std::memcpy(pvnam[pvanz], t.name, t.len);
-    pvnam[pvanz][t.len] = '\0';
-    pvtyp[pvanz] = type;
-    pvinn[pvanz] = 0;
-    pvins[pvanz][0] = '\0';
-    ++pvanz;
+    if (var_count >= kMaxVars) return refuse(msg::too_many_variables);
+    std::memcpy(var_names[var_count], t.name, t.len);
+    var_names[var_count][t.len] = '\0';
+    var_types[var_count] = type;
+    var_numbers[var_count] = 0;
+    var_strings[var_count][0] = '\0';
+    ++var_count;
     return done(c, p, end);
 }
 
@@ -143,22 +145,22 @@ bool value_missing(const char* p, bool sep_ends) {
 int set_number(Cmd& c, int i, char* p) {
     if (value_missing(p, true)) return refuse(msg::parameter_missing);
     int end = 0;
-    int code = getzhl(p, end);
+    int code = scan_number(p, end);
     if (code == kNoNumber) return cmd_error(c);
     if (code != kScanOk) return scan_error(code, c.start);
     if (!at_end(p, end)) return cmd_error(c);
-    pvinn[i] = zahl;
+    var_numbers[i] = scanned_number;
     return done(c, p, end);
 }
 
 int set_string(Cmd& c, int i, char* p) {
     if (value_missing(p, false)) return refuse(msg::parameter_missing);
     int end = 0;
-    if (getket(p, end) != 0) return 1;  // "Character string too long" is shown
-    if (kettel > kVarStringLen) return refuse(msg::string_too_long);
+    if (scan_string(p, end) != 0) return 1;  // "Character string too long" is shown
+    if (scanned_string_length > kVarStringLen) return refuse(msg::string_too_long);
     if (!at_end(p, end)) return cmd_error(c);
-    std::memcpy(pvins[i], kette, static_cast<size_t>(kettel));
-    pvins[i][kettel] = '\0';
+    std::memcpy(var_strings[i], scanned_string, static_cast<size_t>(scanned_string_length));
+    var_strings[i][scanned_string_length] = '\0';
     return done(c, p, end);
 }
 
@@ -167,17 +169,17 @@ int set_stmt(Cmd& c, const Target& t, char* p) {
     int i = find_var(t.name, t.len);
     if (i < 0) return refuse(msg::variable_not_defined);
     ++p;
-    return pvtyp[i] == kNumeric ? set_number(c, i, p) : set_string(c, i, p);
+    return var_types[i] == kNumeric ? set_number(c, i, p) : set_string(c, i, p);
 }
 
 }  // namespace
 
 void var_reset() {
-    pvanz = 1;
-    std::memcpy(pvnam[0], "N", 2);
-    pvtyp[0] = kNumeric;
-    pvinn[0] = 0;
-    pvins[0][0] = '\0';
+    var_count = 1;
+    std::memcpy(var_names[0], "N", 2);
+    var_types[0] = kNumeric;
+    var_numbers[0] = 0;
+    var_strings[0][0] = '\0';
 }
 
 int cmd_variable(Cmd& c) {
@@ -202,7 +204,7 @@ int cmd_variable(Cmd& c) {
 int var_number(const char* name, size_t len, int32_t& value) {
     int i = find_var(name, len);
     if (i < 0) return kVarUndefined;
-    if (pvtyp[i] != kNumeric) return kVarNotNumeric;
-    value = pvinn[i];
+    if (var_types[i] != kNumeric) return kVarNotNumeric;
+    value = var_numbers[i];
     return 0;
 }

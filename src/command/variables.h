@@ -10,12 +10,12 @@ struct Cmd;
 constexpr int kMaxVars = 10;
 constexpr int kVarNameLen = 8;
 constexpr int kVarStringLen = 100;
-extern int pvanz;                                // variables in the table
-extern char pvnam[kMaxVars][kVarNameLen + 1];    // names in capitals
-extern int pvtyp[kMaxVars];                      // 1 numeric, 2 string
-extern int32_t pvinn[kMaxVars];                  // value of a numeric variable
-extern char pvins[kMaxVars][kVarStringLen + 1];  // value of a string variable
-extern const char pvtyq[3];                      // type letters: ' ', 'N', 'S'
+extern int var_count;                                  // variables in the table
+extern char var_names[kMaxVars][kVarNameLen + 1];      // names in capitals
+extern int var_types[kMaxVars];                        // 1 numeric, 2 string
+extern int32_t var_numbers[kMaxVars];                  // value of a numeric variable
+extern char var_strings[kMaxVars][kVarStringLen + 1];  // value of a string variable
+extern const char var_type_letters[3];                 // type letters: ' ', 'N', 'S'
 
 // Back to the state at start: the one numeric variable N with the value 0.
 void var_reset();

@@ -19,8 +19,8 @@ enum class First { kNone, kName, kActive, kList };
 enum class Second { kNone, kDelete, kAll };
 
 void show_list_line(const Workfile* w) {
-    std::snprintf(meldung, kMsgSize, "%.8s %s", w->name, w->file_name);
-    eazone(meldung);
+    std::snprintf(report_buffer, kMsgSize, "%.8s %s", w->name, w->file_name);
+    show_message(report_buffer);
 }
 
 // Reads the second operand: DELETE (and for "?" also ALL) in any leading part.
@@ -33,7 +33,7 @@ bool read_second(Cmd& c, First first, Second& second) {
     int k =
         first == First::kList ? match_option(c, kAllDelete, 2) : match_option(c, kDeleteOnly, 1);
     if (k < 0) {
-        showf(msg::invalid_second_parameter, c.start);
+        show_formatted(msg::invalid_second_parameter, c.start);
         return false;
     }
     bool del = first == First::kList ? k == 1 : k == 0;
@@ -44,12 +44,12 @@ bool read_second(Cmd& c, First first, Second& second) {
 
 // WF name: activate it, or create it when there is none.
 int activate(const char* name8) {
-    if (Workfile* w = wffind(name8)) {
-        wakt = w;
-        wfaend = 1;
+    if (Workfile* w = find_workfile(name8)) {
+        active_workfile = w;
+        redraw_status = 1;
         return 0;
     }
-    if (!wfcreate(name8)) return refuse(msg::no_storage);
+    if (!create_workfile(name8)) return refuse(msg::no_storage);
     show(msg::workfile_created);
     return 0;
 }
@@ -57,15 +57,15 @@ int activate(const char* name8) {
 int remove_workfile(Workfile* w, const char* name8) {
     if (std::memcmp(name8, kMain, 8) == 0) return refuse(msg::main_not_deletable);
     if (!w) return refuse(msg::workfile_not_found);
-    wfdelete(w);
+    delete_workfile(w);
     return 0;
 }
 
 int list(Second second) {
     if (second == Second::kAll) {
-        for (const Workfile* w = wmain; w; w = w->next) show_list_line(w);
+        for (const Workfile* w = main_workfile; w; w = w->next) show_list_line(w);
     } else {
-        show_list_line(wakt);  // "WF ? DELETE" lists too: "?" never deletes
+        show_list_line(active_workfile);  // "WF ? DELETE" lists too: "?" never deletes
     }
     return 0;
 }
@@ -81,13 +81,14 @@ bool read_first(Cmd& c, First& first, char* name8) {
         c.pos = skip_blanks(c.pos + 1, c.end);
         return true;
     }
-    getwfn(c.pos, c.end);
-    if (prmt == 2) {
+    scan_workfile_name(c.pos, c.end);
+    if (number_scan_result == 2) {
         first = First::kName;
-        std::memcpy(name8, ch8, 9);
+        std::memcpy(name8, scanned_workfile_name, 9);
         return true;
     }
-    if (prmt != 3) cmd_error(c);  // prmt 3: "Workfile name longer..." was shown
+    if (number_scan_result != 3)
+        cmd_error(c);  // number_scan_result 3: "Workfile name longer..." was shown
     return false;
 }
 
@@ -102,16 +103,17 @@ int cmd_wf(Cmd& c) {
     if (first != First::kNone && !read_second(c, first, second)) return 1;
     switch (first) {
         case First::kNone:
-            if (wakt != wmain) wfaend = 1;
-            wakt = wmain;
+            if (active_workfile != main_workfile) redraw_status = 1;
+            active_workfile = main_workfile;
             return 0;
         case First::kList:
             return list(second);
         case First::kActive:
-            if (second == Second::kDelete) return remove_workfile(wakt, wakt->name);
+            if (second == Second::kDelete)
+                return remove_workfile(active_workfile, active_workfile->name);
             return 0;
         case First::kName:
-            if (second == Second::kDelete) return remove_workfile(wffind(name8), name8);
+            if (second == Second::kDelete) return remove_workfile(find_workfile(name8), name8);
             return activate(name8);
     }
     return 0;

@@ -12,19 +12,20 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char locz[256];
-int loca = 1;
-int loce = 0;
-int locc = 0;
-int locz_given = 0;
+char locate_target[256];
+int locate_first_column = 1;
+int locate_last_column = 0;
+int locate_ignore_case = 0;
+int locate_target_given = 0;
 
 // The failure messages show at most this many bytes of the string.
 constexpr int kShownBytes = 51;
 
 void show_not_found(const char* s, int len) {
     int n = len < kShownBytes ? len : kShownBytes;
-    std::snprintf(fehler, sizeof fehler, "%s %.*s", tx(msg::string_not_found), n, s);
-    eazone(fehler);
+    std::snprintf(error_buffer, sizeof error_buffer, "%s %.*s", message_text(msg::string_not_found),
+                  n, s);
+    show_message(error_buffer);
 }
 
 namespace {
@@ -33,10 +34,10 @@ namespace {
 // copy, so that a refused target stays as it was typed rather than half converted.
 int hex_target() {
     char buf[256];
-    size_t n = std::strlen(locz);
-    std::memcpy(buf, locz, n + 1);
-    if (hexasc(buf, static_cast<int>(n))) return 1;
-    std::memcpy(locz, buf, n / 2 + 1);
+    size_t n = std::strlen(locate_target);
+    std::memcpy(buf, locate_target, n + 1);
+    if (hex_to_bytes(buf, static_cast<int>(n))) return 1;
+    std::memcpy(locate_target, buf, n / 2 + 1);
     return 0;
 }
 
@@ -45,17 +46,17 @@ int read_target(Cmd& c) {
     if (at_command_end(c)) return 0;
     int32_t a, e;
     if (read_columns(c, a, e)) return 1;
-    loca = a;
-    loce = e;
+    locate_first_column = a;
+    locate_last_column = e;
     if (at_command_end(c)) return 0;
-    if (getket(c.pos, c.end)) return 1;
-    std::memcpy(locz, kette, static_cast<size_t>(kettel) + 1);
-    locz_given = 1;
-    locc = wakt->case_insensitive;
+    if (scan_string(c.pos, c.end)) return 1;
+    std::memcpy(locate_target, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+    locate_target_given = 1;
+    locate_ignore_case = active_workfile->case_insensitive;
     while (!at_command_end(c)) {
         char ch = upper(*c.pos);
         if (ch == 'I') {
-            locc = 1;
+            locate_ignore_case = 1;
         } else if (ch == 'H') {
             if (hex_target()) return cmd_error(c);
         } else {
@@ -71,7 +72,8 @@ struct Search {
     int32_t len;
     bool without;
     bool hit(const Record* r) const {
-        bool has = len == 0 || match_record(r, loca, loce, locz, len, locc != 0) >= 0;
+        bool has = len == 0 || match_record(r, locate_first_column, locate_last_column,
+                                            locate_target, len, locate_ignore_case != 0) >= 0;
         return has != without;
     }
 };
@@ -79,17 +81,17 @@ struct Search {
 int fail(const Search& s) {
     if (s.without) {
         char shown[kShownBytes + 1];
-        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locz);
-        showf(msg::string_in_all_records, shown);
+        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locate_target);
+        show_formatted(msg::string_in_all_records, shown);
     } else {
-        show_not_found(locz, s.len);
+        show_not_found(locate_target, s.len);
     }
     return 1;
 }
 
 int found(Workfile* w, Record* r) {
     w->current = r;
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }
 
@@ -98,7 +100,7 @@ int search_forward(Workfile* w, const Search& s) {
     for (Record* r = cur->next; r; r = r->next)
         if (s.hit(r)) return found(w, r);
     if (!w->wrap) {
-        eazone("EOF");
+        show_message("EOF");
         return fail(s);
     }
     show(msg::search_from_begin_wrap);
@@ -116,7 +118,7 @@ int search_backward(Workfile* w, const Search& s) {
     for (Record* r = cur->prev; r && r != w->top; r = r->prev)
         if (s.hit(r)) return found(w, r);
     if (!w->wrap) {
-        eazone("TOP");
+        show_message("TOP");
         return fail(s);
     }
     show(msg::search_from_end_wrap);
@@ -129,9 +131,9 @@ int search_backward(Workfile* w, const Search& s) {
 
 int locate(Cmd& c, bool forward, bool without) {
     if (read_target(c)) return 1;
-    if (!locz_given) return refuse(msg::parameter_missing);
-    Search s{static_cast<int32_t>(std::strlen(locz)), without};
-    return forward ? search_forward(wakt, s) : search_backward(wakt, s);
+    if (!locate_target_given) return refuse(msg::parameter_missing);
+    Search s{static_cast<int32_t>(std::strlen(locate_target)), without};
+    return forward ? search_forward(active_workfile, s) : search_backward(active_workfile, s);
 }
 
 }  // namespace
@@ -142,7 +144,7 @@ int cmd_nlocate(Cmd& c) { return locate(c, true, true); }
 int cmd_nrlocate(Cmd& c) { return locate(c, false, true); }
 
 int cmd_zone(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) {
         w->zone_begin = 1;
         w->zone_end = 0;
@@ -151,10 +153,10 @@ int cmd_zone(Cmd& c) {
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         if (w->zone_end == 0)
-            std::snprintf(meldung, sizeof meldung, "%d ...", w->zone_begin);
+            std::snprintf(report_buffer, sizeof report_buffer, "%d ...", w->zone_begin);
         else
-            std::snprintf(meldung, sizeof meldung, "%d %d", w->zone_begin, w->zone_end);
-        eazone(meldung);
+            std::snprintf(report_buffer, sizeof report_buffer, "%d %d", w->zone_begin, w->zone_end);
+        show_message(report_buffer);
         return 0;
     }
     int32_t a, e;
@@ -177,7 +179,7 @@ void show_case(const Workfile* w) {
 // (I, S); every other combination is refused, so that no order of letters has a hidden
 // meaning.
 int cmd_case(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         show_case(w);
@@ -202,19 +204,19 @@ int cmd_case(Cmd& c) {
     if (letters == 0) upper_input = insensitive = 0;
     if (upper_input >= 0) w->upper_input = upper_input;
     if (insensitive >= 0) w->case_insensitive = insensitive;
-    wfaend = 1;  // the status line shows the upper-case indicator
+    redraw_status = 1;  // the status line shows the upper-case indicator
     return 0;
 }
 
 int cmd_wrap(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) {
         w->wrap = 1;
         return 0;
     }
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        eazone(w->wrap ? "ON" : "OFF");
+        show_message(w->wrap ? "ON" : "OFF");
         return 0;
     }
     size_t n = 0;
@@ -232,9 +234,9 @@ int cmd_wrap(Cmd& c) {
 }
 
 void locate_reset() {
-    locz[0] = '\0';
-    loca = 1;
-    loce = 0;
-    locc = 0;
-    locz_given = 0;
+    locate_target[0] = '\0';
+    locate_first_column = 1;
+    locate_last_column = 0;
+    locate_ignore_case = 0;
+    locate_target_given = 0;
 }

@@ -5,11 +5,11 @@ struct Cmd;
 
 // The search target of the LOCATE family: one for the whole program, kept from one
 // command to the next, so that a bare LOCATE repeats the previous search.
-extern char locz[256];  // the target; it ends at its first zero byte
-extern int loca;        // first column searched
-extern int loce;        // last column searched; 0 = to the end of each record
-extern int locc;        // 1 = letters compared without regard to case
-extern int locz_given;  // 1 once a target has been given
+extern char locate_target[256];  // the target; it ends at its first zero byte
+extern int locate_first_column;  // first column searched
+extern int locate_last_column;   // last column searched; 0 = to the end of each record
+extern int locate_ignore_case;   // 1 = letters compared without regard to case
+extern int locate_target_given;  // 1 once a target has been given
 
 // Back to the state at start: no target, columns 1 to the end, case as typed.
 void locate_reset();

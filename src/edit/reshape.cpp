@@ -30,25 +30,25 @@ int32_t trimmed(const char* data, int32_t n) {
 
 // SSPLIT [col1 [col2]] [d string d [E | H | I]]
 int cmd_ssplit(Cmd& c) {
-    Workfile* w = wakt;
-    int32_t ssp1 = 1, ssp2 = 0;
-    if (read_columns(c, ssp1, ssp2)) return 1;
-    char suchkssp[256];
+    Workfile* w = active_workfile;
+    int32_t range_first = 1, range_last = 0;
+    if (read_columns(c, range_first, range_last)) return 1;
+    char split_target[256];
     int32_t len = 0;
-    int sspcas = w->case_insensitive;
+    int split_ignore_case = w->case_insensitive;
     bool behind = false;
     if (!at_command_end(c)) {
-        if (getket(c.pos, c.end)) return 1;
-        std::memcpy(suchkssp, kette, static_cast<size_t>(kettel) + 1);
-        len = kettel;
+        if (scan_string(c.pos, c.end)) return 1;
+        std::memcpy(split_target, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+        len = scanned_string_length;
         if (!at_command_end(c)) {
             char ch = upper(*c.pos);
             if (ch == 'E') {
                 behind = true;
             } else if (ch == 'I') {
-                sspcas = 1;
+                split_ignore_case = 1;
             } else if (ch == 'H') {
-                if (hexasc(suchkssp, len)) return cmd_error(c);
+                if (hex_to_bytes(split_target, len)) return cmd_error(c);
                 len /= 2;
             } else {
                 return cmd_error(c);
@@ -59,20 +59,21 @@ int cmd_ssplit(Cmd& c) {
     }
     Record* cur = w->current;
     if (cur == w->top) return refuse(msg::cannot_change_top_line);
-    int32_t split = ssp1 - 1;
+    int32_t split = range_first - 1;
     if (len > 0) {
-        int32_t off = match_record(cur, ssp1, ssp2, suchkssp, len, sspcas != 0);
+        int32_t off =
+            match_record(cur, range_first, range_last, split_target, len, split_ignore_case != 0);
         if (off < 0) {
-            show_not_found(suchkssp, len);
+            show_not_found(split_target, len);
             return 1;
         }
         split = behind ? off + len : off;
     }
     int32_t moved = split < cur->filled ? cur->filled - split : 0;
-    Record* n = recnew(moved > 0 ? cur->data() + split : "", moved);
+    Record* n = new_record(moved > 0 ? cur->data() + split : "", moved);
     if (!n) return refuse(msg::no_storage);
-    reclink_after(w, cur, n, n, 1);
-    if (int m = numein(w, cur, n->next, 1)) show(m);
+    link_records_after(w, cur, n, n, 1);
+    if (int m = number_inserted(w, cur, n->next, 1)) show(m);
     cur->filled -= moved;
     cur->length = cur->filled;
     w->current = n;
@@ -81,17 +82,17 @@ int cmd_ssplit(Cmd& c) {
 
 // CONCAT [d string d | n]
 int cmd_concat(Cmd& c) {
-    Workfile* w = wakt;
-    char conket[256];
+    Workfile* w = active_workfile;
+    char concat_text[256];
     int32_t sl = 0;
     int32_t column = 0;
     if (!at_command_end(c)) {
         if (is_digit(*c.pos)) {
             if (read_count(c, column)) return 1;
         } else {
-            if (getket(c.pos, c.end)) return 1;
-            std::memcpy(conket, kette, static_cast<size_t>(kettel));
-            sl = kettel;
+            if (scan_string(c.pos, c.end)) return 1;
+            std::memcpy(concat_text, scanned_string, static_cast<size_t>(scanned_string_length));
+            sl = scanned_string_length;
         }
         if (cmd_endcheck(c)) return 1;
     }
@@ -106,14 +107,14 @@ int cmd_concat(Cmd& c) {
         return refuse(msg::no_storage);
     }
     int32_t need = static_cast<int32_t>(total);
-    Record* g = recensure(w, cur, need);
+    Record* g = ensure_record_room(w, cur, need);
     if (!g) return refuse(msg::no_storage);
     char* d = g->data();
     if (g->filled < k) std::memset(d + g->filled, ' ', static_cast<size_t>(k - g->filled));
-    std::memcpy(d + k, conket, static_cast<size_t>(sl));
+    std::memcpy(d + k, concat_text, static_cast<size_t>(sl));
     std::memcpy(d + k + sl, next->data(), static_cast<size_t>(contribution));
     g->filled = g->length = need;
-    recremove(w, next, next, 1);  // a SET line on it moves to the joined line
+    remove_records(w, next, next, 1);  // a SET line on it moves to the joined line
     w->current = g;
     return 0;
 }
@@ -121,44 +122,45 @@ int cmd_concat(Cmd& c) {
 namespace {
 
 struct ReplaceOps {
-    char replk[256];  // the string
-    int32_t lreplk;   // its length
-    int32_t repl1;    // begin column
-    int32_t repl2;    // end column; 0 = none
-    int32_t repli;    // number of lines
+    char replace_text[256];  // the string
+    int32_t replace_length;  // its length
+    int32_t replace_begin;   // begin column
+    int32_t replace_end;     // end column; 0 = none
+    int32_t replace_lines;   // number of lines
 };
 
-// Columns repl1..repl2 of a record longer than repl2 give way to the string.
+// Columns replace_begin..replace_end of a record longer than replace_end give way to the string.
 bool replace_range(Workfile* w, Record*& r, const ReplaceOps& o) {
-    int32_t off = o.repl1 - 1;
-    int32_t lrepld = o.repl2 - o.repl1 + 1;
-    int64_t grown = static_cast<int64_t>(r->filled) + o.lreplk - lrepld;
+    int32_t off = o.replace_begin - 1;
+    int32_t replaced_length = o.replace_end - o.replace_begin + 1;
+    int64_t grown = static_cast<int64_t>(r->filled) + o.replace_length - replaced_length;
     if (grown > INT32_MAX) return false;
     int32_t nf = static_cast<int32_t>(grown);
-    Record* g = recensure(w, r, nf);
+    Record* g = ensure_record_room(w, r, nf);
     if (!g) return false;
     r = g;
     char* d = r->data();
-    std::memmove(d + off + o.lreplk, d + o.repl2, static_cast<size_t>(r->filled - o.repl2));
-    std::memcpy(d + off, o.replk, static_cast<size_t>(o.lreplk));
-    r->length = length_after(r->length, off, lrepld, o.lreplk, nf);
+    std::memmove(d + off + o.replace_length, d + o.replace_end,
+                 static_cast<size_t>(r->filled - o.replace_end));
+    std::memcpy(d + off, o.replace_text, static_cast<size_t>(o.replace_length));
+    r->length = length_after(r->length, off, replaced_length, o.replace_length, nf);
     r->filled = nf;
     return true;
 }
 
-// The string overwrites columns repl1 onwards.
+// The string overwrites columns replace_begin onwards.
 bool replace_over(Workfile* w, Record*& r, const ReplaceOps& o) {
-    int32_t off = o.repl1 - 1;
-    if (static_cast<int64_t>(off) + o.lreplk > INT32_MAX) return false;
-    int32_t e = off + o.lreplk;
-    Record* g = recensure(w, r, e);
+    int32_t off = o.replace_begin - 1;
+    if (static_cast<int64_t>(off) + o.replace_length > INT32_MAX) return false;
+    int32_t e = off + o.replace_length;
+    Record* g = ensure_record_room(w, r, e);
     if (!g) return false;
     r = g;
     char* d = r->data();
     if (r->filled < off) std::memset(d + r->filled, ' ', static_cast<size_t>(off - r->filled));
-    std::memcpy(d + off, o.replk, static_cast<size_t>(o.lreplk));
+    std::memcpy(d + off, o.replace_text, static_cast<size_t>(o.replace_length));
     bool set = false;
-    if (o.repl2 != 0 || r->filled < e) {
+    if (o.replace_end != 0 || r->filled < e) {
         r->filled = e;
         set = true;
     }
@@ -170,28 +172,28 @@ bool replace_over(Workfile* w, Record*& r, const ReplaceOps& o) {
 
 // REPLACE col1 [col2] d string d [n]
 int cmd_replace(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) return refuse(c, msg::operand_missing);
     ReplaceOps o{};
-    if (read_columns(c, o.repl1, o.repl2, true)) return 1;
+    if (read_columns(c, o.replace_begin, o.replace_end, true)) return 1;
     if (at_command_end(c)) return refuse(msg::parameter_missing);
-    if (getket(c.pos, c.end)) return 1;
-    std::memcpy(o.replk, kette, static_cast<size_t>(kettel));
-    o.lreplk = kettel;
-    o.repli = 1;
-    if (read_optional_count(c, o.repli, kNonZeroCount) || cmd_endcheck(c)) return 1;
+    if (scan_string(c.pos, c.end)) return 1;
+    std::memcpy(o.replace_text, scanned_string, static_cast<size_t>(scanned_string_length));
+    o.replace_length = scanned_string_length;
+    o.replace_lines = 1;
+    if (read_optional_count(c, o.replace_lines, kNonZeroCount) || cmd_endcheck(c)) return 1;
     LineWalk walk;
-    if (walk_lines(w, o.repli, false, walk, [&](Record*& r) {
-            bool long_enough = o.repl2 != 0 && r->filled > o.repl2;
+    if (walk_lines(w, o.replace_lines, false, walk, [&](Record*& r) {
+            bool long_enough = o.replace_end != 0 && r->filled > o.replace_end;
             if (!(long_enough ? replace_range(w, r, o) : replace_over(w, r, o))) return false;
             w->changed = 1;
-            dataend = 1;
+            redraw_data = 1;
             return true;
         }))
         return 1;
     if (walk.last) w->current = walk.last;
     if (walk.stopped) return refuse(msg::no_storage);
-    if (walk.eof) eazone("EOF");
+    if (walk.eof) show_message("EOF");
     return 0;
 }
 
@@ -216,8 +218,8 @@ bool translate_record(Record* r, int32_t a, int32_t e, int direction) {
 // Reads [(col1 [col2])]; 1 after a message.
 int read_translat_columns(Cmd& c, int32_t& a, int32_t& e) {
     if (at_command_end(c) || *c.pos != '(') {
-        a = wakt->zone_begin;
-        e = wakt->zone_end;
+        a = active_workfile->zone_begin;
+        e = active_workfile->zone_end;
     } else {
         c.pos = skip_blanks(c.pos + 1, c.end);
         if (read_columns(c, a, e, true)) return 1;
@@ -230,7 +232,7 @@ int read_translat_columns(Cmd& c, int32_t& a, int32_t& e) {
 
 // TRANSLAT [(col1 [col2])] [U | L | ?] [n | ALL]
 int cmd_translat(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     int32_t a = 1, e = 0;
     if (read_translat_columns(c, a, e)) return 1;
     int direction = 0;
@@ -247,7 +249,8 @@ int cmd_translat(Cmd& c) {
     bool all = false;
     if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
     if (ask) {
-        showf(msg::translation_to_case, tx(translate == 1 ? msg::upper : msg::lower));
+        show_formatted(msg::translation_to_case,
+                       message_text(translate == 1 ? msg::upper : msg::lower));
         return 0;
     }
     if (direction) translate = direction;
@@ -258,9 +261,9 @@ int cmd_translat(Cmd& c) {
             return true;
         }))
         return 1;
-    if (walk.eof) eazone("EOF");
+    if (walk.eof) show_message("EOF");
     if (!all) w->current = walk.last;
     if (changed) w->changed = 1;
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }

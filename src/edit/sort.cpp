@@ -15,16 +15,16 @@
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
-SortField sofeld[kSortFields];
-int soanz = 0;
-int sorcas = 0;
-int sornum = 0;
-int vglgr = 1;
-int vglkl = -1;
+SortField sort_fields[kSortFields];
+int sort_field_count = 0;
+int sort_whole_ignore_case = 0;
+int sort_whole_numeric = 0;
+int whole_greater_result = 1;
+int whole_smaller_result = -1;
 
 namespace {
 
-int richtung = 1;  // the direction letter in force while the operands are read
+int direction_letter = 1;  // the direction letter in force while the operands are read
 
 // Compares n bytes as signed values (bytes 128 to 255 before the ASCII range); with
 // nocase the letters A-Z as a-z.
@@ -53,9 +53,9 @@ struct Part {
 };
 
 Part field_part(const Record* r, const SortField& f) {
-    int32_t begin = f.soanf - 1;
+    int32_t begin = f.field_begin - 1;
     if (r->filled <= begin) return {r->data(), 0};
-    int64_t last = static_cast<int64_t>(begin) + f.solen;
+    int64_t last = static_cast<int64_t>(begin) + f.field_length;
     int32_t end = last < r->filled ? static_cast<int32_t>(last) : r->filled;
     return {r->data() + begin, end - begin};
 }
@@ -95,34 +95,34 @@ double sort_number(const char* p, int32_t n) {
     return std::strtod(buf, nullptr);
 }
 
-int vergle(const Record* a, const Record* b) {
+int compare_whole_records(const Record* a, const Record* b) {
     int cmp;
-    if (sornum) {
+    if (sort_whole_numeric) {
         cmp = compare_numbers(record_number(a), record_number(b));
     } else {
         int32_t n = std::min(a->filled, b->filled);
-        cmp = compare_bytes(a->data(), b->data(), n, sorcas != 0);
+        cmp = compare_bytes(a->data(), b->data(), n, sort_whole_ignore_case != 0);
         if (cmp == 0 && a->filled != b->filled) cmp = a->filled < b->filled ? -1 : 1;
     }
-    return cmp > 0 ? vglgr : (cmp < 0 ? vglkl : 0);
+    return cmp > 0 ? whole_greater_result : (cmp < 0 ? whole_smaller_result : 0);
 }
 
-int verglf(const Record* a, const Record* b) {
-    for (int i = 0; i < soanz; ++i) {
-        const SortField& f = sofeld[i];
+int compare_by_fields(const Record* a, const Record* b) {
+    for (int i = 0; i < sort_field_count; ++i) {
+        const SortField& f = sort_fields[i];
         Part x = field_part(a, f);
         Part y = field_part(b, f);
         int cmp;
-        if (f.sonum) {
+        if (f.field_numeric) {
             cmp = compare_numbers(sort_number(x.p, x.n), sort_number(y.p, y.n));
         } else {
-            cmp = compare_bytes(x.p, y.p, std::min(x.n, y.n), f.socas != 0);
-            int64_t last = static_cast<int64_t>(f.soanf) + f.solen - 1;
+            cmp = compare_bytes(x.p, y.p, std::min(x.n, y.n), f.field_ignore_case != 0);
+            int64_t last = static_cast<int64_t>(f.field_begin) + f.field_length - 1;
             if (cmp == 0 && (a->filled < last || b->filled < last) && a->filled != b->filled)
                 cmp = a->filled < b->filled ? -1 : 1;
         }
-        if (cmp > 0) return f.sogro;
-        if (cmp < 0) return f.sokle;
+        if (cmp > 0) return f.field_greater_result;
+        if (cmp < 0) return f.field_smaller_result;
     }
     return 0;
 }
@@ -263,33 +263,34 @@ void sort_text(Entry* v, size_t n, bool nocase) {
 
 // Fills the keys and orders the vector by the comparison of the operands.
 void order(Entry* v, size_t n) {
-    if (soanz == 0) {
-        if (sornum) {
+    if (sort_field_count == 0) {
+        if (sort_whole_numeric) {
             for (size_t i = 0; i < n; ++i) v[i].key = number_key(record_number(v[i].r));
             std::sort(v, v + n, by_key);  // equal numbers are equal records
         } else {
-            sort_text(v, n, sorcas != 0);
+            sort_text(v, n, sort_whole_ignore_case != 0);
         }
-        if (vglgr < 0) std::reverse(v, v + n);  // D reverses every result
+        if (whole_greater_result < 0) std::reverse(v, v + n);  // D reverses every result
         return;
     }
-    // Fields: the first field's key decides most comparisons; verglf the rest.
-    const SortField& f = sofeld[0];
+    // Fields: the first field's key decides most comparisons; compare_by_fields the rest.
+    const SortField& f = sort_fields[0];
     for (size_t i = 0; i < n; ++i) {
         Part x = field_part(v[i].r, f);
-        uint64_t k = f.sonum ? number_key(sort_number(x.p, x.n)) : text_key(x.p, x.n, f.socas != 0);
-        v[i].key = f.sogro > 0 ? k : ~k;
+        uint64_t k = f.field_numeric ? number_key(sort_number(x.p, x.n))
+                                     : text_key(x.p, x.n, f.field_ignore_case != 0);
+        v[i].key = f.field_greater_result > 0 ? k : ~k;
     }
     std::sort(v, v + n, [](const Entry& x, const Entry& y) {
         if (x.key != y.key) return x.key < y.key;
-        return verglf(x.r, y.r) < 0;
+        return compare_by_fields(x.r, y.r) < 0;
     });
 }
 
 void reset_letters(int case_insensitive) {
-    richtung = 1;
-    sorcas = case_insensitive;
-    sornum = 0;
+    direction_letter = 1;
+    sort_whole_ignore_case = case_insensitive;
+    sort_whole_numeric = 0;
 }
 
 // Reads the digits of a field number; 1 after a message.
@@ -314,23 +315,28 @@ int read_field(Cmd& c) {
         if (read_field_number(c, len)) return 1;
         if (len == 0) return refuse(msg::length_0_not_possible);
     }
-    if (soanz == kSortFields) return refuse(msg::too_many_sort_fields);
-    sofeld[soanz++] = {begin, len, richtung ? 1 : -1, richtung ? -1 : 1, sorcas, sornum};
+    if (sort_field_count == kSortFields) return refuse(msg::too_many_sort_fields);
+    sort_fields[sort_field_count++] = {begin,
+                                       len,
+                                       direction_letter ? 1 : -1,
+                                       direction_letter ? -1 : 1,
+                                       sort_whole_ignore_case,
+                                       sort_whole_numeric};
     return 0;
 }
 
 // Reads the letters and fields after the line range; 1 after a message.
 int read_keys(Cmd& c) {
-    soanz = 0;
-    reset_letters(wakt->case_insensitive);
+    sort_field_count = 0;
+    reset_letters(active_workfile->case_insensitive);
     bool group = false;
     bool letter_pending = false;  // a letter since the last field
     while (!at_command_end(c)) {
         char ch = upper(*c.pos);
         if (ch == 'A' || ch == 'D' || ch == 'I' || ch == 'N') {
-            if (ch == 'A' || ch == 'D') richtung = ch == 'A';
-            if (ch == 'I') sorcas = 1;
-            if (ch == 'N') sornum = 1;
+            if (ch == 'A' || ch == 'D') direction_letter = ch == 'A';
+            if (ch == 'I') sort_whole_ignore_case = 1;
+            if (ch == 'N') sort_whole_numeric = 1;
             letter_pending = true;
             c.pos = skip_blanks(c.pos + 1, c.end);
             continue;
@@ -352,27 +358,29 @@ int read_keys(Cmd& c) {
         }
         if (!at_command_end(c) && std::strchr(",;/", *c.pos)) c.pos = skip_blanks(c.pos + 1, c.end);
     }
-    if (letter_pending && soanz > 0) return cmd_error(c);
-    vglgr = richtung ? 1 : -1;
-    vglkl = -vglgr;
+    if (letter_pending && sort_field_count > 0) return cmd_error(c);
+    whole_greater_result = direction_letter ? 1 : -1;
+    whole_smaller_result = -whole_greater_result;
     return 0;
 }
 
 // Fields taken in order of their begin columns must not overlap.
 bool fields_overlap() {
-    if (soanz < 2) return false;
+    if (sort_field_count < 2) return false;
     SortField f[kSortFields];
-    std::copy(sofeld, sofeld + soanz, f);
-    std::sort(f, f + soanz,
-              [](const SortField& x, const SortField& y) { return x.soanf < y.soanf; });
-    for (int i = 1; i < soanz; ++i)
-        if (f[i].soanf <= static_cast<int64_t>(f[i - 1].soanf) + f[i - 1].solen - 1) return true;
+    std::copy(sort_fields, sort_fields + sort_field_count, f);
+    std::sort(f, f + sort_field_count,
+              [](const SortField& x, const SortField& y) { return x.field_begin < y.field_begin; });
+    for (int i = 1; i < sort_field_count; ++i)
+        if (f[i].field_begin <=
+            static_cast<int64_t>(f[i - 1].field_begin) + f[i - 1].field_length - 1)
+            return true;
     return false;
 }
 
 // Orders records first..last (n of them) of w and links them back in that order between
 // their old neighbours; no record is copied. The new numbers are those that n records
-// inserted after the record before the range would get: numein gives them to the records
+// inserted after the record before the range would get: number_inserted gives them to the records
 // in their old order, which lies in memory order and is walked fast, and each number then
 // goes to the record that takes that place, while it is relinked anyway.
 int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
@@ -388,16 +396,17 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     }
     Record* before = first->prev;
     Record* after = last->next;
-    int m = numein(w, before, after, n);
+    int m = number_inserted(w, before, after, n);
     r = first;
-    for (int32_t i = 0; i < n; ++i, r = r->next) v[i].key = static_cast<uint64_t>(keyval(r->key));
+    for (int32_t i = 0; i < n; ++i, r = r->next)
+        v[i].key = static_cast<uint64_t>(key_to_number(r->key));
     Record* p = before;
     {
         SignalHold hold;  // the list is cut until the last record is linked
         for (int32_t i = 0; i < n; ++i) {
             if (i + kAhead < static_cast<size_t>(n)) prefetch(v[i + kAhead].r);
             Record* q = v[i].r;
-            setkey(q, static_cast<int32_t>(v[i].key));
+            set_key(q, static_cast<int32_t>(v[i].key));
             q->prev = p;
             p->next = q;
             p = q;
@@ -419,20 +428,21 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
 
 // SORT [(line1 line2)] [letters] [where] [letters] [where] ...
 int cmd_sort(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     bool range = false;
     if (!at_command_end(c) && *c.pos == '(') {
         c.pos = skip_blanks(c.pos + 1, c.end);
-        if (int code = getniv(1, c.pos, c.end)) return getniv_error(code, c.start);
+        if (int code = scan_record_range(1, c.pos, c.end))
+            return scan_record_range_error(code, c.start);
         if (!at_command_end(c)) {
             if (*c.pos != ')') return refuse(msg::ending_parenthesis_missing);
             c.pos = skip_blanks(c.pos + 1, c.end);
         }
         range = true;
     }
-    Record* line1 = range ? nump1 : nullptr;
-    Record* line2 = range ? nump2 : nullptr;
-    int32_t key1 = numi1, key2 = numi2;
+    Record* line1 = range ? first_record : nullptr;
+    Record* line2 = range ? second_record : nullptr;
+    int32_t key1 = first_number_value, key2 = second_number_value;
     if (read_keys(c)) return 1;
     if (fields_overlap()) return refuse(msg::sort_fields_overlap);
     if (!range) {
@@ -449,7 +459,7 @@ int cmd_sort(Cmd& c) {
     bool set_inside = false;
     for (Record* r = line1; r != line2; r = r->next) {
         if (!r) {  // line2 does not follow line1: the keys are out of order
-            profeh(87, 0);
+            report_internal_error(87, 0);
             return 1;
         }
         ++n;
@@ -464,7 +474,7 @@ int cmd_sort(Cmd& c) {
         show(msg::set_storage_emptied);
     }
     w->changed = 1;
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }
 
@@ -476,10 +486,10 @@ int cmd_sorx(Cmd& c) {
 }
 
 void sort_reset() {
-    for (SortField& f : sofeld) f = SortField{};
-    soanz = 0;
-    sorcas = sornum = 0;
-    vglgr = 1;
-    vglkl = -1;
-    richtung = 1;
+    for (SortField& f : sort_fields) f = SortField{};
+    sort_field_count = 0;
+    sort_whole_ignore_case = sort_whole_numeric = 0;
+    whole_greater_result = 1;
+    whole_smaller_result = -1;
+    direction_letter = 1;
 }

@@ -7,22 +7,23 @@ struct Record;
 
 constexpr int kSortFields = 100;
 
-// One sort field: columns soanf .. soanf + solen - 1.
+// One sort field: columns field_begin .. field_begin + field_length - 1.
 struct SortField {
-    int32_t soanf;  // first column (1 or more)
-    int32_t solen;  // number of columns (1 or more)
-    int sogro;      // result when the first record's field is the greater: +1 / -1
-    int sokle;      // result when it is the smaller: -1 / +1
-    int socas;      // 1: letters compared without regard to case
-    int sonum;      // 1: compared as a number
+    int32_t field_begin;       // first column (1 or more)
+    int32_t field_length;      // number of columns (1 or more)
+    int field_greater_result;  // result when the first record's field is the greater: +1 / -1
+    int field_smaller_result;  // result when it is the smaller: -1 / +1
+    int field_ignore_case;     // 1: letters compared without regard to case
+    int field_numeric;         // 1: compared as a number
 };
 
 // The field table and the letters of the whole-record sort, as the operands left them.
-extern SortField sofeld[kSortFields];
-extern int soanz;         // number of fields given
-extern int sorcas;        // whole records: case-insensitive
-extern int sornum;        // whole records: numeric
-extern int vglgr, vglkl;  // whole records: +1/-1 ascending, -1/+1 descending
+extern SortField sort_fields[kSortFields];
+extern int sort_field_count;        // number of fields given
+extern int sort_whole_ignore_case;  // whole records: case-insensitive
+extern int sort_whole_numeric;      // whole records: numeric
+extern int whole_greater_result,
+    whole_smaller_result;  // whole records: +1/-1 ascending, -1/+1 descending
 
 // Back to the state at start: no fields, whole records ascending as typed.
 void sort_reset();
@@ -36,9 +37,10 @@ double sort_number(const char* p, int32_t n);
 double record_number(const Record* r);
 
 // The two comparisons: negative, 0 or positive as record a sorts before, with or after b.
-// vergle compares whole records, verglf by the field table. Bytes compare as signed.
-int vergle(const Record* a, const Record* b);
-int verglf(const Record* a, const Record* b);
+// compare_whole_records compares whole records, compare_by_fields by the field table. Bytes compare
+// as signed.
+int compare_whole_records(const Record* a, const Record* b);
+int compare_by_fields(const Record* a, const Record* b);
 
 int cmd_sort(Cmd& c);
 int cmd_sorx(Cmd& c);

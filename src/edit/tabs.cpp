@@ -12,14 +12,14 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int compressanz = 4;
-int tabsanf = 1;
-int tabsdif = 8;
+int compress_min_blanks = 4;
+int tab_origin = 1;
+int tab_distance = 8;
 
 void tabs_reset() {
-    compressanz = 4;
-    tabsanf = 1;
-    tabsdif = 8;
+    compress_min_blanks = 4;
+    tab_origin = 1;
+    tab_distance = 8;
 }
 
 namespace {
@@ -35,9 +35,9 @@ int shown(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int>(v); }
 
 void report(const Tally& t, int one, int many) {
     if (t.records == 1)
-        showf(one, shown(t.tabs), shown(t.blanks));
+        show_formatted(one, shown(t.tabs), shown(t.blanks));
     else
-        showf(many, shown(t.tabs), shown(t.records), shown(t.blanks));
+        show_formatted(many, shown(t.tabs), shown(t.records), shown(t.blanks));
 }
 
 // Replaces the blanks before the stops 9, 17, ... (those that a byte of the record reaches)
@@ -53,7 +53,7 @@ bool compress_record(Record* r, Tally& t) {
         int32_t s = static_cast<int32_t>(stop);
         int32_t b = 0;
         while (b < 8 && d[s - 1 - b] == ' ') ++b;
-        if (b == 0 || (b < 8 && b < compressanz)) continue;
+        if (b == 0 || (b < 8 && b < compress_min_blanks)) continue;
         int32_t keep = s - b - done;
         std::memmove(d + out, d + done, static_cast<size_t>(keep));
         out += keep;
@@ -75,7 +75,7 @@ bool compress_record(Record* r, Tally& t) {
 // The blanks that a tab at column col (1-based) stands for: itself and those up to the
 // column before the next stop.
 int64_t tab_width(int64_t col) {
-    int64_t target = 8 * ((col - 1) / 8 + 1) + tabsanf;
+    int64_t target = 8 * ((col - 1) / 8 + 1) + tab_origin;
     return target - col - 1 > 0 ? target - col : 1;
 }
 
@@ -120,7 +120,7 @@ int expand_record(Workfile* w, Record*& r, Tally& t) {
     }
     if (r->filled + added > INT32_MAX) return -1;
     int32_t grow = static_cast<int32_t>(added);
-    Record* g = recensure(w, r, r->filled + grow);
+    Record* g = ensure_record_room(w, r, r->filled + grow);
     if (!g) return -1;
     r = g;
     char* data = r->data();
@@ -138,11 +138,11 @@ int expand_record(Workfile* w, Record*& r, Tally& t) {
 
 // COMPRESS [? | #n | n | ALL]
 int cmd_compress(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        std::snprintf(meldung, sizeof meldung, "compress #%d", compressanz);
-        eazone(meldung);
+        std::snprintf(report_buffer, sizeof report_buffer, "compress #%d", compress_min_blanks);
+        show_message(report_buffer);
         return 0;
     }
     if (!at_command_end(c) && *c.pos == '#') {
@@ -150,7 +150,7 @@ int cmd_compress(Cmd& c) {
         if (!is_digit(*c.pos)) return cmd_error(c);
         int32_t n = 0;
         if (read_count(c, n) || cmd_endcheck(c)) return 1;
-        compressanz = n;
+        compress_min_blanks = n;
         return 0;
     }
     bool all = false;
@@ -163,11 +163,11 @@ int cmd_compress(Cmd& c) {
             return true;
         }))
         return 1;
-    if (walk.eof) eazone("EOF");
+    if (walk.eof) show_message("EOF");
     if (walk.eof || all) w->current = w->last;
     if (t.tabs > 0) {
         w->changed = 1;
-        dataend = 1;
+        redraw_data = 1;
         report(t, msg::compressed_in_one_record, msg::compressed_in_records);
     }
     return 0;
@@ -175,7 +175,7 @@ int cmd_compress(Cmd& c) {
 
 // EXPAND [n | ALL]
 int cmd_expand(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     bool all = false;
     int32_t n = 1;
     if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
@@ -189,7 +189,7 @@ int cmd_expand(Cmd& c) {
         return 1;
     if (t.tabs > 0) {
         w->changed = 1;
-        dataend = 1;
+        redraw_data = 1;
     }
     if (walk.stopped) return refuse(msg::no_storage);
     if (t.tabs == 0) {
@@ -197,7 +197,7 @@ int cmd_expand(Cmd& c) {
         return 0;
     }
     if (walk.eof) {
-        eazone("EOF");
+        show_message("EOF");
         w->current = w->last;
     }
     report(t, msg::expanded_in_one_record, msg::expanded_in_records);
@@ -207,8 +207,8 @@ int cmd_expand(Cmd& c) {
 // TABSET [? | n]
 int cmd_tabset(Cmd& c) {
     if (at_command_end(c)) {
-        tabsanf = 1;
-        tabsdif = 8;
+        tab_origin = 1;
+        tab_distance = 8;
         return 0;
     }
     if (read_question(c)) {
@@ -219,6 +219,6 @@ int cmd_tabset(Cmd& c) {
     if (!is_digit(*c.pos)) return cmd_error(c);
     int32_t n = 0;
     if (read_count(c, n)) return 1;
-    tabsanf = n;  // stored before the rest of the command is checked
+    tab_origin = n;  // stored before the rest of the command is checked
     return cmd_endcheck(c);
 }

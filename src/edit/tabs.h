@@ -4,9 +4,9 @@
 struct Cmd;
 
 // Settings for the whole program.
-extern int compressanz;  // fewest blanks that COMPRESS replaces by a tab
-extern int tabsanf;      // tab origin of EXPAND (TABSET)
-extern int tabsdif;      // distance between the tab stops of EXPAND; always 8
+extern int compress_min_blanks;  // fewest blanks that COMPRESS replaces by a tab
+extern int tab_origin;           // tab origin of EXPAND (TABSET)
+extern int tab_distance;         // distance between the tab stops of EXPAND; always 8
 
 // Back to the state at start.
 void tabs_reset();

@@ -30,7 +30,8 @@ namespace {
 
 constexpr size_t kSeparatorNameMax = 256;
 
-int filechk = 0;  // dsnprf's result for dsnamefile, kept while the question may be resumed
+int file_check_result =
+    0;  // check_file_name's result for file_write_name, kept while the question may be resumed
 
 // How records are written: lines ended by a line feed, records of a fixed width, or
 // VARMS records (a two-byte little-endian length, then the data).
@@ -52,11 +53,11 @@ long long record_size(const Record* r, RecordForm form, bool last) {
 // A record that no longer fits its form stops the FILE before anything is written.
 bool record_fits(const Record* r, RecordForm form) {
     if (form.varms && r->length > kVarmsMax) {
-        showf(msg::record_too_long_for_varms, r->key, kVarmsMax);
+        show_formatted(msg::record_too_long_for_varms, r->key, kVarmsMax);
         return false;
     }
     if (!form.varms && form.width > 0 && r->length > form.width) {
-        showf(msg::record_longer_than_width, r->key, form.width);
+        show_formatted(msg::record_longer_than_width, r->key, form.width);
         return false;
     }
     return true;
@@ -86,7 +87,7 @@ bool write_single(const Workfile* w, RecordForm form, struct stat* on_disk, bool
         size += record_size(r, form, !r->next);
     }
     Output out;
-    bool ok = out.open(dsnamefile, size);
+    bool ok = out.open(file_write_name, size);
     if (ok) {
         for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
         ok = out.commit();
@@ -213,12 +214,12 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
             show(msg::data_set_not_opened);
             return false;
         }
-        if (leaves_directory(name, len) || leaves_through_link(dsnamefile, name, len)) {
-            showf(msg::separator_leaves_directory, static_cast<int>(len), name);
+        if (leaves_directory(name, len) || leaves_through_link(file_write_name, name, len)) {
+            show_formatted(msg::separator_leaves_directory, static_cast<int>(len), name);
             return false;
         }
-        if (!files.insert(file_identity(dsnamefile, name, len)).second) {
-            showf(msg::separator_names_same_file, static_cast<int>(len), name);
+        if (!files.insert(file_identity(file_write_name, name, len)).second) {
+            show_formatted(msg::separator_names_same_file, static_cast<int>(len), name);
             return false;
         }
     }
@@ -250,7 +251,7 @@ bool write_several(Workfile* w) {
     }
     if (!check_separators(w, f)) return false;
     RecordForm form{w->width, false};
-    std::string dir = std::string(dsnamefile) + "/";
+    std::string dir = std::string(file_write_name) + "/";
     Output out;
     bool open = false;
     for (Record* r = w->top->next; r; r = r->next) {
@@ -276,10 +277,10 @@ bool same_file(const struct stat& st, const LoadedFile& f) {
 // FILE writes the file the workfile was loaded from (and named after): by that name, or
 // by another name of the same file.
 bool writes_loaded_file(const Workfile* w) {
-    if (!w->file_name_set || filechk == kUsableDir) return false;
-    if (std::strcmp(dsnamefile, w->file_name) == 0) return true;
+    if (!w->file_name_set || file_check_result == kUsableDir) return false;
+    if (std::strcmp(file_write_name, w->file_name) == 0) return true;
     struct stat st;
-    return w->loaded.known && stat(dsnamefile, &st) == 0 && same_file(st, w->loaded);
+    return w->loaded.known && stat(file_write_name, &st) == 0 && same_file(st, w->loaded);
 }
 
 enum DiskState { kAsKnown, kChangedOnDisk, kDeletedOnDisk, kMadeOnDisk };
@@ -290,9 +291,9 @@ DiskState disk_state(const Workfile* w) {
     const LoadedFile& f = w->loaded;
     struct stat st;
     if (f.absent && writes_loaded_file(w))
-        return stat(dsnamefile, &st) == 0 ? kMadeOnDisk : kAsKnown;
+        return stat(file_write_name, &st) == 0 ? kMadeOnDisk : kAsKnown;
     if (!f.known || !writes_loaded_file(w)) return kAsKnown;
-    if (stat(dsnamefile, &st) != 0) return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
+    if (stat(file_write_name, &st) != 0) return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
     bool same = same_file(st, f) && st.st_size == f.size && st.st_mtim.tv_sec == f.mtime_sec &&
                 st.st_mtim.tv_nsec == f.mtime_nsec;
     return same ? kAsKnown : kChangedOnDisk;
@@ -302,32 +303,32 @@ DiskState disk_state(const Workfile* w) {
 // that changed on disk since it was read asks its own question; while a procedure runs,
 // where nobody can answer, it is not replaced.
 int confirm_and_write() {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     DiskState disk = disk_state(w);
     if (disk != kAsKnown)
-        showf(disk == kDeletedOnDisk ? msg::file_deleted_on_disk
-              : disk == kMadeOnDisk  ? msg::file_made_since_load
-                                     : msg::file_changed_on_disk,
-              dsnamefile);
-    if (exec2 && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
-    if (!exec2) {
-        int line = disk != kAsKnown       ? msg::line_ask_write_all_the_same
-                   : filechk == kNew      ? msg::line_ask_create
-                   : filechk == kExisting ? msg::line_ask_replace
-                                          : msg::line_ask_files_without_asking;
-        int screen = disk != kAsKnown       ? msg::screen_ask_write_all_the_same
-                     : filechk == kNew      ? msg::screen_ask_create
-                     : filechk == kExisting ? msg::screen_ask_replace
-                                            : msg::screen_ask_files_without_asking;
+        show_formatted(disk == kDeletedOnDisk ? msg::file_deleted_on_disk
+                       : disk == kMadeOnDisk  ? msg::file_made_since_load
+                                              : msg::file_changed_on_disk,
+                       file_write_name);
+    if (exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
+    if (!exec_running) {
+        int line = disk != kAsKnown                 ? msg::line_ask_write_all_the_same
+                   : file_check_result == kNew      ? msg::line_ask_create
+                   : file_check_result == kExisting ? msg::line_ask_replace
+                                                    : msg::line_ask_files_without_asking;
+        int screen = disk != kAsKnown                 ? msg::screen_ask_write_all_the_same
+                     : file_check_result == kNew      ? msg::screen_ask_create
+                     : file_check_result == kExisting ? msg::screen_ask_replace
+                                                      : msg::screen_ask_files_without_asking;
         int yes = ask_yes_no(line, screen);
-        if (quitsignalisiert) {
-            eazone("q");
+        if (quit_requested) {
+            show_message("q");
             char none[] = "";
             Cmd quit{none, none, none, 1};
             return cmd_end(quit);
         }
         if (yes == kAskResized) {  // the loop sets the screen up again and asks again
-            frage1 = 1;
+            resume_file_request = 1;
             return kCmdFailed;
         }
         if (yes != 1) return refuse(msg::attention_data_not_saved);
@@ -339,12 +340,12 @@ int confirm_and_write() {
     bool ok;
     bool known = false;
     struct stat written {};
-    if (filechk == kUsableDir)
+    if (file_check_result == kUsableDir)
         ok = write_several(w);
     else
         ok =
             write_single(w, RecordForm{w->width, loaded && w->loaded.varms != 0}, &written, &known);
-    trace("FILE |%s| %d", dsnamefile, ok ? 1 : 0);
+    trace("FILE |%s| %d", file_write_name, ok ? 1 : 0);
     if (!ok) {
         // A write in place that put the old text back leaves the file as it was known
         // (its time is new); one that changed on disk before stays something to ask about.
@@ -359,16 +360,16 @@ int confirm_and_write() {
 
 // The separator string of FILE needs more than 3 characters and "DDD".
 bool check_string() {
-    int n = kettel;
+    int n = scanned_string_length;
     if (n > 256) {
         show(msg::string_too_long);
     } else if (n <= 3) {
         show(msg::string_too_short);
-    } else if (!find(kette, kette + n, "DDD")) {
+    } else if (!find(scanned_string, scanned_string + n, "DDD")) {
         show(msg::separator_without_ddd);
     } else {
-        std::memcpy(wakt->separator, kette, static_cast<size_t>(n));
-        wakt->separator[n] = '\0';
+        std::memcpy(active_workfile->separator, scanned_string, static_cast<size_t>(n));
+        active_workfile->separator[n] = '\0';
         return true;
     }
     return false;
@@ -393,23 +394,24 @@ bool separator_record(int form, const char* sep, const char* name, std::string& 
 }
 
 int cmd_file(Cmd& c) {
-    Workfile* w = wakt;
-    filechk = kRefused;  // nothing to resume until the target has been checked
+    Workfile* w = active_workfile;
+    file_check_result = kRefused;  // nothing to resume until the target has been checked
     if (at_command_end(c)) {
         if (!w->file_name_set) return refuse(msg::parameter_missing);
-        std::memcpy(dsnamefile, w->file_name, sizeof dsnamefile);
+        std::memcpy(file_write_name, w->file_name, sizeof file_write_name);
         mulopt = 0;
     } else {
-        int kind = dsnerz(c.pos, c.end, dsnamefile);
+        int kind = scan_file_name(c.pos, c.end, file_write_name);
         if (kind == kNameReported) return 1;
         if (kind == kNameMalformed) return cmd_error(c);
         if (scan_multiple(c, kind, mulopt)) return 1;
         if (mulopt == 2 && !check_string()) return 1;
     }
-    filechk = dsnprf(0, dsnamefile);
-    if (filechk == kRefused) return 1;
+    file_check_result = check_file_name(0, file_write_name);
+    if (file_check_result == kRefused) return 1;
     if (w->multiple)
-        show(filechk == kUsableDir ? msg::divided_into_several_files : msg::written_into_one_file);
+        show(file_check_result == kUsableDir ? msg::divided_into_several_files
+                                             : msg::written_into_one_file);
     else if (mulopt)
         show(msg::divided_into_several_files);
     int r = confirm_and_write();
@@ -421,12 +423,12 @@ int cmd_file(Cmd& c) {
 }
 
 int resume_file() {
-    if (filechk == kRefused) return 1;
+    if (file_check_result == kRefused) return 1;
     return confirm_and_write();
 }
 
 void file_reset() {
-    filechk = 0;
+    file_check_result = 0;
     file_fail_none();
 }
 

@@ -1,7 +1,7 @@
 // The system calls through which FILE writes its files, in one place so that a test can
 // make the n-th write, flush to disk, close, space reservation, copy of the old text,
 // restoring write or rename fail, or run a hook of its own at that moment (raise a
-// signal, rename a directory), as rec_fail_after does for memory.
+// signal, rename a directory), as record_fail_after does for memory.
 #pragma once
 #include <sys/types.h>
 

@@ -50,7 +50,7 @@ struct Reader {
 
 bool add_record(Reader& rd, const char* text, size_t len) {
     if (len > static_cast<size_t>(kRecordMax)) return false;
-    Record* r = recnew(text, static_cast<int32_t>(len));
+    Record* r = new_record(text, static_cast<int32_t>(len));
     if (!r) return false;
     if (rd.width == 0) {
         int32_t l = r->filled;
@@ -222,10 +222,10 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
                    DirCounts& counts) {
     std::string path = dir + name;
     if (path.size() > static_cast<size_t>(kNameMax)) {
-        showf(msg::path_name_too_long_skipped, name);
+        show_formatted(msg::path_name_too_long_skipped, name);
         return kDone;
     }
-    int kind = statfu(path.c_str());
+    int kind = object_kind(path.c_str());
     if (kind == kNoObject) {
         show_stat_error(errno, "lm stat");
         return kRefusedLoad;
@@ -240,7 +240,7 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     if (known) {
         auto at = counts.loaded.find(id);
         if (at != counts.loaded.end()) {
-            showf(msg::same_file_skipped, name, at->second.c_str());
+            show_formatted(msg::same_file_skipped, name, at->second.c_str());
             return kDone;
         }
     }
@@ -256,12 +256,12 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
     if (separator_for(w, opt, name, sep)) {
         if (sep.size() > kSeparatorMax) {
             --counts.files;
-            showf(msg::separator_record_too_long, name);
+            show_formatted(msg::separator_record_too_long, name);
             return kDone;
         }
         if (!splits_back(w, opt, sep, name)) {
             --counts.files;
-            showf(msg::name_does_not_fit_separator, name);
+            show_formatted(msg::name_does_not_fit_separator, name);
             return kDone;
         }
         if (!add_record(rd, sep.data(), sep.size())) return kNoMemory;
@@ -273,12 +273,12 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
 }
 
 Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
-    DIR* d = opendir(dsnameload);
+    DIR* d = opendir(load_file_name);
     if (!d) {
         show(msg::directory_not_opened);
         return kRefusedLoad;
     }
-    std::string dir = std::string(dsnameload) + "/";
+    std::string dir = std::string(load_file_name) + "/";
     DirCounts counts;
     Outcome out = kDone;
     try {
@@ -299,24 +299,24 @@ Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
     }
     closedir(d);
     if (out != kDone) return out;
-    if (counts.files > 0) eazone(format_files_loaded(counts.files));
-    if (counts.skipped > 0) eazone(format_subdirs_skipped(counts.skipped));
+    if (counts.files > 0) show_message(format_files_loaded(counts.files));
+    if (counts.skipped > 0) show_message(format_subdirs_skipped(counts.skipped));
     return kDone;
 }
 
 // Appended records are numbered base + 100k, base being the current line's number rounded
-// up to a multiple of 100. Where that would pass eight digits, numein's appending rule
+// up to a multiple of 100. Where that would pass eight digits, number_inserted's appending rule
 // (smaller steps, or renumbering the workfile) takes over.
 void number_appended(Workfile* w, Record* a, int32_t n) {
-    int64_t base = keyval(a->key);
+    int64_t base = key_to_number(a->key);
     base = (base + 99) / 100 * 100;
     if (base + int64_t{100} * n > kMaxKey) {
-        if (int m = numein(w, a, nullptr, n)) show(m);
+        if (int m = number_inserted(w, a, nullptr, n)) show(m);
         return;
     }
     // Counting in the key's own digits: a file of millions of lines is numbered in one pass.
     Record* r = a->next;
-    setkey(r, static_cast<int32_t>(base + 100));
+    set_key(r, static_cast<int32_t>(base + 100));
     for (const char* k = r->key; (r = r->next); k = r->key) {
         std::memcpy(r->key, k, sizeof r->key);
         int i = 5;
@@ -343,14 +343,14 @@ void show_file_name(Workfile* w) {
     size_t n = std::strlen(w->file_name);
     std::memcpy(t->data() + 20, w->file_name, n);
     t->filled = t->length = 20 + static_cast<int32_t>(n);
-    wfaend = dataend = 1;
+    redraw_status = redraw_data = 1;
 }
 
 // The workfile is named after the file: FILE writes it back in the format it came in
 // and asks before it replaces it when it changed on disk meanwhile (seen: the file as
 // read, null when there is none).
 void remember_name(Workfile* w, int opt, bool varms, const struct stat* seen) {
-    std::memcpy(w->file_name, dsnameload, sizeof w->file_name);
+    std::memcpy(w->file_name, load_file_name, sizeof w->file_name);
     w->file_name_set = 1;
     if (opt) w->multiple = opt;
     w->loaded = LoadedFile{};
@@ -360,43 +360,43 @@ void remember_name(Workfile* w, int opt, bool varms, const struct stat* seen) {
 
 // Operands: the name, then MULTIPLE [/string/] for a plain or quoted name.
 int scan_load_operands(Cmd& c, int& kind, int& opt, bool& varms) {
-    kind = dsnerz(c.pos, c.end, dsnameload);
+    kind = scan_file_name(c.pos, c.end, load_file_name);
     if (kind == kNameReported) return 1;
     if (kind == kNameMalformed) return cmd_error(c);
     varms = false;
-    if (kind == kNameDD && !ddresolve(dsnameload, dsnameload, varms)) return 1;
+    if (kind == kNameDD && !ddresolve(load_file_name, load_file_name, varms)) return 1;
     return scan_multiple(c, kind, opt);
 }
 
 void link_records(Workfile* w, Chain& ch) {
     Record* a = w->current;
     Record* s = a->next;
-    reclink_after(w, a, ch.first, ch.last, ch.n);
+    link_records_after(w, a, ch.first, ch.last, ch.n);
     if (!s)
         number_appended(w, a, ch.n);
-    else if (int m = numein(w, a, s, ch.n))
+    else if (int m = number_inserted(w, a, s, ch.n))
         show(m);
 }
 
 }  // namespace
 
 int cmd_load(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) return refuse(msg::parameter_missing);
     int kind, opt;
     bool varms;
     if (int r = scan_load_operands(c, kind, opt, varms)) return r;
     if (opt == 2) {
-        std::memcpy(w->separator, kette, static_cast<size_t>(kettel));
-        w->separator[kettel] = '\0';
+        std::memcpy(w->separator, scanned_string, static_cast<size_t>(scanned_string_length));
+        w->separator[scanned_string_length] = '\0';
     }
     mulopt = opt;
-    int chk = dsnprf(1, dsnameload);
+    int chk = check_file_name(1, load_file_name);
     if (chk == kRefused) return 1;
     bool was_empty = w->count == 0;
     bool naming = was_empty && !w->file_name_set;
-    const char* shown = naming ? dsnameload : w->file_name;
-    if (was_empty && !recensure(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
+    const char* shown = naming ? load_file_name : w->file_name;
+    if (was_empty && !ensure_record_room(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
         return refuse(msg::no_storage);
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
         if (naming) {
@@ -404,18 +404,19 @@ int cmd_load(Cmd& c) {
             w->loaded.absent = 1;  // a file made there meanwhile is not replaced unasked
         }
         if (was_empty) show_file_name(w);
-        report_save_files(dsnameload);  // a file never written may live on in a save
+        report_save_files(load_file_name);  // a file never written may live on in a save
         return 1;
     }
     Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
     struct stat seen {};
-    Outcome out = chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, dsnameload, &seen);
+    Outcome out =
+        chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, load_file_name, &seen);
     if (out != kDone) {
-        recfree_chain(rd.chain.first);
+        free_record_chain(rd.chain.first);
         if (out == kNoMemory) show(msg::no_storage);
         return 1;
     }
-    trace("LOAD |%s| %d", dsnameload, static_cast<int>(rd.chain.n));
+    trace("LOAD |%s| %d", load_file_name, static_cast<int>(rd.chain.n));
     {
         // Linking marks the workfile changed; until it is unmarked and named, a hang-up
         // or termination request would save the unchanged file under no name.
@@ -427,13 +428,13 @@ int cmd_load(Cmd& c) {
         if (was_empty) show_file_name(w);
     }
     widen_key_field(w);
-    dataend = zzaend = 1;
-    if (chk != kUsableDir) report_save_files(dsnameload);
+    redraw_data = redraw_count = 1;
+    if (chk != kUsableDir) report_save_files(load_file_name);
     return 0;
 }
 
 int cmd_width(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (at_command_end(c)) {
         w->width = 80;
         return 0;
@@ -441,11 +442,11 @@ int cmd_width(Cmd& c) {
     char ch = *c.pos;
     int32_t value = -1;  // -1 "?", 0 "V", else the width
     if (is_digit(ch)) {
-        int r = getzhl(c.pos, c.end);
+        int r = scan_number(c.pos, c.end);
         if (r == kTooLarge) return refuse(msg::number_too_large);
         if (r != kScanOk) return cmd_error(c);
-        if (zahl < 1 || zahl > 99999) return refuse(msg::wrong_parameter);
-        value = zahl;
+        if (scanned_number < 1 || scanned_number > 99999) return refuse(msg::wrong_parameter);
+        value = scanned_number;
     } else if (ch == '?' || ch == 'V' || ch == 'v') {
         value = ch == '?' ? -1 : 0;
         c.pos = skip_blanks(c.pos + 1, c.end);
@@ -458,10 +459,10 @@ int cmd_width(Cmd& c) {
         return 0;
     }
     if (w->width == 0) {
-        eazone("V(ariable)");
+        show_message("V(ariable)");
     } else {
-        std::snprintf(meldung, sizeof meldung, "%d", w->width);
-        eazone(meldung);
+        std::snprintf(report_buffer, sizeof report_buffer, "%d", w->width);
+        show_message(report_buffer);
     }
     return 0;
 }

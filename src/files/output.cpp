@@ -61,7 +61,7 @@ void show_write_error(int err) {
     else if (err == EFBIG)
         show(msg::file_too_large);
     else
-        showf(msg::write_error_errno, err);
+        show_formatted(msg::write_error_errno, err);
 }
 
 std::string base_name(const std::string& file) {
@@ -88,7 +88,7 @@ std::string temporary_name() {
 }
 
 void show_old_text_kept(const std::string& target, const std::string& backup) {
-    showf(msg::old_text_kept_in_copy, target.c_str(), backup.c_str());
+    show_formatted(msg::old_text_kept_in_copy, target.c_str(), backup.c_str());
 }
 
 }  // namespace
@@ -229,7 +229,7 @@ bool Output::open_in_place(long long size) {
     fd_ = ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0 && errno == EACCES && access(target_.c_str(), W_OK) == 0) {
         // A file that may be written but not read: its old text cannot be kept.
-        showf(msg::no_copy_of_old_text, target_.c_str());
+        show_formatted(msg::no_copy_of_old_text, target_.c_str());
         show(msg::attention_data_not_saved);
         return false;
     }
@@ -284,8 +284,8 @@ bool Output::make_backup() {
         if (copy_old_text()) {
             forget_temporary();
             char line[kMsgSize];
-            std::snprintf(line, sizeof line, tx(msg::old_text_kept_in_copy), target_.c_str(),
-                          backup_.c_str());
+            std::snprintf(line, sizeof line, message_text(msg::old_text_kept_in_copy),
+                          target_.c_str(), backup_.c_str());
             note_backup(line);
             return true;
         }
@@ -293,7 +293,7 @@ bool Output::make_backup() {
         drop_backup();
     }
     show_write_error(first_err);
-    showf(msg::no_copy_of_old_text, target_.c_str());
+    show_formatted(msg::no_copy_of_old_text, target_.c_str());
     return false;
 }
 
@@ -397,7 +397,7 @@ bool Output::commit() {
         return false;
     }
     if (file_rename(dir_fd_, temp_.c_str(), target_.c_str()) != 0) {
-        showf(msg::data_set_not_replaced, errno);
+        show_formatted(msg::data_set_not_replaced, errno);
         abandon();
         show(msg::attention_data_not_saved);
         return false;

@@ -16,15 +16,15 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char dsnameload[kNameMax + 1];
-char dsnamefile[kNameMax + 1];
+char load_file_name[kNameMax + 1];
+char file_write_name[kNameMax + 1];
 char pathname[1025];
 char ddname[36];
 int mulopt = 0;
 
 void show_errno(const char* what, int err) {
-    std::snprintf(fehler, sizeof fehler, "%s errno = %d", what, err);
-    eazone(fehler);
+    std::snprintf(error_buffer, sizeof error_buffer, "%s errno = %d", what, err);
+    show_message(error_buffer);
 }
 
 namespace {
@@ -141,13 +141,13 @@ bool expand_home(char* name) {
         } else if (env) {
             home = env;  // no entry in the user database
         } else {
-            showf(msg::no_home_directory_for, std::to_string(getuid()).c_str());
+            show_formatted(msg::no_home_directory_for, std::to_string(getuid()).c_str());
             return false;
         }
     } else {
         const passwd* pw = getpwnam(user.c_str());
         if (!pw) {
-            showf(msg::no_home_directory_for, user.c_str());
+            show_formatted(msg::no_home_directory_for, user.c_str());
             return false;
         }
         home = pw->pw_dir;
@@ -163,7 +163,7 @@ bool expand_home(char* name) {
 
 // A new file: its directory must exist and be writable.
 int check_new(const char* name) {
-    if (!pfadna(name)) return kRefused;
+    if (!find_parent_directory(name)) return kRefused;
     if (access(pathname, W_OK) == 0) return kNew;
     int err = errno;
     switch (err) {
@@ -203,7 +203,7 @@ int check_regular(int mode, const char* name) {
 
 }  // namespace
 
-int dsnerz(char*& pos, int& end, char* out) {
+int scan_file_name(char*& pos, int& end, char* out) {
     if (*pos == '(') return scan_dd(pos, end, out);
     if (*pos == '\'') return scan_quoted(pos, end, out);
     return scan_plain(pos, end, out);
@@ -216,7 +216,7 @@ int scan_multiple(Cmd& c, int kind, int& opt) {
     if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
     opt = 1;
     if (c.end) return 0;
-    if (getket(c.pos, c.end) || cmd_endcheck(c)) return 1;
+    if (scan_string(c.pos, c.end) || cmd_endcheck(c)) return 1;
     opt = 2;
     return 0;
 }
@@ -226,16 +226,16 @@ bool ddresolve(const char* operand, char* out, bool& varms) {
     std::snprintf(ddname, sizeof ddname, "DD_%.*s", static_cast<int>(n - 2), operand + 1);
     const char* value = std::getenv(ddname);
     if (!value) {
-        showf(msg::environment_variable_not_defined, ddname);
+        show_formatted(msg::environment_variable_not_defined, ddname);
         return false;
     }
     std::string items(value);
     if (items.empty() || items[0] == ',') {
-        showf(msg::environment_variable_empty, ddname);
+        show_formatted(msg::environment_variable_empty, ddname);
         return false;
     }
     char* p = items.data();
-    int len = getumg(p);
+    int len = scan_env_item(p);
     if (len > kNameMax) {
         show(msg::path_name_too_long);
         return false;
@@ -246,14 +246,14 @@ bool ddresolve(const char* operand, char* out, bool& varms) {
     varms = false;
     while (*p == ',' && !varms) {
         char* item = ++p;
-        int il = getumg(p);
+        int il = scan_env_item(p);
         varms = il <= static_cast<int>(sizeof kVarms - 1) &&
                 std::strncmp(item, kVarms, static_cast<size_t>(il)) == 0;
     }
     return true;
 }
 
-int statfu(const char* name) {
+int object_kind(const char* name) {
     struct stat st;
     if (stat(name, &st) != 0) return kNoObject;
     if (S_ISREG(st.st_mode)) return kRegular;
@@ -283,16 +283,16 @@ void show_stat_error(int err, const char* prefix) {
     }
 }
 
-int dsnprf(int mode, char* name) {
+int check_file_name(int mode, char* name) {
     trace("DSNPRF %d |%s|", mode, name);
     if (name[0] == '~' && !expand_home(name)) return kRefused;
-    int kind = statfu(name);
+    int kind = object_kind(name);
     int err = errno;
     switch (kind) {
         case kRegular:
             return check_regular(mode, name);
         case kDirectory:
-            if (mulopt > 0 || (mode == 0 && wakt->multiple)) return kUsableDir;
+            if (mulopt > 0 || (mode == 0 && active_workfile->multiple)) return kUsableDir;
             show(msg::directory_cannot_be_edited);
             return kRefused;
         case kOther:
@@ -316,7 +316,7 @@ int dsnprf(int mode, char* name) {
     return check_new(name);
 }
 
-bool pfadna(const char* name) {
+bool find_parent_directory(const char* name) {
     const char* last = std::strrchr(name, '/');
     if (name[0] == '/') {
         size_t n = static_cast<size_t>(last - name);
@@ -347,6 +347,6 @@ bool pfadna(const char* name) {
 }
 
 void paths_reset() {
-    dsnameload[0] = dsnamefile[0] = pathname[0] = ddname[0] = '\0';
+    load_file_name[0] = file_write_name[0] = pathname[0] = ddname[0] = '\0';
     mulopt = 0;
 }

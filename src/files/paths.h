@@ -1,28 +1,28 @@
-// Path names and file checks: the scan of a file-name operand (dsnerz), DD names through
-// the environment, the checks before a file is read or written (dsnprf), the directory of
-// a new file (pfadna) and the kind of an object (statfu). The checks show their own
-// messages; callers act on the result code.
+// Path names and file checks: the scan of a file-name operand (scan_file_name), DD names through
+// the environment, the checks before a file is read or written (check_file_name), the directory of
+// a new file (find_parent_directory) and the kind of an object (object_kind). The checks show their
+// own messages; callers act on the result code.
 #pragma once
 
 constexpr int kNameMax = 255;  // characters of a file name
 
-extern char dsnameload[kNameMax + 1];  // LOAD's file name
-extern char dsnamefile[kNameMax + 1];  // FILE's file name
-extern char pathname[1025];            // directory found by pfadna
-extern char ddname[36];                // "DD_" and the DD name of the last resolution
+extern char load_file_name[kNameMax + 1];   // LOAD's file name
+extern char file_write_name[kNameMax + 1];  // FILE's file name
+extern char pathname[1025];                 // directory found by find_parent_directory
+extern char ddname[36];                     // "DD_" and the DD name of the last resolution
 // Back to the state at start: no names kept.
 void paths_reset();
 
 extern int mulopt;  // MULTIPLE option of the command: 0 none, 1 without, 2 with a string
 
-// Results of dsnerz.
+// Results of scan_file_name.
 enum NameScan { kNamePlain = 0, kNameReported = 1, kNameMalformed = 2, kNameDD = 3 };
 // Scans the name operand at pos into out (kNameMax + 1 bytes); moves pos onto the next
 // operand or the separator and sets end when only blanks follow.
-int dsnerz(char*& pos, int& end, char* out);
+int scan_file_name(char*& pos, int& end, char* out);
 
 // MULTIPLE [/string/] after a name operand of kind `kind` (a DD name takes none): opt is
-// 0 without it, 1 for MULTIPLE alone, 2 with a string, left in kette. Returns 1 after a
+// 0 without it, 1 for MULTIPLE alone, 2 with a string, left in scanned_string. Returns 1 after a
 // refusal (message shown), else 0.
 struct Cmd;
 int scan_multiple(Cmd& c, int kind, int& opt);
@@ -32,21 +32,21 @@ int scan_multiple(Cmd& c, int kind, int& opt);
 // format. Returns false after showing why not.
 bool ddresolve(const char* operand, char* out, bool& varms);
 
-// Results of statfu: the object cannot be examined (errno kept), a regular file, a
+// Results of object_kind: the object cannot be examined (errno kept), a regular file, a
 // directory, anything else.
 enum ObjectKind { kNoObject = 1, kRegular = 2, kDirectory = 3, kOther = 4 };
-int statfu(const char* name);
+int object_kind(const char* name);
 
-// Results of dsnprf.
+// Results of check_file_name.
 enum NameCheck { kRefused = 0, kNew = 1, kExisting = 2, kUsableDir = 3 };
 // Checks name for reading (mode 1) or writing (mode 0); expands a leading "~" in place.
-int dsnprf(int mode, char* name);
+int check_file_name(int mode, char* name);
 
 // Leaves in pathname the directory in which name lies or would lie; false (message shown)
 // when the working directory cannot be determined.
-bool pfadna(const char* name);
+bool find_parent_directory(const char* name);
 
-// Shows the message for an errno of a failed examination by statfu (t118, t117, t115,
+// Shows the message for an errno of a failed examination by object_kind (t118, t117, t115,
 // t116, t119, else "<prefix> errno = %d").
 void show_stat_error(int err, const char* prefix);
 // Shows a language-independent diagnostic such as "access 2 errno = 13".

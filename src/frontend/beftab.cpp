@@ -30,7 +30,7 @@ static int cmd_indent(Cmd& c) { return cmd_error(c); }
 
 // The order decides the abbreviations: a word names the first entry that begins with it.
 // clang-format off
-const CommandEntry beftab[kCommands] = {
+const CommandEntry command_table[kCommands] = {
     {"ADD     ", cmd_notyet},   {"ALLCHARS", cmd_notyet},  {"ARBCHAR ", cmd_notyet},
     {"BOTTOM  ", cmd_bottom},   {"BACK    ", cmd_up},      {"BLnixAB ", cmd_notyet},
     {"BP      ", cmd_notyet},   {"BRIEF   ", cmd_notyet},  {"CHANGE  ", cmd_change},

@@ -1,18 +1,18 @@
 #include "frontend/display.h"
 
 int scope = 0;
-int dataend = 1;
-int zzaend = 1;
-int wfaend = 1;
+int redraw_data = 1;
+int redraw_count = 1;
+int redraw_status = 1;
 int screen_cols = 80;
-int frage1 = 0;
-int frage2 = 0;
+int resume_file_request = 0;
+int resume_end_request = 0;
 ScreenHooks screen_hooks{};
 
 void display_reset() {
     scope = 0;
-    dataend = zzaend = wfaend = 1;
+    redraw_data = redraw_count = redraw_status = 1;
     screen_cols = 80;
-    frage1 = frage2 = 0;
+    resume_file_request = resume_end_request = 0;
     screen_hooks = ScreenHooks{};
 }

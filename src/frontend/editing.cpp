@@ -16,11 +16,11 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int numaen[kMaxLines];
-int noraendie[kMaxLines];
-int dtzufl[kMaxLines];
-Record* dtzuad[kMaxLines];
-int leerein = 0;
+int key_field_typed[kMaxLines];
+int row_text_differs[kMaxLines];
+int row_has_copy[kMaxLines];
+Record* row_original_record[kMaxLines];
+int last_enter_empty = 0;
 
 namespace {
 
@@ -34,9 +34,9 @@ struct Copy {
 };
 std::vector<Copy> copies;
 
-// The key field as typed on a row with numaen: it is kept with the row, never in the
+// The key field as typed on a row with key_field_typed: it is kept with the row, never in the
 // record, and drawn again over the key field when the data area is rebuilt.
-char numkey[kMaxLines][8];
+char row_typed_key[kMaxLines][8];
 
 // Where the cursor must be after the redraw that follows an insertion or a deletion: on
 // the row that shows this segment of the record (the redraw moves the record's rows).
@@ -54,7 +54,7 @@ struct Mark {
     Record* rec;  // null: a row that showed no record (typed free text)
     int seg;
     int row;
-    int numaen;
+    int key_field_typed;
     char key[8];
     int cols;       // the width of the text: a new window size may change it
     int continued;  // the row's line goes on on the next row
@@ -74,10 +74,12 @@ int continued[kMaxLines];
 
 // A row that takes free text: one without a record, or any row but the status line in
 // input mode.
-bool free_text_row(int row) { return row >= 0 && row < zll && (inputm || dzben[row] == 0); }
+bool free_text_row(int row) {
+    return row >= 0 && row < status_row && (input_mode || row_segment[row] == 0);
+}
 
 // Row r's line goes on on row r + 1, which was typed on.
-bool joins(int r) { return continued[r] && r + 1 < zll && dzaen[r + 1]; }
+bool joins(int r) { return continued[r] && r + 1 < status_row && row_changed[r + 1]; }
 
 // The last row of the line that begins on row r, at most `limit`.
 int line_end(int r, int limit) {
@@ -88,7 +90,7 @@ int line_end(int r, int limit) {
 // The characters of rows from to `to`, one row after the other.
 std::string rows_text(int from, int to) {
     std::string s;
-    for (int r = from; r <= to; ++r) s.append(bild_row(r), static_cast<size_t>(screen_cols));
+    for (int r = from; r <= to; ++r) s.append(image_row(r), static_cast<size_t>(screen_cols));
     return s;
 }
 
@@ -125,7 +127,7 @@ size_t free_line_end(size_t i) {
 bool free_line_stays(size_t i, size_t last) {
     for (size_t k = i; k <= last; ++k) {
         const Mark& f = marks[k];
-        if (f.row >= zzd || (dzben[f.row] != 0 && !inputm)) return false;
+        if (f.row >= data_row_count || (row_segment[f.row] != 0 && !input_mode)) return false;
         if (f.cols != screen_cols) {
             if (last > i) return false;  // a line over rows of another width
             int n = f.cols;
@@ -155,28 +157,30 @@ std::vector<Waiting> take_area_rows(size_t& from_screen) {
     std::vector<Waiting> rows;
     rows.swap(waiting);
     from_screen = rows.size();
-    for (int row = zle; row < zll; ++row) {
-        if (!dzaen[row]) continue;
-        int end = line_end(row, zll - 1);
+    for (int row = message_first_row; row < status_row; ++row) {
+        if (!row_changed[row]) continue;
+        int end = line_end(row, status_row - 1);
         try {
             rows.push_back({row, rows_text(row, end)});
         } catch (const std::bad_alloc&) {
             row = end;
             continue;  // the rows keep their marks and run at the next Enter
         }
-        for (int r = row; r <= end; ++r) dzaen[r] = continued[r] = 0;
+        for (int r = row; r <= end; ++r) row_changed[r] = continued[r] = 0;
         row = end;
     }
     return rows;
 }
 
-Workfile* wf() { return shown_wf ? shown_wf : wakt; }
+Workfile* wf() { return shown_wf ? shown_wf : active_workfile; }
 
-bool record_row(int row) { return row < zzd && dzben[row] > 0; }
+bool record_row(int row) { return row < data_row_count && row_segment[row] > 0; }
 
 // A row of the current line shown in hexadecimal: its columns are not the record's
 // characters, so it takes neither typing nor Delete.
-bool hex_row(int row) { return hexa && record_row(row) && dzadr[row] == wf()->current; }
+bool hex_row(int row) {
+    return hex_current_line && record_row(row) && row_record[row] == wf()->current;
+}
 
 // The record that stands in the list for copy e: its own copy or a newer one of it.
 Record* live(size_t e) {
@@ -187,25 +191,25 @@ Record* live(size_t e) {
 }
 
 int copy_of_row(int row) {
-    if (!dtzufl[row]) return -1;
+    if (!row_has_copy[row]) return -1;
     for (size_t e = 0; e < copies.size(); ++e)
-        if (copies[e].saved == dtzuad[row]) return static_cast<int>(e);
+        if (copies[e].saved == row_original_record[row]) return static_cast<int>(e);
     return -1;
 }
 
 void repoint_rows(const Record* from, Record* to) {
-    for (int r = 0; r < zzd; ++r)
-        if (dzben[r] > 0 && dzadr[r] == from) dzadr[r] = to;
+    for (int r = 0; r < data_row_count; ++r)
+        if (row_segment[r] > 0 && row_record[r] == from) row_record[r] = to;
     for (Mark& m : hidden)
         if (m.rec == from) m.rec = to;
 }
 
-// A command grew a record and vergro moved it: the rows, copies and marks that name it
+// A command grew a record and grow_record moved it: the rows, copies and marks that name it
 // follow it, so that rows still waiting for this Enter keep their record.
 void follow_moved(uintptr_t from, Record* to) {
     auto at = [from](const Record* p) { return reinterpret_cast<uintptr_t>(p) == from; };
     for (int r = 0; r < kMaxLines; ++r)
-        if (at(dzadr[r])) dzadr[r] = to;
+        if (at(row_record[r])) row_record[r] = to;
     for (Copy& c : copies)
         if (at(c.copy)) c.copy = to;
     for (Mark& m : marks)
@@ -217,16 +221,16 @@ void follow_moved(uintptr_t from, Record* to) {
 
 void release_rows_of(const Record* saved) {
     for (int r = 0; r < kMaxLines; ++r)
-        if (dtzufl[r] && dtzuad[r] == saved) {
-            dtzufl[r] = 0;
-            dtzuad[r] = nullptr;
+        if (row_has_copy[r] && row_original_record[r] == saved) {
+            row_has_copy[r] = 0;
+            row_original_record[r] = nullptr;
         }
 }
 
 // Enter: the copy stays, the record it replaced is freed.
 void commit_copy(size_t e) {
     release_rows_of(copies[e].saved);
-    recfree(copies[e].saved);
+    free_record(copies[e].saved);
     copies.erase(copies.begin() + static_cast<long>(e));
 }
 
@@ -238,21 +242,22 @@ void undo_copy(size_t e) {
         if (copies[f].saved == c.copy) {
             release_rows_of(c.saved);
             for (int r = 0; r < kMaxLines; ++r)
-                if (dtzufl[r] && dtzuad[r] == c.copy) dtzuad[r] = c.saved;
-            recfree(c.copy);
+                if (row_has_copy[r] && row_original_record[r] == c.copy)
+                    row_original_record[r] = c.saved;
+            free_record(c.copy);
             copies[f].saved = c.saved;
             copies.erase(copies.begin() + static_cast<long>(e));
             return;
         }
     }
-    recreplace(c.w, c.copy, c.saved);
+    replace_record(c.w, c.copy, c.saved);
     repoint_rows(c.copy, c.saved);
-    recfree(c.copy);
+    free_record(c.copy);
     for (int r = 0; r < kMaxLines; ++r)
-        if (dtzufl[r] && dtzuad[r] == c.saved) {
-            dtzufl[r] = 0;
-            dtzuad[r] = nullptr;
-            noraendie[r] = 0;
+        if (row_has_copy[r] && row_original_record[r] == c.saved) {
+            row_has_copy[r] = 0;
+            row_original_record[r] = nullptr;
+            row_text_differs[r] = 0;
         }
     copies.erase(copies.begin() + static_cast<long>(e));
 }
@@ -271,23 +276,23 @@ void commit_all_copies() {
 // Copy-back: the data columns of the row into the record from its segment start.
 void copy_back(int row) {
     Workfile* w = wf();
-    Record* r = dzadr[row];
-    int32_t seg = (dzben[row] - 1) * w->lwwidth;
+    Record* r = row_record[row];
+    int32_t seg = (row_segment[row] - 1) * w->lwwidth;
     int32_t n = r->length - seg;
     if (n > w->pwwidth) n = w->pwwidth;
     if (n > w->lwwidth) n = w->lwwidth;
     if (n > screen_cols - w->key_width - 1) n = screen_cols - w->key_width - 1;
     if (n <= 0) return;
-    std::memcpy(r->data() + seg, bild_row(row) + w->key_width + 1, static_cast<size_t>(n));
+    std::memcpy(r->data() + seg, image_row(row) + w->key_width + 1, static_cast<size_t>(n));
 }
 
-// The typed text of the row goes into a working copy of its record (zl moves to the row).
+// The typed text of the row goes into a working copy of its record (cursor_row moves to the row).
 void save_pending_row(int row) {
-    zl = row;
-    if (!umleit(0)) {
+    cursor_row = row;
+    if (!make_working_copy(0)) {
         // Without memory for a copy the text goes straight into the record: Home cannot
         // take it back, but nothing typed is lost.
-        noraendie[row] = 0;
+        row_text_differs[row] = 0;
         copy_back(row);
     }
 }
@@ -300,8 +305,8 @@ int32_t rows_for(int32_t length, int32_t lw) {
 }
 
 void show_cell(int row, int col, char ch) {
-    bild_row(row)[col] = ch;
-    bool cur = dzben[row] > 0 && dzadr[row] == wakt->current;
+    image_row(row)[col] = ch;
+    bool cur = row_segment[row] > 0 && row_record[row] == active_workfile->current;
     term->move(row, col);
     if (cur) term->standout(true);
     term->put_char(ch);
@@ -311,10 +316,10 @@ void show_cell(int row, int col, char ch) {
 // Cursor on after typing into a record row: from the last column of the logical width to
 // the first data column of the next row, else one column right.
 void cursor_on(int kw) {
-    if (sp == wf()->lwwidth + kw) {
-        zl = zl == zll ? 0 : zl + 1;
-        sp = kw + 1;
-        if (sp >= screen_cols) sp = screen_cols - 1;
+    if (cursor_col == wf()->lwwidth + kw) {
+        cursor_row = cursor_row == status_row ? 0 : cursor_row + 1;
+        cursor_col = kw + 1;
+        if (cursor_col >= screen_cols) cursor_col = screen_cols - 1;
     } else {
         cursor_right();
     }
@@ -323,29 +328,30 @@ void cursor_on(int kw) {
 // The rows of record r typed over take their text into it before r changes: once its
 // data moves, the text on those rows no longer lines up with it.
 void save_pending_rows_of(const Record* r) {
-    int keep = zl;
-    for (int row = 0; row < zzd; ++row)
-        if (noraendie[row] && dzben[row] > 0 && dzadr[row] == r) save_pending_row(row);
-    zl = keep;
+    int keep = cursor_row;
+    for (int row = 0; row < data_row_count; ++row)
+        if (row_text_differs[row] && row_segment[row] > 0 && row_record[row] == r)
+            save_pending_row(row);
+    cursor_row = keep;
 }
 
 // Redraw of the data area that keeps the cursor where the edit left it.
 void redraw_keeping_cursor() {
     save_pending_rows();
-    noneaz = 1;
-    dataend = 1;
-    art = 2;
+    keep_cursor_and_messages = 1;
+    redraw_data = 1;
+    redraw_level = 2;
 }
 
 // CASE U: the typed character, the record (in its working copy) and the row in capitals.
 bool case_upper(int row, char& ch) {
     if (!wf()->upper_input) return true;
     ch = upper(ch);
-    save_pending_rows_of(dzadr[row]);
-    if (!umleit(0)) return false;
-    Record* r = dzadr[row];
+    save_pending_rows_of(row_record[row]);
+    if (!make_working_copy(0)) return false;
+    Record* r = row_record[row];
     upcase(r->data(), static_cast<size_t>(r->filled));
-    upcase(bild_row(row), static_cast<size_t>(screen_cols));
+    upcase(image_row(row), static_cast<size_t>(screen_cols));
     write_row(row);
     return true;
 }
@@ -356,25 +362,25 @@ bool case_upper(int row, char& ch) {
 // when no row can take it.
 bool insert_free(char ch) {
     int last = screen_cols - 1;
-    int end = zl;
-    while (joins(end) || bild_row(end)[last] != ' ') {
+    int end = cursor_row;
+    while (joins(end) || image_row(end)[last] != ' ') {
         if (!free_text_row(end + 1)) return false;
         ++end;
     }
     char carry = ch;
-    int col = sp;
-    for (int r = zl; r <= end; ++r) {
-        char* line = bild_row(r);
+    int col = cursor_col;
+    for (int r = cursor_row; r <= end; ++r) {
+        char* line = image_row(r);
         char out = line[last];
         std::memmove(line + col + 1, line + col, static_cast<size_t>(last - col));
         line[col] = carry;
-        if (r < end) continued[r] = dzaen[r + 1] = 1;
+        if (r < end) continued[r] = row_changed[r + 1] = 1;
         carry = out;
         col = 0;
     }
-    term->move(zl, sp);
+    term->move(cursor_row, cursor_col);
     term->insert_char(ch);
-    for (int r = zl + 1; r <= end; ++r) write_row(r);
+    for (int r = cursor_row + 1; r <= end; ++r) write_row(r);
     return true;
 }
 
@@ -382,78 +388,78 @@ bool insert_free(char ch) {
 // past the last column goes on at the start of the next row, and the two rows are one
 // line from then on.
 void type_free(char ch) {
-    if (einfg) {
+    if (insert_mode) {
         if (!insert_free(ch)) {
             term->beep();
             return;
         }
     } else {
-        bild_row(zl)[sp] = ch;
-        term->move(zl, sp);
+        image_row(cursor_row)[cursor_col] = ch;
+        term->move(cursor_row, cursor_col);
         term->put_char(ch);
     }
-    dzaen[zl] = 1;
-    if (sp == screen_cols - 1 && free_text_row(zl + 1)) continued[zl] = 1;
+    row_changed[cursor_row] = 1;
+    if (cursor_col == screen_cols - 1 && free_text_row(cursor_row + 1)) continued[cursor_row] = 1;
     cursor_right();
-    art = 4;
+    redraw_level = 4;
 }
 
 void type_key_field(char ch) {
-    if (einfg) {
+    if (insert_mode) {
         term->beep();
         return;
     }
-    int row = zl;
+    int row = cursor_row;
     if (!case_upper(row, ch)) return;
-    dzaen[row] = 1;
-    char* line = bild_row(row);
-    if (line[sp] != ch) {
-        if (!numaen[row]) std::memcpy(numkey[row], line, 8);
-        numaen[row] = 1;
-        numkey[row][sp] = ch;
-        show_cell(row, sp, ch);
+    row_changed[row] = 1;
+    char* line = image_row(row);
+    if (line[cursor_col] != ch) {
+        if (!key_field_typed[row]) std::memcpy(row_typed_key[row], line, 8);
+        key_field_typed[row] = 1;
+        row_typed_key[row][cursor_col] = ch;
+        show_cell(row, cursor_col, ch);
     }
     cursor_right();
-    art = 4;
+    redraw_level = 4;
 }
 
 // The data column k under the cursor and its record position p, after CASE U, with the
 // row marked changed; false when the column lies beyond the logical width (ignored).
 bool typed_position(char& ch, int kw, int32_t& k, int32_t& p) {
-    k = sp - kw;
+    k = cursor_col - kw;
     if (k > wf()->lwwidth) return false;
-    if (!case_upper(zl, ch)) return false;
-    dzaen[zl] = 1;
-    p = (dzben[zl] - 1) * wf()->lwwidth + k;
+    if (!case_upper(cursor_row, ch)) return false;
+    row_changed[cursor_row] = 1;
+    p = (row_segment[cursor_row] - 1) * wf()->lwwidth + k;
     return true;
 }
 
 void type_data_overwrite(char ch, int kw) {
-    int row = zl;
+    int row = cursor_row;
     int32_t k = 0, p = 0;
     if (!typed_position(ch, kw, k, p)) return;
-    Record* r = dzadr[row];
+    Record* r = row_record[row];
     int32_t j = r->length - (p - k);
     if (k > j) {
-        lauf = r;
-        if (r->capacity < p && !umleit(k - j + 8)) return;
-        r = dzadr[row];
+        work_record = r;
+        if (r->capacity < p && !make_working_copy(k - j + 8)) return;
+        r = row_record[row];
         // Blanks up to the typed position itself: the record never holds a byte that
         // was not shown, even when Home takes the typed character back.
         std::memset(r->data() + r->length, ' ', static_cast<size_t>(p - r->length));
         r->length = r->filled = p;
     }
-    if (flg[row] == '.') {
-        if (!umleit(0)) return;
-        dzadr[row]->data()[p - 1] = ch;
+    if (row_flag[row] == '.') {
+        if (!make_working_copy(0)) return;
+        row_record[row]->data()[p - 1] = ch;
         cursor_on(kw);
         redraw_keeping_cursor();
         return;
     }
-    noraendie[row] = 1;
-    show_cell(row, sp, ch);
+    row_text_differs[row] = 1;
+    show_cell(row, cursor_col, ch);
     cursor_on(kw);
-    art = 4;
+    redraw_level = 4;
 }
 
 // The records above the current line are drawn bottom-up, so a record there that gains a
@@ -462,15 +468,15 @@ void type_data_overwrite(char ch, int kw) {
 // record's segments below the cursor move down with it, and the next character typed
 // lands where the cursor shows it.
 void shift_cursor(int row, int32_t rows_before, int32_t rows_after, Record* r, int seg) {
-    if (row < zlc && rows_after != rows_before) zl -= rows_after - rows_before;
+    if (row < current_line_row && rows_after != rows_before) cursor_row -= rows_after - rows_before;
     Workfile* w = wf();
-    for (int need = -zl; need > 0 && w->current != r && w->current->prev;) {
+    for (int need = -cursor_row; need > 0 && w->current != r && w->current->prev;) {
         w->current = w->current->prev;
         need -= rows_for(w->current->length, w->lwwidth);
-        dataend = 1;
+        redraw_data = 1;
     }
-    if (zl < 0) zl = 0;
-    if (zl > zll) zl = zll;
+    if (cursor_row < 0) cursor_row = 0;
+    if (cursor_row > status_row) cursor_row = status_row;
     cursor_target = {r, seg};
 }
 
@@ -479,28 +485,28 @@ void place_cursor_on_target() {
     CursorTarget t = cursor_target;
     cursor_target = {};
     if (!t.rec) return;
-    for (int row = 0; row < zzd; ++row)
-        if (dzben[row] == t.seg && dzadr[row] == t.rec) {
-            zl = row;
+    for (int row = 0; row < data_row_count; ++row)
+        if (row_segment[row] == t.seg && row_record[row] == t.rec) {
+            cursor_row = row;
             return;
         }
 }
 
 void type_data_insert(char ch, int kw) {
     Workfile* w = wf();
-    int row = zl;
+    int row = cursor_row;
     int32_t k = 0, p = 0;
     if (!typed_position(ch, kw, k, p)) return;
-    save_pending_rows_of(dzadr[row]);
-    Record* r = dzadr[row];
+    save_pending_rows_of(row_record[row]);
+    Record* r = row_record[row];
     int32_t grow = 0;
     if (p > r->capacity)
         grow = p - r->capacity + 7;
     else if (r->capacity == r->filled)
         grow = 8;
-    lauf = r;
-    if (!umleit(grow)) return;
-    r = dzadr[row];
+    work_record = r;
+    if (!make_working_copy(grow)) return;
+    r = row_record[row];
     int32_t rows_before = rows_for(r->length, w->lwwidth);
     char* d = r->data();
     if (p > r->filled) {
@@ -513,7 +519,8 @@ void type_data_insert(char ch, int kw) {
     r->length = r->filled;
     d[p - 1] = ch;
     cursor_on(kw);
-    int seg = dzben[row] + (zl != row ? 1 : 0);  // the cursor went on to the next segment
+    int seg =
+        row_segment[row] + (cursor_row != row ? 1 : 0);  // the cursor went on to the next segment
     shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, seg);
     redraw_keeping_cursor();
 }
@@ -521,13 +528,13 @@ void type_data_insert(char ch, int kw) {
 // Rows that show one of the records in the set lose their marks and their copies: the
 // records are about to be removed.
 void forget_rows(const Record* const* recs, size_t n) {
-    for (int r = 0; r < zzd; ++r) {
-        if (dzben[r] == 0) continue;
+    for (int r = 0; r < data_row_count; ++r) {
+        if (row_segment[r] == 0) continue;
         for (size_t i = 0; i < n; ++i)
-            if (dzadr[r] == recs[i]) {
-                dzaen[r] = numaen[r] = noraendie[r] = 0;
-                dzben[r] = 0;
-                dzadr[r] = nullptr;
+            if (row_record[r] == recs[i]) {
+                row_changed[r] = key_field_typed[r] = row_text_differs[r] = 0;
+                row_segment[r] = 0;
+                row_record[r] = nullptr;
                 break;
             }
     }
@@ -567,8 +574,8 @@ void before_removal(Record* f, int32_t n) {
     }
     // The screen shows consecutive records: the walk ends with the last one shown.
     const Record* last_shown = nullptr;
-    for (int r = 0; r < zzd; ++r)
-        if (dzben[r] > 0) last_shown = dzadr[r];
+    for (int r = 0; r < data_row_count; ++r)
+        if (row_segment[r] > 0) last_shown = row_record[r];
     std::vector<const Record*> rows;
     int32_t i = 0;
     for (Record* r = f; r && i < n; r = r->next, ++i) {
@@ -581,10 +588,10 @@ void before_removal(Record* f, int32_t n) {
 // A prefix command on the row's record; false when the row holds none.
 bool run_prefix(int row) {
     Workfile* w = wf();
-    Record* r = dzadr[row];
+    Record* r = row_record[row];
     if (r == w->top) return false;
     // The key field as the row was drawn: SKEY earlier in this Enter does not move it.
-    PrefixCommand p = read_prefix(bild_row(row), w->drawn_key_width);
+    PrefixCommand p = read_prefix(image_row(row), w->drawn_key_width);
     switch (p.kind) {
         case PrefixKind::none:
             return false;
@@ -598,7 +605,7 @@ bool run_prefix(int row) {
             break;
         case PrefixKind::block_mark:
             prefix_mark(r);
-            dataend = 1;
+            redraw_data = 1;
             break;
     }
     return true;
@@ -606,20 +613,20 @@ bool run_prefix(int row) {
 
 void commit_row(int row) {
     Workfile* w = wf();
-    Record* r = dzadr[row];
-    if (noraendie[row]) {
-        noraendie[row] = 0;
+    Record* r = row_record[row];
+    if (row_text_differs[row]) {
+        row_text_differs[row] = 0;
         copy_back(row);
     }
     w->changed = 1;
     w->current = r;
-    dataend = 1;
+    redraw_data = 1;
     int e = copy_of_row(row);
     if (e >= 0) commit_copy(static_cast<size_t>(e));
 }
 
 bool workfile_exists(const Workfile* w) {
-    for (Workfile* x = wmain; x; x = x->next)
+    for (Workfile* x = main_workfile; x; x = x->next)
         if (x == w) return true;
     return false;
 }
@@ -631,10 +638,10 @@ void check_waiting_rows() {
     // The records of the rows, then those of the hidden prefix rows.
     std::vector<int> rows;
     std::vector<const Record*> recs;
-    for (int r = 0; r < zzd; ++r)
-        if (dzben[r] > 0 && (dzaen[r] || numaen[r])) {
+    for (int r = 0; r < data_row_count; ++r)
+        if (row_segment[r] > 0 && (row_changed[r] || key_field_typed[r])) {
             rows.push_back(r);
-            recs.push_back(dzadr[r]);
+            recs.push_back(row_record[r]);
         }
     for (const Mark& m : hidden) recs.push_back(m.rec);
     if (recs.empty()) return;
@@ -652,9 +659,9 @@ void check_waiting_rows() {
     for (size_t i = 0; i < rows.size(); ++i)
         if (!found[i]) {
             int r = rows[i];
-            dzaen[r] = numaen[r] = noraendie[r] = 0;
-            dzben[r] = 0;
-            dzadr[r] = nullptr;
+            row_changed[r] = key_field_typed[r] = row_text_differs[r] = 0;
+            row_segment[r] = 0;
+            row_record[r] = nullptr;
         }
     for (size_t i = hidden.size(); i-- > 0;)
         if (!found[rows.size() + i]) hidden.erase(hidden.begin() + static_cast<long>(i));
@@ -678,30 +685,31 @@ bool run_command_row(int row, const std::string& typed) {
         // that filled it on the screen.
         size_t n = typed.find_last_not_of(' ');
         std::string line = n == std::string::npos ? std::string() : typed.substr(0, n + 1);
-        eazone(line.c_str());
-    } else if (quitsignalisiert) {
-        eazone(text);
-    } else if (row != zle) {
-        ebe = 0;
-        eazone(text);
+        show_message(line.c_str());
+    } else if (quit_requested) {
+        show_message(text);
+    } else if (row != message_first_row) {
+        message_rows_used = 0;
+        show_message(text);
     }
     settle_before_command();
-    int r = ausfue(text);
+    int r = run_command_line(text);
     check_waiting_rows();
     if (r == kCmdExit) {
-        vorrat = 0;
+        pending_fkey = 0;
         exit_sequence();
     }
     if (r == kCmdDone || r == kCmdEmpty) return false;
-    if (r != kCmdFailed) profeh(30, r);
+    if (r != kCmdFailed) report_internal_error(30, r);
     return true;
 }
 
 void clear_marks(int from) {
-    for (int r = from; r < kMaxLines; ++r) dzaen[r] = numaen[r] = noraendie[r] = continued[r] = 0;
+    for (int r = from; r < kMaxLines; ++r)
+        row_changed[r] = key_field_typed[r] = row_text_differs[r] = continued[r] = 0;
 }
 
-// The row's text defines the F-key of vorrat. A text too long is refused: the key keeps
+// The row's text defines the F-key of pending_fkey. A text too long is refused: the key keeps
 // its text, and the processing stops with the row and the rows after it still changed.
 // A key takes the first columns of a single row; a line typed on over several rows is
 // taken whole, so that a text going on past them is refused rather than cut.
@@ -711,12 +719,12 @@ bool define_key(const std::string& text) {
         while (len > 0 && text[len - 1] == ' ') --len;
         if (len >= static_cast<size_t>(kFkeyText)) {
             show(msg::string_too_long);
-            vorrat = 0;
+            pending_fkey = 0;
             return false;
         }
     }
-    if (fkey_define(vorrat, text.data(), static_cast<int>(len))) return true;
-    vorrat = 0;
+    if (fkey_define(pending_fkey, text.data(), static_cast<int>(len))) return true;
+    pending_fkey = 0;
     return false;
 }
 
@@ -724,8 +732,8 @@ bool define_key(const std::string& text) {
 void forget_rows_state() {
     clear_marks(0);
     for (int r = 0; r < kMaxLines; ++r) {
-        dtzufl[r] = 0;
-        dtzuad[r] = nullptr;
+        row_has_copy[r] = 0;
+        row_original_record[r] = nullptr;
     }
     marks.clear();
     marks_taken = false;
@@ -737,45 +745,45 @@ void forget_rows_state() {
 // Input mode: the first changed row becomes a new line after the current line.
 void input_enter() {
     int row = 0;
-    while (row <= zll && !dzaen[row]) ++row;
-    if (row > zll) {
-        inpend();
-        art = 1;
+    while (row <= status_row && !row_changed[row]) ++row;
+    if (row > status_row) {
+        input_end();
+        redraw_level = 1;
         return;
     }
     // A line typed on over several rows is one line.
-    int end = line_end(row, zll - 1);
+    int end = line_end(row, status_row - 1);
     std::string text = rows_text(row, end);
     size_t n = text.find_last_not_of(' ');
     text.resize(n == std::string::npos ? 0 : n + 1);
     if (!input_line(text.data(), text.size())) {
-        art = 3;  // the rows stay changed: nothing typed is lost
+        redraw_level = 3;  // the rows stay changed: nothing typed is lost
         return;
     }
-    for (int r = row; r <= end; ++r) dzaen[r] = continued[r] = 0;
-    ebe = 0;
-    eazone(text.c_str());
+    for (int r = row; r <= end; ++r) row_changed[r] = continued[r] = 0;
+    message_rows_used = 0;
+    show_message(text.c_str());
     for (int r = row; r <= end; ++r)
-        if (dtzufl[r]) tielmu(r);
+        if (row_has_copy[r]) restore_row_record(r);
     clear_marks(row + 1);
     waiting.clear();  // rows the echo went over are later rows too
-    art = 2;
+    redraw_level = 2;
 }
 
 }  // namespace
 
-bool umleit(int32_t n) {
-    int row = zl;
+bool make_working_copy(int32_t n) {
+    int row = cursor_row;
     Workfile* w = wf();
-    Record* r = dzadr[row];
-    if (dtzufl[row] && copy_of_row(row) >= 0) {
+    Record* r = row_record[row];
+    if (row_has_copy[row] && copy_of_row(row) >= 0) {
         if (n > 0) {
-            lauf = r;
-            if (!vergro(w, n)) {
+            work_record = r;
+            if (!grow_record(w, n)) {
                 show(msg::no_storage);
                 return false;
             }
-            Record* g = lauf;
+            Record* g = work_record;
             if (g != r) {
                 for (Copy& c : copies)
                     if (c.copy == r) c.copy = g;
@@ -789,7 +797,7 @@ bool umleit(int32_t n) {
             show(msg::no_storage);
             return false;
         }
-        Record* c = recnew(r->data(), r->filled, r->capacity + n);
+        Record* c = new_record(r->data(), r->filled, r->capacity + n);
         if (!c) {
             show(msg::no_storage);
             return false;
@@ -797,65 +805,65 @@ bool umleit(int32_t n) {
         c->length = r->length;
         std::memcpy(c->key, r->key, sizeof c->key);
         c->mark = r->mark;
-        recreplace(w, r, c);
-        copies.push_back({w, c, r, dzben[row]});
+        replace_record(w, r, c);
+        copies.push_back({w, c, r, row_segment[row]});
         repoint_rows(r, c);
-        dtzufl[row] = 1;
-        dtzuad[row] = r;
-        lauf = c;
+        row_has_copy[row] = 1;
+        row_original_record[row] = r;
+        work_record = c;
     }
-    if (noraendie[row]) {
-        noraendie[row] = 0;
+    if (row_text_differs[row]) {
+        row_text_differs[row] = 0;
         copy_back(row);
     }
     return true;
 }
 
-void tielmu(int row) {
+void restore_row_record(int row) {
     int e = copy_of_row(row);
     if (e >= 0) undo_copy(static_cast<size_t>(e));
-    dtzufl[row] = 0;
-    dtzuad[row] = nullptr;
-    noraendie[row] = 0;
+    row_has_copy[row] = 0;
+    row_original_record[row] = nullptr;
+    row_text_differs[row] = 0;
 }
 
 void save_pending_rows() {
-    int keep = zl;
-    for (int row = 0; row < zzd; ++row)
-        if (noraendie[row] && dzben[row] > 0) save_pending_row(row);
-    zl = keep;
+    int keep = cursor_row;
+    for (int row = 0; row < data_row_count; ++row)
+        if (row_text_differs[row] && row_segment[row] > 0) save_pending_row(row);
+    cursor_row = keep;
 }
 
 void edit_type(int ch) {
-    art = 5;  // a key that beeps or is ignored only puts the cursor back
+    redraw_level = 5;  // a key that beeps or is ignored only puts the cursor back
     char c = static_cast<char>(ch);
-    bool top = dzben[zl] > 0 && dzadr[zl] == wf()->top;
-    if (zl == zll || (top && !inputm)) {
+    bool top = row_segment[cursor_row] > 0 && row_record[cursor_row] == wf()->top;
+    if (cursor_row == status_row || (top && !input_mode)) {
         term->beep();
         return;
     }
-    if (!record_row(zl) || inputm) {
+    if (!record_row(cursor_row) || input_mode) {
         type_free(c);
         return;
     }
-    if (hex_row(zl)) {
+    if (hex_row(cursor_row)) {
         term->beep();
         return;
     }
     int kw = wf()->drawn_key_width;
-    lauf = dzadr[zl];
-    if (sp < kw) {
+    work_record = row_record[cursor_row];
+    if (cursor_col < kw) {
         type_key_field(c);
-    } else if (sp == kw) {
-        if (einfg) {
+    } else if (cursor_col == kw) {
+        if (insert_mode) {
             term->beep();
             return;
         }
-        dzaen[zl] = 1;
-        show_cell(zl, sp, c);
+        row_changed[cursor_row] = 1;
+        show_cell(cursor_row, cursor_col, c);
         cursor_on(kw);
-        art = 4;
-    } else if (einfg) {
+        redraw_level = 4;
+    } else if (insert_mode) {
         type_data_insert(c, kw);
     } else {
         type_data_overwrite(c, kw);
@@ -863,44 +871,44 @@ void edit_type(int ch) {
 }
 
 void edit_delete() {
-    art = 5;
+    redraw_level = 5;
     Workfile* w = wf();
-    int row = zl;
-    Record* r = dzadr[row];
-    if (r == w->top || sp <= w->key_width || hex_row(row)) {
+    int row = cursor_row;
+    Record* r = row_record[row];
+    if (r == w->top || cursor_col <= w->key_width || hex_row(row)) {
         term->beep();
         return;
     }
-    int32_t i = sp - w->key_width - 1;
-    int32_t at = (dzben[row] - 1) * w->lwwidth + i;
+    int32_t i = cursor_col - w->key_width - 1;
+    int32_t at = (row_segment[row] - 1) * w->lwwidth + i;
     if (i >= w->lwwidth || at >= r->length) return;
-    dzaen[row] = 1;
+    row_changed[row] = 1;
     save_pending_rows_of(r);
-    lauf = dzadr[row];
-    if (!umleit(0)) return;
-    r = dzadr[row];
+    work_record = row_record[row];
+    if (!make_working_copy(0)) return;
+    r = row_record[row];
     if (w->upper_input) upcase(r->data(), static_cast<size_t>(r->filled));
     int32_t rows_before = rows_for(r->length, w->lwwidth);
     std::memmove(r->data() + at, r->data() + at + 1, static_cast<size_t>(r->filled - at - 1));
     r->length -= 1;
     r->filled -= 1;
     w->changed = 1;
-    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, dzben[row]);
+    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, row_segment[row]);
     redraw_keeping_cursor();
 }
 
 void edit_delete_free() {
     int last = screen_cols - 1;
-    char* line = bild_row(zl);
-    std::memmove(line + sp, line + sp + 1, static_cast<size_t>(last - sp));
+    char* line = image_row(cursor_row);
+    std::memmove(line + cursor_col, line + cursor_col + 1, static_cast<size_t>(last - cursor_col));
     line[last] = ' ';
-    term->move(zl, sp);
+    term->move(cursor_row, cursor_col);
     term->delete_char();
-    dzaen[zl] = 1;
+    row_changed[cursor_row] = 1;
     // The rows that the line goes on over move up by one character each.
-    for (int r = zl; joins(r); ++r) {
-        char* next = bild_row(r + 1);
-        bild_row(r)[last] = next[0];
+    for (int r = cursor_row; joins(r); ++r) {
+        char* next = image_row(r + 1);
+        image_row(r)[last] = next[0];
         std::memmove(next, next + 1, static_cast<size_t>(last));
         next[last] = ' ';
         write_row(r);
@@ -911,8 +919,8 @@ void edit_delete_free() {
 void edit_restore() {
     undo_all_copies();
     forget_rows_state();
-    dataend = 1;
-    art = 2;
+    redraw_data = 1;
+    redraw_level = 2;
 }
 
 namespace {
@@ -922,46 +930,46 @@ namespace {
 bool entering = false;
 
 void enter_rows() {
-    leerein = 1;
+    last_enter_empty = 1;
     // Prefix rows never change their record: what was typed on them is a command.
-    for (int row = 0; row < zzd; ++row) {
-        if (!dzaen[row] || !numaen[row]) continue;
-        if (dtzufl[row]) tielmu(row);
-        noraendie[row] = 0;
+    for (int row = 0; row < data_row_count; ++row) {
+        if (!row_changed[row] || !key_field_typed[row]) continue;
+        if (row_has_copy[row]) restore_row_record(row);
+        row_text_differs[row] = 0;
     }
-    pfkset = 0;
-    bool ruler_goes_on = joins(zzd);  // into the first message-area row
+    fkey_defined_from_row = 0;
+    bool ruler_goes_on = joins(data_row_count);  // into the first message-area row
     size_t from_screen = 0;
     std::vector<Waiting> area = take_area_rows(from_screen);
     // The data rows and the ruler, from the screen.
-    for (int row = 0; row <= zzd; ++row) {
-        if (!dzaen[row]) continue;
+    for (int row = 0; row <= data_row_count; ++row) {
+        if (!row_changed[row]) continue;
         // A line typed on over several rows is taken whole, from the ruler on with the
         // message-area rows it goes on to.
-        int end = record_row(row) ? row : line_end(row, zzd);
+        int end = record_row(row) ? row : line_end(row, data_row_count);
         std::string line = rows_text(row, end);
-        bool with_area = end == zzd && ruler_goes_on && from_screen < area.size() &&
-                         area[from_screen].row == zle;
+        bool with_area = end == data_row_count && ruler_goes_on && from_screen < area.size() &&
+                         area[from_screen].row == message_first_row;
         if (with_area) line += area[from_screen].text;
-        for (int r = row; r <= end; ++r) dzaen[r] = 0;
+        for (int r = row; r <= end; ++r) row_changed[r] = 0;
         int first = row;
         row = end;  // the walk goes on after the line
-        if (pfkset) continue;
-        if (vorrat >= 1 && !pfklock[vorrat]) {
+        if (fkey_defined_from_row) continue;
+        if (pending_fkey >= 1 && !fkey_locked[pending_fkey]) {
             if (!define_key(line)) {
-                for (int r = first; r <= end; ++r) dzaen[r] = 1;
+                for (int r = first; r <= end; ++r) row_changed[r] = 1;
                 wait_again(area, 0);
                 return;
             }
             if (with_area) area.erase(area.begin() + static_cast<long>(from_screen));
-            pfkset = 1;
+            fkey_defined_from_row = 1;
             continue;
         }
         if (with_area) area.erase(area.begin() + static_cast<long>(from_screen));
-        leerein = 0;
+        last_enter_empty = 0;
         if (record_row(first)) {
-            if (numaen[first]) {
-                numaen[first] = 0;
+            if (key_field_typed[first]) {
+                key_field_typed[first] = 0;
                 if (run_prefix(first)) continue;
             } else {
                 commit_row(first);
@@ -974,40 +982,40 @@ void enter_rows() {
         }
     }
     // The message-area rows, from what was typed on them.
-    for (size_t i = 0; i < area.size() && !pfkset; ++i) {
+    for (size_t i = 0; i < area.size() && !fkey_defined_from_row; ++i) {
         const Waiting& a = area[i];
-        if (vorrat >= 1 && !pfklock[vorrat]) {
+        if (pending_fkey >= 1 && !fkey_locked[pending_fkey]) {
             if (!define_key(a.text)) {
                 wait_again(area, i);
                 return;
             }
-            pfkset = 1;
+            fkey_defined_from_row = 1;
             continue;
         }
-        leerein = 0;
+        last_enter_empty = 0;
         if (run_command_row(a.row, a.text)) {
             wait_again(area, i + 1);
             return;
         }
     }
-    if (pfkset) {
+    if (fkey_defined_from_row) {
         // The first changed row defined the key; the others are dropped, and the screen
         // shows the records as they are.
         undo_all_copies();
         clear_marks(0);
-        dataend = 1;
+        redraw_data = 1;
     } else {
         commit_all_copies();
-        if (leerein) {
-            std::memset(bild_row(zle), ' ', static_cast<size_t>(screen_cols));
-            std::memcpy(bild_row(zle), "NORVA", 5);
-            ebe = 1;
+        if (last_enter_empty) {
+            std::memset(image_row(message_first_row), ' ', static_cast<size_t>(screen_cols));
+            std::memcpy(image_row(message_first_row), "NORVA", 5);
+            message_rows_used = 1;
         }
-        if (markiert) prefix_delete_blocks(wf(), before_block);
+        if (block_mark_set) prefix_delete_blocks(wf(), before_block);
     }
-    if (vorrat > 0) {
-        int n = vorrat;
-        vorrat = 0;
+    if (pending_fkey > 0) {
+        int n = pending_fkey;
+        pending_fkey = 0;
         fkey_execute(n);
     }
 }
@@ -1015,10 +1023,10 @@ void enter_rows() {
 }  // namespace
 
 void edit_enter() {
-    einfg = 0;
+    insert_mode = 0;
     show_insert_marker();
-    art = 1;
-    if (inputm) {
+    redraw_level = 1;
+    if (input_mode) {
         input_enter();
         return;
     }
@@ -1034,17 +1042,18 @@ void edit_before_rebuild() {
     save_pending_rows();
     if (marks_taken) return;
     marks.clear();
-    for (int row = 0; row < zzd; ++row) {
-        if (!dzaen[row] && !numaen[row]) continue;
+    for (int row = 0; row < data_row_count; ++row) {
+        if (!row_changed[row] && !key_field_typed[row]) continue;
         Mark m{};
-        m.rec = dzben[row] > 0 && !inputm ? dzadr[row] : nullptr;  // input mode: all free text
-        m.seg = dzben[row];
+        m.rec = row_segment[row] > 0 && !input_mode ? row_record[row]
+                                                    : nullptr;  // input mode: all free text
+        m.seg = row_segment[row];
         m.row = row;
-        m.numaen = numaen[row];
-        std::memcpy(m.key, numkey[row], 8);
+        m.key_field_typed = key_field_typed[row];
+        std::memcpy(m.key, row_typed_key[row], 8);
         m.cols = screen_cols;
         m.continued = continued[row];
-        std::memcpy(m.text, bild_row(row), static_cast<size_t>(screen_cols));
+        std::memcpy(m.text, image_row(row), static_cast<size_t>(screen_cols));
         try {
             marks.push_back(m);
         } catch (const std::bad_alloc&) {
@@ -1054,25 +1063,25 @@ void edit_before_rebuild() {
 }
 
 void edit_after_rebuild() {
-    shown_wf = wakt;
-    for (int row = 0; row < zzd; ++row) {
-        dzaen[row] = numaen[row] = noraendie[row] = continued[row] = 0;
-        dtzufl[row] = 0;
-        dtzuad[row] = nullptr;
+    shown_wf = active_workfile;
+    for (int row = 0; row < data_row_count; ++row) {
+        row_changed[row] = key_field_typed[row] = row_text_differs[row] = continued[row] = 0;
+        row_has_copy[row] = 0;
+        row_original_record[row] = nullptr;
     }
     for (size_t e = 0; e < copies.size(); ++e) {
         Record* l = live(e);
-        for (int row = 0; row < zzd; ++row)
-            if (dzben[row] == copies[e].seg && dzadr[row] == l) {
-                dtzufl[row] = 1;
-                dtzuad[row] = copies[e].saved;
+        for (int row = 0; row < data_row_count; ++row)
+            if (row_segment[row] == copies[e].seg && row_record[row] == l) {
+                row_has_copy[row] = 1;
+                row_original_record[row] = copies[e].saved;
                 break;
             }
     }
-    int kw = wakt->key_width;
+    int kw = active_workfile->key_width;
     // Hidden prefix rows are shown again when their record is; in input mode every row
     // is free text, so they stay hidden.
-    if (!inputm) {
+    if (!input_mode) {
         try {
             marks.insert(marks.end(), hidden.begin(), hidden.end());
             hidden.clear();
@@ -1091,8 +1100,8 @@ void edit_after_rebuild() {
                 for (size_t k = i; k <= last; ++k) {
                     const Mark& f = marks[k];
                     int n = f.cols < screen_cols ? f.cols : screen_cols;
-                    std::memcpy(bild_row(f.row), f.text, static_cast<size_t>(n));
-                    dzaen[f.row] = 1;
+                    std::memcpy(image_row(f.row), f.text, static_cast<size_t>(n));
+                    row_changed[f.row] = 1;
                     continued[f.row] = f.continued;
                 }
             } else {
@@ -1109,17 +1118,17 @@ void edit_after_rebuild() {
             continue;
         }
         bool shown = false;
-        for (int row = 0; row < zzd && !shown; ++row) {
-            if (dzben[row] != m.seg || dzadr[row] != m.rec) continue;
+        for (int row = 0; row < data_row_count && !shown; ++row) {
+            if (row_segment[row] != m.seg || row_record[row] != m.rec) continue;
             shown = true;
-            dzaen[row] = 1;
-            if (m.numaen) {
-                numaen[row] = 1;
-                std::memcpy(numkey[row], m.key, 8);
-                std::memcpy(bild_row(row), m.key, static_cast<size_t>(kw < 8 ? kw : 8));
+            row_changed[row] = 1;
+            if (m.key_field_typed) {
+                key_field_typed[row] = 1;
+                std::memcpy(row_typed_key[row], m.key, 8);
+                std::memcpy(image_row(row), m.key, static_cast<size_t>(kw < 8 ? kw : 8));
             }
         }
-        if (!shown && m.numaen) {
+        if (!shown && m.key_field_typed) {
             try {
                 hidden.push_back(m);
             } catch (const std::bad_alloc&) {
@@ -1132,25 +1141,25 @@ void edit_after_rebuild() {
 }
 
 void edit_lift_row(int row) {
-    if (row < zzd || row >= zll) return;
-    if (!dzaen[row]) {
+    if (row < data_row_count || row >= status_row) return;
+    if (!row_changed[row]) {
         continued[row] = 0;
         return;
     }
     // The whole line the row belongs to goes, from the ruler on: its other rows are
     // blanked, and it is shown again whole.
     int start = row;
-    while (start > zzd && joins(start - 1)) --start;
-    int end = line_end(row, zll - 1);
+    while (start > data_row_count && joins(start - 1)) --start;
+    int end = line_end(row, status_row - 1);
     try {
         waiting.push_back({start, rows_text(start, end)});
     } catch (const std::bad_alloc&) {
         return;
     }
     for (int r = start; r <= end; ++r) {
-        dzaen[r] = continued[r] = 0;
+        row_changed[r] = continued[r] = 0;
         if (r == row) continue;
-        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
+        std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         write_row(r);
     }
 }
@@ -1160,16 +1169,17 @@ void edit_place_waiting() {
     // below the messages take the last rows of the area, and those beyond wait on.
     size_t n = 0;
     int total = 0;
-    while (n < waiting.size() && total + rows_needed(waiting[n]) <= zze)
+    while (n < waiting.size() && total + rows_needed(waiting[n]) <= message_row_count)
         total += rows_needed(waiting[n++]);
     if (n == 0) return;
-    if (ebe + total > zze) ebe = zze - total;
+    if (message_rows_used + total > message_row_count)
+        message_rows_used = message_row_count - total;
     for (size_t i = 0; i < n; ++i) {
         const Waiting& w = waiting[i];
         int k = rows_needed(w);
         for (int j = 0; j < k; ++j) {
-            int row = zle + ebe++;
-            char* line = bild_row(row);
+            int row = message_first_row + message_rows_used++;
+            char* line = image_row(row);
             std::memset(line, ' ', static_cast<size_t>(screen_cols));
             size_t from = static_cast<size_t>(j) * static_cast<size_t>(screen_cols);
             if (from < w.text.size()) {
@@ -1177,8 +1187,8 @@ void edit_place_waiting() {
                 if (len > static_cast<size_t>(screen_cols)) len = static_cast<size_t>(screen_cols);
                 std::memcpy(line, w.text.data() + from, len);
             }
-            dzben[row] = 0;
-            dzaen[row] = 1;
+            row_segment[row] = 0;
+            row_changed[row] = 1;
             continued[row] = j + 1 < k;
         }
     }
@@ -1200,5 +1210,5 @@ void edit_reset() {
     copies.clear();  // forgets them: the records they name may be gone already
     forget_rows_state();
     shown_wf = nullptr;
-    leerein = 0;
+    last_enter_empty = 0;
 }

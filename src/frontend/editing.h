@@ -1,7 +1,7 @@
 // Screen editing: typing and Delete on the screen image, the working copies that carry a
-// record's edits until Enter takes them in (umleit, tielmu) or Home restores the screen,
-// the Enter processing with its command rows, commits and prefix rows, and input mode on
-// the screen.
+// record's edits until Enter takes them in (make_working_copy, restore_row_record) or Home restores
+// the screen, the Enter processing with its command rows, commits and prefix rows, and input mode
+// on the screen.
 //
 // A working copy replaces its record in the workfile's list while the record as it was is
 // kept aside. The copies are held in creation order, apart from the rows: a redraw, a
@@ -15,29 +15,29 @@
 
 struct Record;
 
-// Per-row edit state, beside dzaen (screen.h):
-extern int numaen[kMaxLines];      // the key field was typed into: a prefix command
-extern int noraendie[kMaxLines];   // the row's data text differs from the record's
-extern int dtzufl[kMaxLines];      // the row's record is a working copy made for this row
-extern Record* dtzuad[kMaxLines];  // the record as it was, while dtzufl is set
-extern int leerein;                // the last Enter found no changed row
+// Per-row edit state, beside row_changed (screen.h):
+extern int key_field_typed[kMaxLines];   // the key field was typed into: a prefix command
+extern int row_text_differs[kMaxLines];  // the row's data text differs from the record's
+extern int row_has_copy[kMaxLines];      // the row's record is a working copy made for this row
+extern Record* row_original_record[kMaxLines];  // the record as it was, while row_has_copy is set
+extern int last_enter_empty;                    // the last Enter found no changed row
 
 // Makes sure the record on the cursor row is a working copy with n more bytes of room;
 // false, after "No storage available", when memory is exhausted.
-bool umleit(int32_t n);
+bool make_working_copy(int32_t n);
 // Puts the record that the row's working copy replaced back in its place.
-void tielmu(int row);
-// Takes the typed text of every row with noraendie into a working copy.
+void restore_row_record(int row);
+// Takes the typed text of every row with row_text_differs into a working copy.
 void save_pending_rows();
 
-// Keys on the screen image at the cursor (zl, sp).
+// Keys on the screen image at the cursor (cursor_row, cursor_col).
 void edit_type(int ch);  // a character (Tab or 32..255 but 127)
 void edit_delete();      // Delete on a row that shows a record
 // Delete on a row without a record (any row in input mode): the rest of the row moves one
 // column left, and so does the text of the rows the row's line goes on over.
 void edit_delete_free();
 void edit_restore();  // Home and 'pos1': every edit since the last Enter is undone
-void edit_enter();    // Enter, and an F-key press with vorrat set
+void edit_enter();    // Enter, and an F-key press with pending_fkey set
 
 // The data area is about to be rebuilt from the records, or has been rebuilt: typed text
 // goes into working copies first, and the marks follow their records afterwards.
@@ -46,7 +46,7 @@ void edit_after_rebuild();
 
 // Rows typed outside the records that the screen must overwrite wait off the screen
 // (edit_hooks.lift_row); the Area step shows them again below the messages, marked
-// changed, and ebe goes past them; they take the last rows when they do not fit.
+// changed, and message_rows_used goes past them; they take the last rows when they do not fit.
 void edit_lift_row(int row);
 void edit_place_waiting();
 

@@ -9,12 +9,12 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char pfktext[kFkeys + 1][kFkeyText];
-int pfkbenu[kFkeys + 1];
-int pfklock[kFkeys + 1];
-int pfktemp[kFkeys + 1];
-int vorrat = 0;
-int pfkset = 0;
+char fkey_text[kFkeys + 1][kFkeyText];
+int fkey_defined[kFkeys + 1];
+int fkey_locked[kFkeys + 1];
+int fkey_selection[kFkeys + 1];
+int pending_fkey = 0;
+int fkey_defined_from_row = 0;
 
 namespace {
 
@@ -32,9 +32,9 @@ const Named kFunctions[] = {
 };
 
 void set_text(int n, const char* text, size_t len) {
-    std::memcpy(pfktext[n], text, len);
-    pfktext[n][len] = '\0';
-    pfkbenu[n] = len > 0 ? 1 : 0;
+    std::memcpy(fkey_text[n], text, len);
+    fkey_text[n][len] = '\0';
+    fkey_defined[n] = len > 0 ? 1 : 0;
 }
 
 bool begins(const char* text, const char* prefix) {
@@ -43,17 +43,17 @@ bool begins(const char* text, const char* prefix) {
 
 // One line of the listing: number, protection letter, text and what a function does.
 void list_key(int n) {
-    const char* t = pfktext[n];
-    char letter = tx(msg::flag_letters)[pfklock[n] ? 1 : 0];
+    const char* t = fkey_text[n];
+    char letter = message_text(msg::flag_letters)[fkey_locked[n] ? 1 : 0];
     char extra[32] = "";
     if (begins(t, "'-page'"))
-        std::snprintf(extra, sizeof extra, " -%d", blaettg);
+        std::snprintf(extra, sizeof extra, " -%d", page_step);
     else if (begins(t, "'+page'"))
-        std::snprintf(extra, sizeof extra, " +%d", blaettg);
+        std::snprintf(extra, sizeof extra, " +%d", page_step);
     else if (begins(t, "'-half'"))
-        std::snprintf(extra, sizeof extra, " -%d", blaetth);
+        std::snprintf(extra, sizeof extra, " -%d", half_page_step);
     else if (std::strcmp(t, "'+half'") == 0)
-        std::snprintf(extra, sizeof extra, " +%d", blaetth);
+        std::snprintf(extra, sizeof extra, " +%d", half_page_step);
     const char* what = nullptr;
     static const struct {
         const char* prefix;
@@ -62,19 +62,19 @@ void list_key(int n) {
                       {"'cright'", 80}, {"'cup'", 81}, {"'cdown'", 82}};
     if (!extra[0])
         for (const auto& d : kDescribed)
-            if (begins(t, d.prefix)) what = tx(d.msg);
+            if (begins(t, d.prefix)) what = message_text(d.msg);
     if (extra[0]) what = extra;
     if (what)
-        std::snprintf(meldung, kMsgSize, "%2d %c %s %s", n, letter, t, what);
+        std::snprintf(report_buffer, kMsgSize, "%2d %c %s %s", n, letter, t, what);
     else
-        std::snprintf(meldung, kMsgSize, "%2d %c %s", n, letter, t);
-    eazone(meldung);
+        std::snprintf(report_buffer, kMsgSize, "%2d %c %s", n, letter, t);
+    show_message(report_buffer);
 }
 
 void list_selected() {
     show(msg::fkey_list_heading);
     for (int n = 1; n <= kFkeys; ++n)
-        if ((pfktemp[0] || pfktemp[n]) && pfkbenu[n]) list_key(n);
+        if ((fkey_selection[0] || fkey_selection[n]) && fkey_defined[n]) list_key(n);
 }
 
 // A key number of one or two digits at p, which moves behind it. Returns 0, or 1 after
@@ -88,9 +88,9 @@ int key_number(char*& p, int& n) {
     return 0;
 }
 
-// Reads the key selection into pfktemp; c.pos ends behind it and its blanks.
+// Reads the key selection into fkey_selection; c.pos ends behind it and its blanks.
 int read_selection(Cmd& c) {
-    std::memset(pfktemp, 0, sizeof pfktemp);
+    std::memset(fkey_selection, 0, sizeof fkey_selection);
     enum { nothing, single, range, all } last = nothing;
     int first = 0;
     char* p = c.pos;
@@ -98,7 +98,7 @@ int read_selection(Cmd& c) {
         while (*p == ' ') ++p;
         if (is_digit(*p)) {
             if (key_number(p, first)) return 1;
-            pfktemp[first] = 1;
+            fkey_selection[first] = 1;
             last = single;
         } else if (*p == '-' || *p == ':') {
             if (last != single) return cmd_error(c);
@@ -108,7 +108,7 @@ int read_selection(Cmd& c) {
             int second = 0;
             if (key_number(p, second)) return 1;
             if (second < first) return refuse(msg::first_number_larger);
-            for (int n = first; n <= second; ++n) pfktemp[n] = 1;
+            for (int n = first; n <= second; ++n) fkey_selection[n] = 1;
             last = range;
         } else if (*p == 'A' || *p == 'a') {
             char* w = p;
@@ -116,7 +116,7 @@ int read_selection(Cmd& c) {
             size_t len = static_cast<size_t>(p - w);
             upcase(w, len);
             if (len > 3 || std::strncmp(w, "ALL", len) != 0) return cmd_error(c);
-            pfktemp[0] = 1;
+            fkey_selection[0] = 1;
             last = all;
         } else {
             break;
@@ -127,20 +127,20 @@ int read_selection(Cmd& c) {
 }
 
 // The text of SET: from behind the delimiter to its next occurrence or the end of the
-// line, trailing blanks removed, into pfktext[0].
+// line, trailing blanks removed, into fkey_text[0].
 int read_set_text(Cmd& c) {
     if (at_command_end(c)) return cmd_error(c);
-    char deli = *c.pos;
+    char string_delimiter = *c.pos;
     char* from = c.pos + 1;
-    char* close = std::strchr(from, deli);
+    char* close = std::strchr(from, string_delimiter);
     char* to = close ? close : from + std::strlen(from);
     c.pos = close ? skip_blanks(close + 1, c.end) : skip_blanks(to, c.end);
     if (cmd_endcheck(c)) return 1;
     while (to > from && to[-1] == ' ') --to;
     size_t len = static_cast<size_t>(to - from);
     if (len >= static_cast<size_t>(kFkeyText)) return refuse(msg::string_too_long);
-    std::memcpy(pfktext[0], from, len);
-    pfktext[0][len] = '\0';
+    std::memcpy(fkey_text[0], from, len);
+    fkey_text[0][len] = '\0';
     return 0;
 }
 
@@ -153,18 +153,18 @@ KeyFunction key_function(const char* text) {
 }
 
 void fkeys_init() {
-    std::memset(pfktext, 0, sizeof pfktext);
-    std::memset(pfkbenu, 0, sizeof pfkbenu);
-    std::memset(pfklock, 0, sizeof pfklock);
-    std::memset(pfktemp, 0, sizeof pfktemp);
-    vorrat = pfkset = 0;
+    std::memset(fkey_text, 0, sizeof fkey_text);
+    std::memset(fkey_defined, 0, sizeof fkey_defined);
+    std::memset(fkey_locked, 0, sizeof fkey_locked);
+    std::memset(fkey_selection, 0, sizeof fkey_selection);
+    pending_fkey = fkey_defined_from_row = 0;
     static const struct {
         int n;
         const char* text;
     } kPage[] = {{7, "'-page'"}, {8, "'+page'"}, {10, "'-half'"}, {11, "'+half'"}};
     for (const auto& k : kPage) {
         set_text(k.n, k.text, std::strlen(k.text));
-        pfklock[k.n] = 1;
+        fkey_locked[k.n] = 1;
     }
 }
 
@@ -180,74 +180,74 @@ bool fkey_define(int n, const char* row, int cols) {
 }
 
 void page_function(bool forward, int step) {
-    ebe = 0;
+    message_rows_used = 0;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', step);
-    eazone(buf);
-    Workfile* w = wakt;
+    show_message(buf);
+    Workfile* w = active_workfile;
     Record* r = w->current;
     for (int i = 0; i < step; ++i) {
         Record* to = forward ? r->next : r->prev;
         if (!to) {
-            if (forward) eazone("EOF");
+            if (forward) show_message("EOF");
             break;
         }
         r = to;
     }
     w->current = r;
-    dataend = 1;
-    art = 1;
+    redraw_data = 1;
+    redraw_level = 1;
 }
 
 void fkey_execute(int n) {
-    art = 1;
-    if (pfkset) {
+    redraw_level = 1;
+    if (fkey_defined_from_row) {
         show(msg::fkey_now_defined);
         return;
     }
-    if (!pfkbenu[n]) {
+    if (!fkey_defined[n]) {
         show(msg::fkey_not_defined);
         return;
     }
-    switch (key_function(pfktext[n])) {
+    switch (key_function(fkey_text[n])) {
         case KeyFunction::minus_page:
-            page_function(false, blaettg);
+            page_function(false, page_step);
             return;
         case KeyFunction::plus_page:
-            page_function(true, blaettg);
+            page_function(true, page_step);
             return;
         case KeyFunction::minus_half:
-            page_function(false, blaetth);
+            page_function(false, half_page_step);
             return;
         case KeyFunction::plus_half:
-            page_function(true, blaetth);
+            page_function(true, half_page_step);
             return;
         default:
             break;
     }
     char text[kFkeyText];
-    std::memcpy(text, pfktext[n], sizeof text);
-    eazone(text);
-    int r = ausfue(text);
+    std::memcpy(text, fkey_text[n], sizeof text);
+    show_message(text);
+    int r = run_command_line(text);
     if (r == kCmdEmpty) {
-        art = 3;
+        redraw_level = 3;
     } else if (r == kCmdExit) {
         exit_sequence();
     } else if (r != kCmdDone && r != kCmdFailed) {
-        profeh(40, r);
+        report_internal_error(40, r);
     }
 }
 
 int cmd_pfk(Cmd& c) {
     if (at_command_end(c)) {
-        std::memset(pfktemp, 0, sizeof pfktemp);
-        pfktemp[0] = 1;
+        std::memset(fkey_selection, 0, sizeof fkey_selection);
+        fkey_selection[0] = 1;
         list_selected();
         return 0;
     }
     if (read_selection(c)) return 1;
     bool chosen = false;
-    for (int n : pfktemp) chosen = chosen || n;
+    for (int n : fkey_selection) chosen = chosen || n;
     enum { list, set, lock, unlock } action = list;
     if (at_command_end(c)) {
         action = list;
@@ -262,19 +262,19 @@ int cmd_pfk(Cmd& c) {
     }
     if (cmd_endcheck(c)) return 1;
     if (action == list) {
-        if (!chosen) pfktemp[0] = 1;  // no number given: every key
+        if (!chosen) fkey_selection[0] = 1;  // no number given: every key
         list_selected();
         return 0;
     }
     for (int n = 1; n <= kFkeys; ++n) {
-        if (!pfktemp[0] && !pfktemp[n]) continue;
+        if (!fkey_selection[0] && !fkey_selection[n]) continue;
         if (action == lock) {
-            pfklock[n] = 1;
+            fkey_locked[n] = 1;
         } else if (action == unlock) {
-            pfklock[n] = 0;
+            fkey_locked[n] = 0;
         } else {
-            set_text(n, pfktext[0], std::strlen(pfktext[0]));
-            pfklock[n] = pfkbenu[n];
+            set_text(n, fkey_text[0], std::strlen(fkey_text[0]));
+            fkey_locked[n] = fkey_defined[n];
         }
     }
     return 0;

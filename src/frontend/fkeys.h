@@ -8,14 +8,14 @@ struct Cmd;
 constexpr int kFkeys = 24;
 constexpr int kFkeyText = 80;  // a text holds at most 79 characters and its NUL
 
-// Slot n (1..24) belongs to Fn; slot 0 of pfktext holds the text of the PFK SET being
-// executed, slot 0 of pfktemp stands for ALL.
-extern char pfktext[kFkeys + 1][kFkeyText];
-extern int pfkbenu[kFkeys + 1];  // Fn is defined
-extern int pfklock[kFkeys + 1];  // Fn is protected: a screen row cannot redefine it
-extern int pfktemp[kFkeys + 1];  // the key selection of the PFK command being executed
-extern int vorrat;               // the F-key whose press started the Enter processing
-extern int pfkset;               // a key was defined from a screen row in this processing
+// Slot n (1..24) belongs to Fn; slot 0 of fkey_text holds the text of the PFK SET being
+// executed, slot 0 of fkey_selection stands for ALL.
+extern char fkey_text[kFkeys + 1][kFkeyText];
+extern int fkey_defined[kFkeys + 1];    // Fn is defined
+extern int fkey_locked[kFkeys + 1];     // Fn is protected: a screen row cannot redefine it
+extern int fkey_selection[kFkeys + 1];  // the key selection of the PFK command being executed
+extern int pending_fkey;                // the F-key whose press started the Enter processing
+extern int fkey_defined_from_row;       // a key was defined from a screen row in this processing
 
 // The editor functions a key text can name, written in apostrophes.
 enum class KeyFunction {

@@ -16,24 +16,25 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int keyboardall = 0;
-int isp[kReplaySize];
-int ialt = 0;
+int keyboard_report_all = 0;
+int replay_queue[kReplaySize];
+int replay_count = 0;
 
 void keyboard_reset() {
-    einfg = keyboardall = 0;
-    ialt = 0;
+    insert_mode = keyboard_report_all = 0;
+    replay_count = 0;
 }
 
 void queue_key(int k) {
-    if (ialt < kReplaySize) isp[ialt++] = k;
+    if (replay_count < kReplaySize) replay_queue[replay_count++] = k;
 }
 
 int next_key(bool& from_terminal) {
-    if (ialt > 0) {
-        int k = isp[0];
-        std::memmove(isp, isp + 1, sizeof(int) * static_cast<size_t>(ialt - 1));
-        --ialt;
+    if (replay_count > 0) {
+        int k = replay_queue[0];
+        std::memmove(replay_queue, replay_queue + 1,
+                     sizeof(int) * static_cast<size_t>(replay_count - 1));
+        --replay_count;
         from_terminal = false;
         return k;
     }
@@ -149,15 +150,15 @@ EscResult decode_escape(const int* c, int n) {
 
 namespace {
 
-bool free_row(int row) { return dzben[row] == 0 || inputm; }
+bool free_row(int row) { return row_segment[row] == 0 || input_mode; }
 
 void delete_key() {
-    if (zl == zll) {
+    if (cursor_row == status_row) {
         term->beep();
         return;
     }
-    art = 5;
-    if (!free_row(zl)) {
+    redraw_level = 5;
+    if (!free_row(cursor_row)) {
         edit_delete();
         return;
     }
@@ -165,31 +166,31 @@ void delete_key() {
 }
 
 void toggle_insert() {
-    einfg = !einfg;
+    insert_mode = !insert_mode;
     show_insert_marker();
-    art = 5;
+    redraw_level = 5;
 }
 
 void end_key() {
-    if (keyboardall) {
+    if (keyboard_report_all) {
         show(msg::end_key_not_supported);
-        art = 3;
+        redraw_level = 3;
     }
 }
 
 // The page keys: the page functions without an Enter processing.
 void page(bool forward) {
-    if (inputm) {
-        art = 5;  // ignored: the cursor stays where the typing is
+    if (input_mode) {
+        redraw_level = 5;  // ignored: the cursor stays where the typing is
         return;
     }
-    page_function(forward, blaettg);
+    page_function(forward, page_step);
 }
 
 // Fn (1..24) pressed: an editor function at once, else the Enter processing with
-// vorrat = n, which ends with fkey_execute.
+// pending_fkey = n, which ends with fkey_execute.
 void fkey_press(int n) {
-    KeyFunction f = pfkbenu[n] ? key_function(pfktext[n]) : KeyFunction::none;
+    KeyFunction f = fkey_defined[n] ? key_function(fkey_text[n]) : KeyFunction::none;
     static const struct {
         KeyFunction f;
         int key;
@@ -201,20 +202,20 @@ void fkey_press(int n) {
             dispatch_key(a.key);
             return;
         }
-    if (inputm) {
-        art = 5;  // ignored: the cursor stays where the typing is
+    if (input_mode) {
+        redraw_level = 5;  // ignored: the cursor stays where the typing is
         return;
     }
     if (f == KeyFunction::pos1) {
         edit_restore();
         return;
     }
-    vorrat = n;
+    pending_fkey = n;
     edit_enter();
 }
 
 void press_fkey(int n) {
-    art = 1;
+    redraw_level = 1;
     fkey_press(n);
 }
 
@@ -248,7 +249,7 @@ int key_of(const EscResult& e) {
 }
 
 void run_escape_action(const EscResult& e) {
-    if (e.counted) ++langsam;
+    if (e.counted) ++escape_key_count;
     dispatch_key(key_of(e));
 }
 
@@ -279,7 +280,7 @@ void dispatch_key(int k) {
         case key::kBackspace:
             cursor_left();
             queue_key(127);
-            art = 4;
+            redraw_level = 4;
             return;
         case 10:
         case key::kEnter:
@@ -294,19 +295,19 @@ void dispatch_key(int k) {
             return;
         case key::kDown:
             cursor_down();
-            art = 4;
+            redraw_level = 4;
             return;
         case key::kUp:
             cursor_up();
-            art = 4;
+            redraw_level = 4;
             return;
         case key::kLeft:
             cursor_left();
-            art = 4;
+            redraw_level = 4;
             return;
         case key::kRight:
             cursor_right();
-            art = 4;
+            redraw_level = 4;
             return;
         case key::kHome:
             edit_restore();
@@ -332,11 +333,11 @@ void dispatch_key(int k) {
         edit_type(k);
         return;
     }
-    if (keyboardall) {
-        std::snprintf(fehler, sizeof fehler, "%s %d %s", tx(msg::key_value), k,
-                      tx(msg::not_yet_programmed));
-        eazone(fehler);
-        art = 3;
+    if (keyboard_report_all) {
+        std::snprintf(error_buffer, sizeof error_buffer, "%s %d %s", message_text(msg::key_value),
+                      k, message_text(msg::not_yet_programmed));
+        show_message(error_buffer);
+        redraw_level = 3;
     }
 }
 
@@ -355,7 +356,7 @@ int test_read() {
 
 const char* escape_function(const int* c, int n) {
     static char name[8];
-    if (n == 0) return tx(msg::none);
+    if (n == 0) return message_text(msg::none);
     if (c[0] == 'O' && n == 2) {
         if (int f = letter_fkey(c[1])) {
             std::snprintf(name, sizeof name, "F%d", f);
@@ -377,13 +378,13 @@ const char* escape_function(const int* c, int n) {
     if (c[0] == '[' && n == 2) {
         switch (c[1]) {
             case 'A':
-                return tx(msg::cursor_up);
+                return message_text(msg::cursor_up);
             case 'B':
-                return tx(msg::cursor_down);
+                return message_text(msg::cursor_down);
             case 'C':
-                return tx(msg::cursor_right);
+                return message_text(msg::cursor_right);
             case 'D':
-                return tx(msg::cursor_left);
+                return message_text(msg::cursor_left);
         }
     }
     return "?";
@@ -402,7 +403,7 @@ void escape_analysis() {
                 while (k != '\n' && k != key::kErr) k = test_read();
             }
             show(msg::escape_sequence_too_long);
-            ialt = 0;
+            replay_count = 0;
             return;
         }
     }
@@ -418,8 +419,8 @@ void escape_analysis() {
         if (len >= sizeof text - 5) break;
     }
     text[len] = '\0';
-    showf(msg::key_escape_function, text, escape_function(c, n));
-    ialt = 0;
+    show_formatted(msg::key_escape_function, text, escape_function(c, n));
+    replay_count = 0;
 }
 
 void describe_key(int k) {
@@ -443,34 +444,37 @@ void describe_key(int k) {
     };
     for (const Named& e : named) {
         if (e.code == k) {
-            showf(msg::key_named_function, e.name, e.function ? tx(e.function) : "Pos 1");
+            show_formatted(msg::key_named_function, e.name,
+                           e.function ? message_text(e.function) : "Pos 1");
             return;
         }
     }
     if (k == 127) {
-        showf(msg::key_curses_function, 127, tx(msg::del));
+        show_formatted(msg::key_curses_function, 127, message_text(msg::del));
     } else if (k == 9 || k == 10) {
-        showf(msg::key_curses_function, k, k == 9 ? "Tab" : "Enter");
+        show_formatted(msg::key_curses_function, k, k == 9 ? "Tab" : "Enter");
     } else if (k == 27) {
         escape_analysis();
     } else if (k >= 0 && k < 32) {
-        showf(msg::key_curses_only, k);
+        show_formatted(msg::key_curses_only, k);
     } else if (k >= 32 && k <= 255) {
-        showf(msg::key_character, k, k);
+        show_formatted(msg::key_character, k, k);
     } else if (k >= key::f(1) && k <= key::f(62)) {
-        showf(msg::key_function_key, k - key::kF0, k - key::kF0);
+        show_formatted(msg::key_function_key, k - key::kF0, k - key::kF0);
     } else {
-        showf(msg::key_unknown, k);
+        show_formatted(msg::key_unknown, k);
     }
 }
 
 int keyboard_test() {
     if (scope) {
         show(msg::press_key);
-        blank_message_area(ebe);
-        zl = zle + ebe < zll ? zle + ebe : zll - 1;
-        sp = 0;
-        term->move(zl, 0);
+        blank_message_area(message_rows_used);
+        cursor_row = message_first_row + message_rows_used < status_row
+                         ? message_first_row + message_rows_used
+                         : status_row - 1;
+        cursor_col = 0;
+        term->move(cursor_row, 0);
         term->refresh();
     } else {
         show(msg::press_key_and_enter);
@@ -491,11 +495,11 @@ int keyboard_test() {
 int cmd_keyboard(Cmd& c) {
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        eazone(keyboardall ? "ALL" : "NORVA");
+        show_message(keyboard_report_all ? "ALL" : "NORVA");
         return 0;
     }
     if (at_command_end(c)) {
-        keyboardall = 0;
+        keyboard_report_all = 0;
         return 0;
     }
     char* p = c.pos;
@@ -509,6 +513,6 @@ int cmd_keyboard(Cmd& c) {
         return keyboard_test();
     }
     if (cmd_endcheck(c)) return 1;
-    keyboardall = found == 1;
+    keyboard_report_all = found == 1;
     return 0;
 }

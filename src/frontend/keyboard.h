@@ -5,12 +5,12 @@
 
 struct Cmd;
 
-extern int keyboardall;  // KEYBOARD ALL: keys without a function are reported
+extern int keyboard_report_all;  // KEYBOARD ALL: keys without a function are reported
 
 // Keys processed before the next key is read (oldest first).
 constexpr int kReplaySize = 8;
-extern int isp[kReplaySize];
-extern int ialt;
+extern int replay_queue[kReplaySize];
+extern int replay_count;
 void queue_key(int k);
 // The next key: the oldest queued one, else one read from the terminal (from_terminal).
 int next_key(bool& from_terminal);
@@ -33,7 +33,7 @@ struct EscResult {
     int state;         // 0: more characters needed, 1: recognised, -1: not recognised
     EscAction action;  // when recognised
     int fkey;          // F-key number for kFkey
-    bool counted;      // counts in langsam (a key that curses should have decoded)
+    bool counted;      // counts in escape_key_count (a key that curses should have decoded)
 };
 // Decodes the n characters that followed an Escape.
 EscResult decode_escape(const int* chars, int n);

@@ -4,7 +4,7 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int markiert = 0;
+int block_mark_set = 0;
 
 namespace {
 
@@ -44,14 +44,14 @@ PrefixCommand read_prefix(const char* row, int key_width) {
     return digits_and_blanks(row, k + 1, last) ? PrefixCommand{PrefixKind::delete_n, n} : none;
 }
 
-void prefix_delete(Workfile* w, Record* r) { recremove(w, r, r, 1); }
+void prefix_delete(Workfile* w, Record* r) { remove_records(w, r, r, 1); }
 
 int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
     Record* l = nullptr;
     int32_t removed = 0;
     for (Record* x = r; removed < n; x = x->next) {
         if (!x) {
-            eazone("EOF");
+            show_message("EOF");
             break;
         }
         l = x;
@@ -60,20 +60,20 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
     if (removed == 0) {
         w->current = r->prev;
         w->changed = 1;
-        dataend = zzaend = 1;
+        redraw_data = redraw_count = 1;
         return 0;
     }
-    recremove(w, r, l, removed);
+    remove_records(w, r, l, removed);
     return removed;
 }
 
 void prefix_mark(Record* r) {
     r->mark = 'D';
-    markiert = 1;
+    block_mark_set = 1;
 }
 
 void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* last)) {
-    markiert = 0;
+    block_mark_set = 0;
     Record* open = nullptr;
     int32_t n = 0;
     for (Record* r = w->top->next; r;) {
@@ -85,7 +85,7 @@ void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* las
                 n = 1;
             } else {
                 if (before) before(open, r);
-                recremove(w, open, r, n);
+                remove_records(w, open, r, n);
                 open = nullptr;
             }
         }

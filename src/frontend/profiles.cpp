@@ -15,25 +15,25 @@
 #include "services/debug.h"
 #include "services/messages.h"
 
-int profilmel[kProfileEntries];
-char profillog[kProfileEntries][kProfileText + 1];
-int profilanz = -1;
-int profilbearbeiten = 0;
-int eazonebenutzt = 0;
+int profile_codes[kProfileEntries];
+char profile_texts[kProfileEntries][kProfileText + 1];
+int profile_last_entry = -1;
+int profile_running = 0;
+int profile_message_shown = 0;
 
 void profiles_reset() {
-    profilanz = -1;
-    profilbearbeiten = eazonebenutzt = 0;
-    set_eazone_before(nullptr);
+    profile_last_entry = -1;
+    profile_running = profile_message_shown = 0;
+    set_before_message_hook(nullptr);
 }
 
 // Appends an entry to the profile record. A text longer than the record holds keeps its
 // first 69 characters followed by "...", so that PROFILE ? shows that it was cut.
 static void note(int code, const char* text = "") {
-    if (profilanz + 1 >= kProfileEntries) return;
-    ++profilanz;
-    profilmel[profilanz] = code;
-    char* out = profillog[profilanz];
+    if (profile_last_entry + 1 >= kProfileEntries) return;
+    ++profile_last_entry;
+    profile_codes[profile_last_entry] = code;
+    char* out = profile_texts[profile_last_entry];
     size_t len = std::strlen(text);
     if (len <= static_cast<size_t>(kProfileText)) {
         std::memcpy(out, text, len + 1);
@@ -47,8 +47,8 @@ static void note(int code, const char* text = "") {
 // missing profile, it is one the user meant to run.
 static void note_unusable(int code, const char* name) {
     note(code, name);
-    std::string line = std::string(name) + tx(code);
-    eazone(line.c_str());
+    std::string line = std::string(name) + message_text(code);
+    show_message(line.c_str());
 }
 
 // A profile that the program finds by itself (in the current directory or in HOME) runs
@@ -83,7 +83,7 @@ static bool run_found(const char* name) {
     }
     note(msg::profile_opened, name);
     trace("PRODAT |%s|", name);
-    prodat(f);
+    run_profile_file(f);
     return true;
 }
 
@@ -119,7 +119,7 @@ static void installation_profile() {
         note_unusable(msg::profile_ignored, v);
         return;
     }
-    prodat(f);
+    run_profile_file(f);
     note(msg::installation_profile_processed);
 }
 
@@ -145,11 +145,11 @@ void run_profiles() {
 // The first line-mode message of a profile is preceded by the line that says where the
 // messages come from.
 static void before_message() {
-    if (profilbearbeiten) {
-        printt(msg::processing_profile);
-        profilbearbeiten = 0;
+    if (profile_running) {
+        print_message(msg::processing_profile);
+        profile_running = 0;
     }
-    eazonebenutzt = 1;
+    profile_message_shown = 1;
 }
 
 static bool blank(const char* s) {
@@ -157,10 +157,10 @@ static bool blank(const char* s) {
     return *s == '\0';
 }
 
-void prodat(std::FILE* pro) {
-    eazonebenutzt = 0;
-    profilbearbeiten = 1;
-    set_eazone_before(before_message);
+void run_profile_file(std::FILE* pro) {
+    profile_message_shown = 0;
+    profile_running = 1;
+    set_before_message_hook(before_message);
     // A line runs whole, like a line typed in line mode: one longer than a command line
     // is ignored as a whole, so that no tail of it runs as a command of its own.
     std::string line;
@@ -168,36 +168,36 @@ void prodat(std::FILE* pro) {
     bool pending = false;  // a line has begun and not yet ended
     auto finish = [&] {
         if (too_long)
-            showf(msg::line_too_long, kCommandLineMax);
+            show_formatted(msg::line_too_long, kCommandLineMax);
         else if (!blank(line.c_str()))  // a line of blanks would only show the prompt
-            ausfue(line.data());
+            run_command_line(line.data());
         line.clear();
         too_long = pending = false;
     };
-    char puffer[100];
-    while (std::fgets(puffer, sizeof puffer, pro)) {
-        size_t len = std::strlen(puffer);
-        bool whole = len > 0 && puffer[len - 1] == '\n';
-        if (whole) puffer[--len] = '\0';
+    char read_buffer[100];
+    while (std::fgets(read_buffer, sizeof read_buffer, pro)) {
+        size_t len = std::strlen(read_buffer);
+        bool whole = len > 0 && read_buffer[len - 1] == '\n';
+        if (whole) read_buffer[--len] = '\0';
         pending = true;
         if (!too_long && line.size() + len > static_cast<size_t>(kCommandLineMax)) {
             too_long = true;
             line.clear();
         }
-        if (!too_long) line.append(puffer, len);
+        if (!too_long) line.append(read_buffer, len);
         if (whole) finish();
     }
     if (pending) finish();  // the last line needs no line end
     if (std::ferror(pro)) show(msg::error_reading_profile);
     std::fclose(pro);
-    set_eazone_before(nullptr);
+    set_before_message_hook(nullptr);
     // The wait is line mode's: a profile that printed in line mode and then went back to
     // screen mode has its messages behind the screen, and the screen reads no line.
-    if (eazonebenutzt && !scope) {
+    if (profile_message_shown && !scope) {
         show(msg::enter_character_when_seen);
         read_answer_char();
     }
-    profilbearbeiten = 0;
+    profile_running = 0;
 }
 
 int cmd_profile(Cmd& c) {
@@ -205,18 +205,18 @@ int cmd_profile(Cmd& c) {
     if (*c.pos != '?') return refuse(msg::wrong_parameter);
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
-    for (int i = 0; i <= profilanz; ++i) {
-        int code = profilmel[i];
+    for (int i = 0; i <= profile_last_entry; ++i) {
+        int code = profile_codes[i];
         switch (code) {
             case kProfileTextOnly:
-                eazone(profillog[i]);
+                show_message(profile_texts[i]);
                 break;
             case msg::profile_not_opened:
             case msg::profile_opened:
             case msg::profile_not_found:
             case msg::profile_ignored: {
-                std::string line = std::string(profillog[i]) + tx(code);
-                eazone(line.c_str());
+                std::string line = std::string(profile_texts[i]) + message_text(code);
+                show_message(line.c_str());
                 break;
             }
             case msg::installation_profile_processed:
@@ -225,7 +225,7 @@ int cmd_profile(Cmd& c) {
                 show(code);
                 break;
             default:
-                profeh(48, code);
+                report_internal_error(48, code);
         }
     }
     return 0;

@@ -12,18 +12,18 @@ struct Cmd;
 constexpr int kProfileTextOnly = 1;
 constexpr int kProfileEntries = 10;
 constexpr int kProfileText = 72;
-extern int profilmel[kProfileEntries];
-extern char profillog[kProfileEntries][kProfileText + 1];
-extern int profilanz;  // index of the last entry, -1 when the record is empty
+extern int profile_codes[kProfileEntries];
+extern char profile_texts[kProfileEntries][kProfileText + 1];
+extern int profile_last_entry;  // index of the last entry, -1 when the record is empty
 
-extern int profilbearbeiten;  // a profile runs and has printed no line-mode message yet
-extern int eazonebenutzt;     // a line-mode message was printed while the profile ran
+extern int profile_running;        // a profile runs and has printed no line-mode message yet
+extern int profile_message_shown;  // a line-mode message was printed while the profile ran
 
 // Looks for the installation profile and then the private profile, runs each one found
 // and notes every step in the profile record (start-up, before the file argument).
 void run_profiles();
 // Runs the open profile file line by line through the interpreter and closes it.
-void prodat(std::FILE* pro);
+void run_profile_file(std::FILE* pro);
 // Empties the profile record and the processing state.
 void profiles_reset();
 

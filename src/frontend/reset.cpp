@@ -31,11 +31,11 @@
 void reset_all() {
     // The store.
     numbering_reset();
-    rec_fail_after(0);
+    record_fail_after(0);
     relink_probe = nullptr;
-    lauf = lalt = nullptr;
-    wlauf = wakt;
-    wvori = nullptr;
+    work_record = work_record_old_address = nullptr;
+    walk_workfile = active_workfile;
+    walk_previous = nullptr;
     // Commands.
     interpreter_reset();
     proc_reset();
@@ -62,8 +62,8 @@ void reset_all() {
     fkeys_init();
     edit_reset();
     profiles_reset();
-    langsam = 0;
-    art = 1;
-    markiert = 0;
-    blaettg = blaetth = 0;
+    escape_key_count = 0;
+    redraw_level = 1;
+    block_mark_set = 0;
+    page_step = half_page_step = 0;
 }

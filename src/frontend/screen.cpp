@@ -23,24 +23,25 @@
 Terminal* term = nullptr;
 bool screen_skip_tty_check = false;
 int screen_lines = 0;
-int zzd = 0, zlc = 0, zle = 0, zze = 0, zll = 0, curoff = 0;
-char bild[kMaxLines * kMaxCols + 1];
-int dzben[kMaxLines];
-Record* dzadr[kMaxLines];
-char flg[kMaxLines];
-int dzaen[kMaxLines];
-int zl = 0;
-int sp = 0;
-int art = 1;
-int einfg = 0;
-int langsam = 0;
-int blaettg = 0;
-int blaetth = 0;
-int ebe = 2;
-int noneaz = 0;
-int hexa = 0;
-char lineal[kMaxCols + 1];
-volatile sig_atomic_t fenstergeaendert = 0;
+int data_row_count = 0, current_line_row = 0, message_first_row = 0, message_row_count = 0,
+    status_row = 0, cursor_field_column = 0;
+char screen_image[kMaxLines * kMaxCols + 1];
+int row_segment[kMaxLines];
+Record* row_record[kMaxLines];
+char row_flag[kMaxLines];
+int row_changed[kMaxLines];
+int cursor_row = 0;
+int cursor_col = 0;
+int redraw_level = 1;
+int insert_mode = 0;
+int escape_key_count = 0;
+int page_step = 0;
+int half_page_step = 0;
+int message_rows_used = 2;
+int keep_cursor_and_messages = 0;
+int hex_current_line = 0;
+char ruler_text[kMaxCols + 1];
+volatile sig_atomic_t window_resized = 0;
 EditHooks edit_hooks{};
 
 namespace {
@@ -71,13 +72,13 @@ size_t reset_length = 0;
 // in 0 the number of its tens, written from that column on ("10" in columns 100 and
 // 101). The rule goes on beyond the 256th column up to the widest screen.
 void make_ruler() {
-    std::memset(lineal, '.', kMaxCols);
-    lineal[kMaxCols] = '\0';
-    for (int col = 5; col <= kMaxCols; col += 10) lineal[col - 1] = ';';
+    std::memset(ruler_text, '.', kMaxCols);
+    ruler_text[kMaxCols] = '\0';
+    for (int col = 5; col <= kMaxCols; col += 10) ruler_text[col - 1] = ';';
     for (int col = 10; col <= kMaxCols; col += 10) {
         char digits[8];
         int n = std::snprintf(digits, sizeof digits, "%d", col / 10);
-        for (int i = 0; i < n && col - 1 + i < kMaxCols; ++i) lineal[col - 1 + i] = digits[i];
+        for (int i = 0; i < n && col - 1 + i < kMaxCols; ++i) ruler_text[col - 1 + i] = digits[i];
     }
 }
 
@@ -96,32 +97,32 @@ void put_terminal(int row, int col, const char* s, int n) {
 // ---- The ruler and the status line (the Status step) ----
 
 void build_ruler() {
-    lift_row(zzd);  // text typed over the ruler waits in the message area
-    char* row = bild_row(zzd);
+    lift_row(data_row_count);  // text typed over the ruler waits in the message area
+    char* row = image_row(data_row_count);
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
-    if (inputm) {
-        put_field(row, 0, lineal, screen_cols);
+    if (input_mode) {
+        put_field(row, 0, ruler_text, screen_cols);
         return;
     }
-    int from = wakt->key_width + 1;
-    int n = wakt->pwwidth;
+    int from = active_workfile->key_width + 1;
+    int n = active_workfile->pwwidth;
     if (n > screen_cols - from) n = screen_cols - from;
-    if (n > 0) put_field(row, from, lineal, n);
+    if (n > 0) put_field(row, from, ruler_text, n);
 }
 
 void build_status() {
-    char* row = bild_row(zll);
+    char* row = image_row(status_row);
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
-    put_field(row, 4, wakt->name, 8);
-    if (einfg) row[13] = '^';
-    if (inputm) row[14] = 'I';
-    if (wakt->upper_input) row[15] = 'U';
-    if (wakt->multiple > 0) row[16] = 'M';
+    put_field(row, 4, active_workfile->name, 8);
+    if (insert_mode) row[13] = '^';
+    if (input_mode) row[14] = 'I';
+    if (active_workfile->upper_input) row[15] = 'U';
+    if (active_workfile->multiple > 0) row[16] = 'M';
     // On a narrow screen the name stops where the record count begins: behind the count
     // and the cursor field its further characters would read as part of the numbers.
-    int n = static_cast<int>(strnlen(wakt->file_name, 41));
-    if (n > curoff - 8 - 18) n = curoff - 8 - 18;
-    if (n > 0) put_field(row, 18, wakt->file_name, n);
+    int n = static_cast<int>(strnlen(active_workfile->file_name, 41));
+    if (n > cursor_field_column - 8 - 18) n = cursor_field_column - 8 - 18;
+    if (n > 0) put_field(row, 18, active_workfile->file_name, n);
 }
 
 }  // namespace
@@ -129,8 +130,8 @@ void build_status() {
 void status_step() {
     build_ruler();
     build_status();
-    zzaend = 1;
-    wfaend = 0;
+    redraw_count = 1;
+    redraw_status = 0;
 }
 
 namespace {
@@ -138,11 +139,11 @@ namespace {
 // The record count, in the image and on the terminal.
 void write_count() {
     char buf[16];
-    int n = std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(wakt->count));
+    int n = std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(active_workfile->count));
     // A count of more than seven digits keeps all of them: it reaches further left.
-    int col = curoff - 1 - n;
-    put_field(bild_row(zll), col, buf, n);
-    if (col >= 0) put_terminal(zll, col, buf, n);
+    int col = cursor_field_column - 1 - n;
+    put_field(image_row(status_row), col, buf, n);
+    if (col >= 0) put_terminal(status_row, col, buf, n);
 }
 
 // ---- The data area (the Data step) ----
@@ -152,12 +153,12 @@ struct Widths {
 };
 
 Widths widths_for(const Record* r) {
-    const Workfile* w = wakt;
+    const Workfile* w = active_workfile;
     if (r == w->top) return {7, w->pwwidth + w->key_width - 7, w->lwwidth + w->key_width - 7};
     return {w->key_width, w->pwwidth, w->lwwidth};
 }
 
-bool hex_shown(const Record* r) { return hexa && r == wakt->current; }
+bool hex_shown(const Record* r) { return hex_current_line && r == active_workfile->current; }
 
 // Bytes of one segment: characters for a text row, bytes for a hexadecimal one.
 int segment_size(const Record* r, const Widths& wd) {
@@ -175,15 +176,15 @@ int rows_of(const Record* r, const Widths& wd) {
 bool key_too_large(const Record* r, int kw) {
     for (int i = 0; i < 8; ++i)
         if (r->key[i] < '0' || r->key[i] > '9') return false;
-    return std::memcmp(r->key, snumgs[kw], 8) > 0;
+    return std::memcmp(r->key, max_key_for_digits[kw], 8) > 0;
 }
 
 // Fills screen row `row` with segment s (from 1) of record r.
 void draw_segment(int row, const Record* r, int s) {
     Widths wd = widths_for(r);
-    char* line = bild_row(row);
-    dzben[row] = s;
-    dzadr[row] = const_cast<Record*>(r);
+    char* line = image_row(row);
+    row_segment[row] = s;
+    row_record[row] = const_cast<Record*>(r);
     char flag = ' ';
     if (s == 1) {
         if (r->mark == 'D') {
@@ -191,7 +192,7 @@ void draw_segment(int row, const Record* r, int s) {
         } else {
             put_field(line, 0, r->key + 8 - wd.kw, wd.kw);
         }
-        if (r != wakt->top && key_too_large(r, wd.kw)) flag = '*';
+        if (r != active_workfile->top && key_too_large(r, wd.kw)) flag = '*';
     }
     int seg = segment_size(r, wd);
     int from = (s - 1) * seg;
@@ -214,34 +215,35 @@ void draw_segment(int row, const Record* r, int s) {
         int n = avail < room ? avail : room;
         if (n > 0) {
             std::memcpy(line + col, d, static_cast<size_t>(n));
-            if (ausson(line + col, n)) flag = '.';
+            if (mask_unprintable(line + col, n)) flag = '.';
         }
     }
     if (wd.kw < screen_cols) line[wd.kw] = flag;
-    flg[row] = flag;
+    row_flag[row] = flag;
 }
 
 void data_step_rows() {
-    Workfile* w = wakt;
-    for (int r = 0; r < zzd; ++r) {
-        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
-        dzben[r] = 0;
-        dzadr[r] = nullptr;
-        flg[r] = ' ';
+    Workfile* w = active_workfile;
+    for (int r = 0; r < data_row_count; ++r) {
+        std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
+        row_segment[r] = 0;
+        row_record[r] = nullptr;
+        row_flag[r] = ' ';
     }
-    // The current line: its first row at zlc, further segments down to row zzd - 2.
+    // The current line: its first row at current_line_row, further segments down to row
+    // data_row_count - 2.
     Record* cur = w->current;
-    int limit = zzd - 2 > zlc ? zzd - 2 : zlc;
+    int limit = data_row_count - 2 > current_line_row ? data_row_count - 2 : current_line_row;
     int n = rows_of(cur, widths_for(cur));
-    int row = zlc;
+    int row = current_line_row;
     for (int s = 1; s <= n && row <= limit; ++s) draw_segment(row++, cur, s);
     // The records below it.
     Record* shown_last = cur;
-    if (row - zlc == n) {
+    if (row - current_line_row == n) {
         Record* r = cur->next;
-        while (r && row < zzd) {
+        while (r && row < data_row_count) {
             int k = rows_of(r, widths_for(r));
-            for (int s = 1; s <= k && row < zzd; ++s) draw_segment(row++, r, s);
+            for (int s = 1; s <= k && row < data_row_count; ++s) draw_segment(row++, r, s);
             shown_last = r;
             r = r->next;
         }
@@ -250,57 +252,58 @@ void data_step_rows() {
     w->screen_last = shown_last;
     // The records above it, bottom-up; the first one may keep only its last segments.
     Record* first = cur;
-    row = zlc - 1;
+    row = current_line_row - 1;
     for (Record* r = cur->prev; r && row >= 0; r = r->prev) {
         int k = rows_of(r, widths_for(r));
         for (int s = k; s >= 1 && row >= 0; --s) draw_segment(row--, r, s);
         first = r;
     }
     w->screen_first = first;
-    if (first == w->top && dzben[0] >= 0) {
-        for (int r = 0; r < zlc + 1; ++r)
-            if (dzadr[r] == w->top && dzben[r] == 1) put_field(bild_row(r), 0, w->name, 8);
+    if (first == w->top && row_segment[0] >= 0) {
+        for (int r = 0; r < current_line_row + 1; ++r)
+            if (row_record[r] == w->top && row_segment[r] == 1)
+                put_field(image_row(r), 0, w->name, 8);
     }
-    if (cur == w->top) put_field(bild_row(zlc), 0, w->name, 8);
+    if (cur == w->top) put_field(image_row(current_line_row), 0, w->name, 8);
 }
 
 void area_step() {
-    if (ebe < 0) ebe = 0;
-    if (ebe > zze) ebe = zze;
+    if (message_rows_used < 0) message_rows_used = 0;
+    if (message_rows_used > message_row_count) message_rows_used = message_row_count;
     // Rows typed on and not yet entered are shown again below the messages.
-    for (int r = zle + ebe; r < zll; ++r) {
+    for (int r = message_first_row + message_rows_used; r < status_row; ++r) {
         lift_row(r);
-        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
-        dzben[r] = 0;
-        dzaen[r] = 0;
+        std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
+        row_segment[r] = 0;
+        row_changed[r] = 0;
     }
     call(edit_hooks.place_waiting);
-    zl = zle + ebe;
-    if (zl >= zll) zl = zll - 1;
-    sp = 0;
+    cursor_row = message_first_row + message_rows_used;
+    if (cursor_row >= status_row) cursor_row = status_row - 1;
+    cursor_col = 0;
 }
 
 void data_step() {
     call(edit_hooks.before_rebuild);
     data_step_rows();
     call(edit_hooks.after_rebuild);
-    if (noneaz) {
-        noneaz = 0;
+    if (keep_cursor_and_messages) {
+        keep_cursor_and_messages = 0;
         return;
     }
-    if (zzaend) {
-        zzaend = 0;
+    if (redraw_count) {
+        redraw_count = 0;
         write_count();
     }
-    wakt->drawn_key_width = wakt->key_width;
-    dataend = 0;
+    active_workfile->drawn_key_width = active_workfile->key_width;
+    redraw_data = 0;
     area_step();
 }
 
 void write_step() {
     term->move(0, 0);
-    term->put(bild, screen_lines * screen_cols);
-    write_row(zlc);
+    term->put(screen_image, screen_lines * screen_cols);
+    write_row(current_line_row);
 }
 
 // ---- Screen-mode hooks of the messages, the questions and the ending ----
@@ -308,38 +311,40 @@ void write_step() {
 // Waits with "***" until the newline key; false when an interrupt or a new window size
 // ended the wait instead.
 bool wait_full_area() {
-    put_terminal(zll, 0, "***", 3);
-    term->move(zll, 3);
+    put_terminal(status_row, 0, "***", 3);
+    term->move(status_row, 3);
     term->refresh();
     for (;;) {
         int k = term->get_key();
-        if (quitsignalisiert) {
-            put_terminal(zll, 0, "   ", 3);
+        if (quit_requested) {
+            put_terminal(status_row, 0, "   ", 3);
             return false;
         }
-        if (fenstergeaendert || k == key::kResize) {
-            fenstergeaendert = 1;
+        if (window_resized || k == key::kResize) {
+            window_resized = 1;
             return false;
         }
         if (k == 10 || k == key::kEnter) break;
         if (k == key::kErr && errno != EINTR) return false;  // the terminal is gone
     }
-    ebe = 0;
-    put_terminal(zll, 0, "   ", 3);
+    message_rows_used = 0;
+    put_terminal(status_row, 0, "   ", 3);
     return true;
 }
 
 int screen_ask(int prompt) {
     show(prompt);
     if (!scope) return ask_key(prompt, prompt);
-    blank_message_area(ebe);
-    zl = zle + ebe < zll ? zle + ebe : zll - 1;
-    term->move(zl, 0);
+    blank_message_area(message_rows_used);
+    cursor_row = message_first_row + message_rows_used < status_row
+                     ? message_first_row + message_rows_used
+                     : status_row - 1;
+    term->move(cursor_row, 0);
     term->refresh();
     int k = term->get_key();
-    if (quitsignalisiert) return kAskInterrupted;
-    if (fenstergeaendert || k == key::kResize) {
-        fenstergeaendert = 1;
+    if (quit_requested) return kAskInterrupted;
+    if (window_resized || k == key::kResize) {
+        window_resized = 1;
         return kAskResized;
     }
     if (k == key::kErr) return kAskEnded;
@@ -349,15 +354,15 @@ int screen_ask(int prompt) {
 void ending_refresh() { term->refresh(); }
 
 void ending_fresh_message_area() {
-    for (int r = zle; r < zle + 2 && r < zll; ++r) {
-        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
+    for (int r = message_first_row; r < message_first_row + 2 && r < status_row; ++r) {
+        std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         write_row(r);
     }
-    if (zle + 1 < zll) {
-        std::memcpy(bild_row(zle + 1), "NORVA", 5);
-        write_row(zle + 1);
+    if (message_first_row + 1 < status_row) {
+        std::memcpy(image_row(message_first_row + 1), "NORVA", 5);
+        write_row(message_first_row + 1);
     }
-    ebe = 2;
+    message_rows_used = 2;
 }
 
 void ending_stop() { screen_emergency_restore(); }
@@ -382,7 +387,7 @@ void screen_resume() {
     // suits the screen, curses reports that in line mode, not in a message area it lacks.
     scope = 0;
     install_hooks(false);
-    if (curses()) bilgro();
+    if (enter_screen_mode()) compute_layout();
 }
 
 // The hooks that were in place before screen mode, put back when it ends.
@@ -403,7 +408,7 @@ void install_hooks(bool on) {
     screen_hooks.resume = screen_resume;
 }
 
-extern "C" void sigwinch(int) { fenstergeaendert = 1; }
+extern "C" void sigwinch(int) { window_resized = 1; }
 
 // A new window size is caught only while screen mode is on (or being entered: before the
 // terminal library starts, so that it puts no handler of its own there), and in the line
@@ -421,7 +426,7 @@ void catch_sigwinch(bool on) {
 void apply_width(int cols) {
     int old = last_cols ? last_cols : screen_cols;
     if (old != cols) {
-        for (Workfile* w = wmain; w; w = w->next) {
+        for (Workfile* w = main_workfile; w; w = w->next) {
             int oldpw = w->pwwidth;
             w->pwwidth = cols - w->key_width - 1;
             if (w->lwwidth == oldpw) w->lwwidth = w->pwwidth;
@@ -435,15 +440,15 @@ void apply_width(int cols) {
 
 // ---- Entering and leaving screen mode ----
 
-int curses() {
+int enter_screen_mode() {
     if (scope) return 1;
     line_mode_for_size = false;
     if (!term) return 0;
     if (!screen_skip_tty_check && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) return 0;
-    if (lineal[0] == '\0') make_ruler();
+    if (ruler_text[0] == '\0') make_ruler();
     catch_sigwinch(true);
     if (!screen_skip_tty_check) have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
-    fenstergeaendert = 0;
+    window_resized = 0;
     if (!term->start()) {
         catch_sigwinch(false);
         show(msg::line_mode_wrong_terminal);
@@ -454,15 +459,15 @@ int curses() {
     char why[160];
     why[0] = '\0';
     if (lines > kMaxLines)
-        std::snprintf(why, sizeof why, tx(msg::line_mode_too_many_lines), kMaxLines);
+        std::snprintf(why, sizeof why, message_text(msg::line_mode_too_many_lines), kMaxLines);
     else if (cols > kMaxCols)
-        std::snprintf(why, sizeof why, tx(msg::line_mode_too_many_columns), kMaxCols);
+        std::snprintf(why, sizeof why, message_text(msg::line_mode_too_many_columns), kMaxCols);
     else if (lines < kMinLines)
-        std::snprintf(why, sizeof why, "%s", tx(msg::line_mode_too_few_lines));
+        std::snprintf(why, sizeof why, "%s", message_text(msg::line_mode_too_few_lines));
     else if (cols < kMinCols)
-        std::snprintf(why, sizeof why, "%s", tx(msg::line_mode_too_few_columns));
+        std::snprintf(why, sizeof why, "%s", message_text(msg::line_mode_too_few_columns));
     if (why[0]) {
-        fenstr(why);
+        leave_screen_with_message(why);
         line_mode_for_size = true;
         catch_sigwinch(true);
         return 0;
@@ -478,7 +483,7 @@ int curses() {
     return 1;
 }
 
-void fenstr(const char* msg) {
+void leave_screen_with_message(const char* msg) {
     term->stop();
     catch_sigwinch(false);
     if (scope) install_hooks(false);  // the hooks of before screen mode
@@ -486,7 +491,7 @@ void fenstr(const char* msg) {
     // The screen is lost (a new window size that does not suit it): the edits typed on it
     // are kept as changes of their records, as when screen mode is left by SCOPE OFF.
     call(edit_hooks.leave);
-    eazone(msg);
+    show_message(msg);
 }
 
 void screen_leave() {
@@ -502,26 +507,26 @@ void screen_leave() {
 }
 
 int screen_reenter() {
-    fenstergeaendert = 0;
-    // The typed text goes into the records, or waits for the message area, before bilgro
+    window_resized = 0;
+    // The typed text goes into the records, or waits for the message area, before compute_layout
     // blanks the image.
     call(edit_hooks.before_rebuild);
-    for (int r = zzd; r < zll; ++r) lift_row(r);
+    for (int r = data_row_count; r < status_row; ++r) lift_row(r);
     if (scope) {
         term->stop();
         scope = 0;
         install_hooks(false);
     }
-    if (!curses()) return 0;
-    bilgro();
+    if (!enter_screen_mode()) return 0;
+    compute_layout();
     return 1;
 }
 
 int screen_after_resize() {
-    if (scope || !line_mode_for_size || !fenstergeaendert) return scope;
-    if (curses()) {
-        bilgro();
-        wfaend = 1;
+    if (scope || !line_mode_for_size || !window_resized) return scope;
+    if (enter_screen_mode()) {
+        compute_layout();
+        redraw_status = 1;
     }
     return scope;
 }
@@ -529,13 +534,14 @@ int screen_after_resize() {
 void exit_sequence() {
     trace("ENDE");
     screen_leave();
-    if (langsam > 0) printt(msg::escape_sequences_instead_of_keys, langsam);
+    if (escape_key_count > 0)
+        print_message(msg::escape_sequences_instead_of_keys, escape_key_count);
     std::fflush(stdout);
     std::exit(0);
 }
 
 void end_of_input() {
-    if (inputm) inpend();
+    if (input_mode) input_end();
     if (any_changed()) emergency_save("End of input");
     exit_sequence();
 }
@@ -558,10 +564,10 @@ void screen_reset() {
     last_cols = 0;
     screen_cols = 80;
     screen_lines = 0;
-    ebe = 2;
-    zl = sp = 0;
-    noneaz = hexa = 0;
-    fenstergeaendert = 0;
+    message_rows_used = 2;
+    cursor_row = cursor_col = 0;
+    keep_cursor_and_messages = hex_current_line = 0;
+    window_resized = 0;
     catch_sigwinch(false);
     line_mode_for_size = false;
     scope = 0;
@@ -572,34 +578,34 @@ void screen_reset() {
 
 // ---- Layout ----
 
-void bilgro() {
+void compute_layout() {
     int lines = screen_lines;
     bool even = lines % 2 == 0;
-    zzd = even ? lines - 9 : lines - 10;
-    zlc = (zzd - 1) / 2;
-    zle = zzd + 1;
-    zze = even ? 7 : 8;
-    zll = lines - 1;
-    blaetth = zlc;
-    blaettg = 2 * zlc;
+    data_row_count = even ? lines - 9 : lines - 10;
+    current_line_row = (data_row_count - 1) / 2;
+    message_first_row = data_row_count + 1;
+    message_row_count = even ? 7 : 8;
+    status_row = lines - 1;
+    half_page_step = current_line_row;
+    page_step = 2 * current_line_row;
     int c1 = lines <= 99 ? 2 : 3;
     int c2 = screen_cols <= 99 ? 2 : 3;
-    curoff = screen_cols - c1 - c2 - 2;
+    cursor_field_column = screen_cols - c1 - c2 - 2;
     size_t size = static_cast<size_t>(lines) * static_cast<size_t>(screen_cols);
-    std::memset(bild, ' ', size);
-    bild[size] = '\0';
+    std::memset(screen_image, ' ', size);
+    screen_image[size] = '\0';
     for (int r = 0; r < kMaxLines; ++r) {
-        dzben[r] = 0;
-        dzadr[r] = nullptr;
-        flg[r] = ' ';
-        dzaen[r] = 0;
+        row_segment[r] = 0;
+        row_record[r] = nullptr;
+        row_flag[r] = ' ';
+        row_changed[r] = 0;
     }
-    std::memcpy(bild_row(zle + 1), "NORVA", 5);
-    ebe = 2;
-    wfaend = dataend = zzaend = 1;  // the image is blank: everything is drawn anew
+    std::memcpy(image_row(message_first_row + 1), "NORVA", 5);
+    message_rows_used = 2;
+    redraw_status = redraw_data = redraw_count = 1;  // the image is blank: everything is drawn anew
 }
 
-int ausson(char* buf, int n) {
+int mask_unprintable(char* buf, int n) {
     int replaced = 0;
     for (int i = 0; i < n; ++i) {
         unsigned char ch = static_cast<unsigned char>(buf[i]);
@@ -614,50 +620,50 @@ int ausson(char* buf, int n) {
 // ---- Cursor movement: over the whole screen, wrapping at its edges ----
 
 void cursor_left() {
-    if (sp > 0) {
-        --sp;
+    if (cursor_col > 0) {
+        --cursor_col;
         return;
     }
-    sp = screen_cols - 1;
-    zl = zl == 0 ? zll : zl - 1;
+    cursor_col = screen_cols - 1;
+    cursor_row = cursor_row == 0 ? status_row : cursor_row - 1;
 }
 
 void cursor_right() {
-    if (sp < screen_cols - 1) {
-        ++sp;
+    if (cursor_col < screen_cols - 1) {
+        ++cursor_col;
         return;
     }
-    sp = 0;
-    zl = zl == zll ? 0 : zl + 1;
+    cursor_col = 0;
+    cursor_row = cursor_row == status_row ? 0 : cursor_row + 1;
 }
 
-void cursor_up() { zl = zl == 0 ? zll : zl - 1; }
-void cursor_down() { zl = zl == zll ? 0 : zl + 1; }
+void cursor_up() { cursor_row = cursor_row == 0 ? status_row : cursor_row - 1; }
+void cursor_down() { cursor_row = cursor_row == status_row ? 0 : cursor_row + 1; }
 
 // ---- Rendering ----
 
 void write_row(int r) {
-    bool current = r == zlc && dzben[r] > 0;
+    bool current = r == current_line_row && row_segment[r] > 0;
     if (current) term->standout(true);
     term->move(r, 0);
-    term->put(bild_row(r), screen_cols);
+    term->put(image_row(r), screen_cols);
     if (current) term->standout(false);
 }
 
 void show_insert_marker() {
-    char ch = einfg ? '^' : ' ';
+    char ch = insert_mode ? '^' : ' ';
     if (screen_cols > 13) {
-        bild_row(zll)[13] = ch;
-        put_terminal(zll, 13, &ch, 1);
+        image_row(status_row)[13] = ch;
+        put_terminal(status_row, 13, &ch, 1);
     }
 }
 
 void blank_message_area(int from) {
-    for (int r = zle + from; r < zll; ++r) {
+    for (int r = message_first_row + from; r < status_row; ++r) {
         lift_row(r);
-        std::memset(bild_row(r), ' ', static_cast<size_t>(screen_cols));
+        std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         term->move(r, 0);
-        term->put(bild_row(r), screen_cols);
+        term->put(image_row(r), screen_cols);
     }
 }
 
@@ -665,22 +671,22 @@ void write_cursor_fields() {
     char buf[16];
     int wr = screen_lines > 99 ? 3 : 2;
     int wc = screen_cols > 99 ? 3 : 2;
-    int n = std::snprintf(buf, sizeof buf, "%*d/%*d", wr, zl + 1, wc, sp + 1);
-    put_terminal(zll, curoff, buf, n);
-    put_terminal(zll, 1, zl == zll ? "X" : " ", 1);
+    int n = std::snprintf(buf, sizeof buf, "%*d/%*d", wr, cursor_row + 1, wc, cursor_col + 1);
+    put_terminal(status_row, cursor_field_column, buf, n);
+    put_terminal(status_row, 1, cursor_row == status_row ? "X" : " ", 1);
 }
 
-void ausgab(int kind) {
+void draw_screen(int kind) {
     if (kind < 1 || kind > 5) {
-        profeh(34, kind);
+        report_internal_error(34, kind);
         kind = 1;
     }
     switch (kind) {
         case 1:
-            if (wfaend) {
+            if (redraw_status) {
                 status_step();
                 data_step();
-            } else if (dataend) {
+            } else if (redraw_data) {
                 data_step();
             } else {
                 area_step();
@@ -697,7 +703,7 @@ void ausgab(int kind) {
     }
     if (kind <= 3) write_step();
     if (kind <= 4) write_cursor_fields();
-    term->move(zl, sp);
+    term->move(cursor_row, cursor_col);
 }
 
 // ---- The message area ----
@@ -707,32 +713,32 @@ void screen_message(const char* text) {
     size_t at = 0;
     do {
         if (!scope) {  // a new window size that did not suit screen mode
-            eazone(text + at);
+            show_message(text + at);
             return;
         }
-        if (ebe >= zze) ebe = 0;
-        int row = zle + ebe;
+        if (message_rows_used >= message_row_count) message_rows_used = 0;
+        int row = message_first_row + message_rows_used;
         lift_row(row);  // a row typed on waits below the messages
-        char* line = bild_row(row);
+        char* line = image_row(row);
         std::memset(line, ' ', static_cast<size_t>(screen_cols));
         size_t n = len - at < static_cast<size_t>(screen_cols) ? len - at : screen_cols;
         std::memcpy(line, text + at, n);
-        dzben[row] = 0;
+        row_segment[row] = 0;
         write_row(row);
         at += n;
-        ++ebe;
-        if (zle + ebe >= zll && !wait_full_area()) {
-            if (quitsignalisiert) {
-                ebe = 0;
+        ++message_rows_used;
+        if (message_first_row + message_rows_used >= status_row && !wait_full_area()) {
+            if (quit_requested) {
+                message_rows_used = 0;
                 screen_message("q");
-                frage2 = 1;
+                resume_end_request = 1;
                 return;
             }
-            if (fenstergeaendert) {
+            if (window_resized) {
                 // The new screen is drawn before the messages go on in its message area.
                 screen_reenter();
                 if (scope) {
-                    ausgab(1);
+                    draw_screen(1);
                     term->refresh();
                 }
                 continue;
@@ -751,14 +757,14 @@ int show_value(Cmd& c, int value) {
     if (cmd_endcheck(c)) return kCmdFailed;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);
-    eazone(buf);
+    show_message(buf);
     return kCmdDone;
 }
 
 }  // namespace
 
 int cmd_skey(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     int32_t n = 6;
     if (read_question(c)) return show_value(c, w->key_width);
     if (!at_command_end(c)) {
@@ -772,12 +778,12 @@ int cmd_skey(Cmd& c) {
     // Nothing is drawn in line mode: the width set is the width in force.
     if (!scope) w->drawn_key_width = n;
     if (scope) build_ruler();
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }
 
 int cmd_lwwidth(Cmd& c) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     if (read_question(c)) return show_value(c, w->lwwidth);
     if (at_command_end(c)) {
         w->lwwidth = w->pwwidth;
@@ -788,14 +794,14 @@ int cmd_lwwidth(Cmd& c) {
         if (n == 0 || n > 99999) return refuse(msg::wrong_parameter);
         w->lwwidth = n;
     }
-    dataend = 1;
+    redraw_data = 1;
     return 0;
 }
 
 int cmd_hexa(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
-    hexa = !hexa;
-    dataend = 1;
+    hex_current_line = !hex_current_line;
+    redraw_data = 1;
     return 0;
 }
 

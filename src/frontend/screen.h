@@ -1,5 +1,5 @@
-// The screen: entering and leaving screen mode, the layout, the screen image `bild` and
-// its rendering from the active workfile, the message area (eazone's screen half), and
+// The screen: entering and leaving screen mode, the layout, the screen image `screen_image` and
+// its rendering from the active workfile, the message area (show_message's screen half), and
 // the display commands SKEY, LWWIDTH, HEXA and CODEPAGE.
 //
 // Rows and columns count from 0. The image holds screen_lines rows of screen_cols
@@ -31,34 +31,35 @@ extern bool screen_skip_tty_check;
 // The window size while screen mode is on: LINES (COLS is screen_cols).
 extern int screen_lines;
 
-// Geometry, computed by bilgro.
-extern int zzd;      // number of data rows: rows 0 to zzd - 1; row zzd is the ruler
-extern int zlc;      // the current line's row
-extern int zle;      // first message-area row (zzd + 1)
-extern int zze;      // number of message-area rows: zle to zll - 1
-extern int zll;      // the status line (the last row)
-extern int blaetth;  // records moved by a half page (defined with the F-keys)
-extern int blaettg;  // records moved by a page (defined with the F-keys)
-extern int curoff;   // status-line column of the cursor position field
+// Geometry, computed by compute_layout.
+extern int data_row_count;  // number of data rows: rows 0 to data_row_count - 1; row data_row_count
+                            // is the ruler
+extern int current_line_row;     // the current line's row
+extern int message_first_row;    // first message-area row (data_row_count + 1)
+extern int message_row_count;    // number of message-area rows: message_first_row to status_row - 1
+extern int status_row;           // the status line (the last row)
+extern int half_page_step;       // records moved by a half page (defined with the F-keys)
+extern int page_step;            // records moved by a page (defined with the F-keys)
+extern int cursor_field_column;  // status-line column of the cursor position field
 
 // The screen image: screen_lines rows of screen_cols characters, then a NUL.
-extern char bild[kMaxLines * kMaxCols + 1];
-inline char* bild_row(int row) { return bild + row * screen_cols; }
+extern char screen_image[kMaxLines * kMaxCols + 1];
+inline char* image_row(int row) { return screen_image + row * screen_cols; }
 
 // Per-row tables, one entry per screen row, rebuilt by every data-area redraw:
-// dzben[r] = 0: row r shows no record (an empty data row, the ruler, the message area,
-//               the status line); k >= 1: it shows the k-th segment of record dzadr[r];
-// flg[r]: the character shown in the row's flag column.
-extern int dzben[kMaxLines];
-extern Record* dzadr[kMaxLines];
-extern char flg[kMaxLines];
-// dzaen[r]: row r was changed since the last Enter (typing, Delete). Enter walks the
+// row_segment[r] = 0: row r shows no record (an empty data row, the ruler, the message area,
+//               the status line); k >= 1: it shows the k-th segment of record row_record[r];
+// row_flag[r]: the character shown in the row's flag column.
+extern int row_segment[kMaxLines];
+extern Record* row_record[kMaxLines];
+extern char row_flag[kMaxLines];
+// row_changed[r]: row r was changed since the last Enter (typing, Delete). Enter walks the
 // rows with this mark; the other edit tables belong to the editing code.
-extern int dzaen[kMaxLines];
+extern int row_changed[kMaxLines];
 
-// The cursor: row zl, column sp. Kept by the key handling, placed by the redraw.
-extern int zl;
-extern int sp;
+// The cursor: row cursor_row, column cursor_col. Kept by the key handling, placed by the redraw.
+extern int cursor_row;
+extern int cursor_col;
 
 // Cursor movement with its wrap rules over the whole screen.
 void cursor_left();
@@ -66,20 +67,22 @@ void cursor_right();
 void cursor_up();
 void cursor_down();
 
-// The redraw to perform before the next key is read (1 to 5, see ausgab); the key
+// The redraw to perform before the next key is read (1 to 5, see draw_screen); the key
 // handling and the editing set it, the screen-mode loop draws it.
-extern int art;
-extern int einfg;    // insert mode on (the "^" of the status line)
-extern int langsam;  // cursor keys that arrived as escape sequences (reported at the end)
+extern int redraw_level;
+extern int insert_mode;       // insert mode on (the "^" of the status line)
+extern int escape_key_count;  // cursor keys that arrived as escape sequences (reported at the end)
 
-extern int ebe;     // message-area rows in use: the next message goes to row zle + ebe
-extern int noneaz;  // the next data-area redraw keeps the cursor and the message area
-extern int hexa;    // HEXA: the current line is shown in hexadecimal
-extern char lineal[kMaxCols + 1];  // the ruler text (from column 1 of the data)
+extern int message_rows_used;  // message-area rows in use: the next message goes to row
+                               // message_first_row + message_rows_used
+extern int
+    keep_cursor_and_messages;  // the next data-area redraw keeps the cursor and the message area
+extern int hex_current_line;   // HEXA: the current line is shown in hexadecimal
+extern char ruler_text[kMaxCols + 1];  // the ruler text (from column 1 of the data)
 
 // Set by the SIGWINCH handler, and only there; the loops and the message-area wait
 // set the screen up again with the new size.
-extern volatile sig_atomic_t fenstergeaendert;
+extern volatile sig_atomic_t window_resized;
 
 // The editing code's part in the screen's own work; edit_reset installs it, and a null
 // part does nothing. before_rebuild takes the typed text into working copies before the
@@ -93,8 +96,8 @@ struct EditHooks {
     // A changed row outside the data rows (the ruler, a message-area row) that a message,
     // a blanking or a new layout is about to overwrite: its text is kept.
     void (*lift_row)(int row);
-    // The Area step, after blanking the area from ebe: the kept rows are shown there,
-    // marked changed, and ebe goes past them.
+    // The Area step, after blanking the area from message_rows_used: the kept rows are shown there,
+    // marked changed, and message_rows_used goes past them.
     void (*place_waiting)();
 };
 extern EditHooks edit_hooks;
@@ -102,9 +105,9 @@ extern EditHooks edit_hooks;
 // Tries to enter screen mode: starts curses, checks the window, sets the modes,
 // applies the width-change rule and sets scope = 1. On failure shows why (nothing for
 // an input or output that is not a terminal) and stays in line mode. Returns scope.
-int curses();
+int enter_screen_mode();
 // Leaves screen mode (ends curses, scope = 0) and shows msg as a line.
-void fenstr(const char* msg);
+void leave_screen_with_message(const char* msg);
 // Leaves screen mode in order: cursor home, clear to the bottom, refresh, end curses,
 // scope = 0 (SCOPE OFF and the exit sequence).
 void screen_leave();
@@ -125,18 +128,18 @@ int screen_after_resize();
 void screen_emergency_restore();
 
 // Computes the geometry from the window size, blanks the image and puts "NORVA" on the
-// second message-area row; the next message goes to the third (ebe = 2).
-void bilgro();
+// second message-area row; the next message goes to the third (message_rows_used = 2).
+void compute_layout();
 
 // Replaces every byte of buf[0..n) outside 0x20..0x7E by "."; returns 1 if it replaced
 // anything.
-int ausson(char* buf, int n);
+int mask_unprintable(char* buf, int n);
 
-// Redraws; art selects how much (1 full, 2 data area, 3 message area, 4 cursor and its
+// Redraws; redraw_level selects how much (1 full, 2 data area, 3 message area, 4 cursor and its
 // status fields, 5 only the terminal cursor). Does not refresh.
-void ausgab(int art);
+void draw_screen(int redraw_level);
 
-// eazone's screen half: shows text in the message area, waiting with "***" when the
+// show_message's screen half: shows text in the message area, waiting with "***" when the
 // area is full.
 void screen_message(const char* text);
 
@@ -146,7 +149,8 @@ void status_step();
 void write_row(int r);
 // Writes the insert-mode marker (status column 13) into the image and to the terminal.
 void show_insert_marker();
-// Makes the message area empty (rows zle + from to zll - 1 blank, image and terminal).
+// Makes the message area empty (rows message_first_row + from to status_row - 1 blank, image and
+// terminal).
 void blank_message_area(int from);
 // The cursor's row and column on the status line, and the "X" of the cursor there.
 void write_cursor_fields();

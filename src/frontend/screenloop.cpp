@@ -19,13 +19,13 @@ namespace {
 // the first message-area row, in input mode plain Enter (which ends input mode). The
 // message the interrupt handler prints in line mode is shown here.
 int quit_key() {
-    if (!inputm) {
-        char* row = bild_row(zle);
+    if (!input_mode) {
+        char* row = image_row(message_first_row);
         std::memset(row, ' ', static_cast<size_t>(screen_cols));
         row[0] = 'q';
-        write_row(zle);
-        dzaen[zle] = 1;
-        ebe = 1;
+        write_row(message_first_row);
+        row_changed[message_first_row] = 1;
+        message_rows_used = 1;
     }
     show(sigint_message());
     return 10;
@@ -34,27 +34,27 @@ int quit_key() {
 // Runs the interpreter with an internal entry code (1: the FILE question, 2: END).
 void resume(char code) {
     char text[2] = {code, '\0'};
-    int r = ausfue(text);
+    int r = run_command_line(text);
     if (r == kCmdExit) exit_sequence();
-    art = 1;
+    redraw_level = 1;
 }
 
 }  // namespace
 
 void screen_mode_loop() {
-    art = 1;
+    redraw_level = 1;
     while (scope) {
-        if (fenstergeaendert) {
+        if (window_resized) {
             if (!screen_reenter()) break;
-            art = 1;
+            redraw_level = 1;
         }
-        ausgab(art);
+        draw_screen(redraw_level);
         term->refresh();
-        if (frage1) {
+        if (resume_file_request) {
             resume('\1');
             continue;
         }
-        if (frage2) {
+        if (resume_end_request) {
             resume('\2');
             continue;
         }
@@ -62,11 +62,11 @@ void screen_mode_loop() {
         errno = 0;
         int k = next_key(from_terminal);
         if (from_terminal) {
-            if (k == key::kResize) fenstergeaendert = 1;
-            if (quitsignalisiert) {
+            if (k == key::kResize) window_resized = 1;
+            if (quit_requested) {
                 k = quit_key();
             } else if (k == key::kErr || k == key::kResize) {
-                if (fenstergeaendert || errno == EINTR) continue;
+                if (window_resized || errno == EINTR) continue;
                 screen_leave();
                 end_of_input();  // the terminal has gone
             }
@@ -92,19 +92,19 @@ int cmd_scope(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
     switch (which) {
         case 0:
-            if (!scope && curses()) {
-                bilgro();
-                wfaend = 1;
+            if (!scope && enter_screen_mode()) {
+                compute_layout();
+                redraw_status = 1;
             }
             break;
         case 1:
             screen_leave();
             break;
         case 2:
-            eazone(scope ? "ON" : "OFF");
+            show_message(scope ? "ON" : "OFF");
             break;
         default:
-            profeh(27, which);
+            report_internal_error(27, which);
             break;
     }
     return 0;

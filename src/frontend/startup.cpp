@@ -73,19 +73,19 @@ int read_command_line(std::string& line, size_t limit) {
 }
 
 void line_mode_loop() {
-    std::string zeile;
+    std::string command_line_text;
     for (;;) {
         if (screen_after_resize()) return;  // the window fits the screen again
-        size_t limit = inputm ? kInputLineMax : kCommandLineMax;
-        int n = quitsignalisiert ? 0 : read_command_line(zeile, limit);
-        if (quitsignalisiert) {
+        size_t limit = input_mode ? kInputLineMax : kCommandLineMax;
+        int n = quit_requested ? 0 : read_command_line(command_line_text, limit);
+        if (quit_requested) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
-            if (inputm) inpend();
-            zeile.assign(1, 'q');
+            if (input_mode) input_end();
+            command_line_text.assign(1, 'q');
         } else {
             if (n == kLineEnded) end_of_input();
             if (n == kLineTooLong) {
-                showf(msg::line_too_long, static_cast<int>(limit));
+                show_formatted(msg::line_too_long, static_cast<int>(limit));
                 continue;
             }
             if (n == kLineNoStorage) {
@@ -93,51 +93,51 @@ void line_mode_loop() {
                 continue;
             }
             if (n == 0) {
-                if (inputm) inpend();
-                eazone("NORVA");
+                if (input_mode) input_end();
+                show_message("NORVA");
                 continue;
             }
-            if (inputm) {
-                input_line(zeile.data(), static_cast<size_t>(n));
+            if (input_mode) {
+                input_line(command_line_text.data(), static_cast<size_t>(n));
                 continue;
             }
         }
-        int r = ausfue(zeile.data());
+        int r = run_command_line(command_line_text.data());
         if (r == kCmdExit) exit_sequence();
-        if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) profeh(5, r);
+        if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) report_internal_error(5, r);
         if (scope) return;  // SCOPE ON: the screen-mode loop takes over
     }
 }
 
 void norva_main(int argc, char** argv) {
-    la = default_language();
+    message_language = default_language();
     manual_reset();
     prepare_time();
     install_handlers();
-    wmain = wakt = new (std::nothrow) Workfile{};
-    if (!wmain || !wfini1("MAIN    ")) {
+    main_workfile = active_workfile = new (std::nothrow) Workfile{};
+    if (!main_workfile || !init_active_workfile("MAIN    ")) {
         std::fputs("norva: no storage for the workfile MAIN\n", stderr);
         std::exit(0);
     }
     screen_cols = 80;
     fkeys_init();
     edit_reset();
-    curses();
-    wfini2();
-    if (scope) bilgro();
+    enter_screen_mode();
+    init_active_widths();
+    if (scope) compute_layout();
     run_profiles();  // what a profile sets holds already for the file argument
     if (argc > 1) {
         // A profile that ends in input mode still starts the session in input mode: the
         // LOAD ends it (as every command does), and it opens again after the current line
         // once the file's records are in.
-        bool input = inputm != 0;
+        bool input = input_mode != 0;
         std::string cmd = load_command(argv[1]);
         std::vector<char> text(cmd.begin(), cmd.end());
         text.push_back('\0');
-        ausfue(text.data());
-        if (input && !inputm) input_begin();
+        run_command_line(text.data());
+        if (input && !input_mode) input_begin();
     }
-    if (!scope) eazone("NORVA");
+    if (!scope) show_message("NORVA");
     for (;;) {
         if (scope)
             screen_mode_loop();

@@ -10,13 +10,13 @@
 int read_input_char() {
     for (;;) {
         // A Ctrl-C that came before the read began would otherwise wait for the next line.
-        if (quitsignalisiert) return kAskInterrupted;
+        if (quit_requested) return kAskInterrupted;
         errno = 0;
         int ch = std::getchar();
         if (ch != EOF) return ch;
         if (!std::ferror(stdin) || errno != EINTR) return kAskEnded;
         std::clearerr(stdin);
-        if (quitsignalisiert) return kAskInterrupted;
+        if (quit_requested) return kAskInterrupted;
     }
 }
 

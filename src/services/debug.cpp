@@ -81,9 +81,9 @@ static void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 static void say(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(meldung, sizeof meldung, format, ap);
+    std::vsnprintf(report_buffer, sizeof report_buffer, format, ap);
     va_end(ap);
-    eazone(meldung);
+    show_message(report_buffer);
 }
 
 // The log of a channel in the current directory: "zob.log", "zob.log1" to "zob.log3".
@@ -150,7 +150,8 @@ static void log_off(const bool* selected) {
 static void show_state() {
     for (int ch = 0; ch < kChannels; ++ch)
         say(test[ch] ? "Testausgabe %d aktiv" : "Testausgabe %d nicht aktiv", ch);
-    eazone(sigsegakt ? "Unterbrechung wird abgefangen" : "Unterbrechung wird nicht abgefangen");
+    show_message(fault_handler_installed ? "Unterbrechung wird abgefangen"
+                                         : "Unterbrechung wird nicht abgefangen");
 }
 
 // A record's identity is its address, shown in hexadecimal (0 for none).
@@ -159,7 +160,7 @@ static uintmax_t identity(const Record* r) {
 }
 
 static void show_record() {
-    const Record* r = wakt->current;
+    const Record* r = active_workfile->current;
     say("%#jx %#jx %#jx %s %d %d %d", identity(r), identity(r->next), identity(r->prev), r->key,
         r->length, r->filled, r->capacity);
     // Eight groups of four bytes per line; the bytes that fill no group end the last line.
@@ -173,14 +174,14 @@ static void show_record() {
         used += std::snprintf(line + used, sizeof line - used, "%02X%02X%02X%02X ", d[i], d[i + 1],
                               d[i + 2], d[i + 3]);
         if (++groups == 8) {
-            eazone(line);
+            show_message(line);
             used = 0;
             groups = 0;
         }
     }
     for (; i < n; ++i) used += std::snprintf(line + used, sizeof line - used, "%02X", d[i]);
     line[used] = '\0';
-    eazone(line);
+    show_message(line);
 }
 
 static void show_lengths(const Record* r) {
@@ -188,14 +189,14 @@ static void show_lengths(const Record* r) {
 }
 
 static void examine() {
-    for (const Record* r = wakt->top; r; r = r->next) {
+    for (const Record* r = active_workfile->top; r; r = r->next) {
         if (r->filled < r->length) show_lengths(r);
         if (r->capacity < r->filled) show_lengths(r);
     }
 }
 
 static void repair() {
-    for (Record* r = wakt->top; r; r = r->next) {
+    for (Record* r = active_workfile->top; r; r = r->next) {
         if (r->filled >= r->length && r->capacity >= r->filled) continue;
         show_lengths(r);
         if (r->filled < r->length)
@@ -203,7 +204,7 @@ static void repair() {
         else
             r->filled = r->capacity;
         show_lengths(r);
-        dataend = 1;
+        redraw_data = 1;
         return;
     }
 }
@@ -262,14 +263,14 @@ int cmd_test(Cmd& c) {
             log_off(selected);
             break;
         case kDump:
-            if (!sigsegakt)
-                eazone("sigseg bereits inaktiv");
+            if (!fault_handler_installed)
+                show_message("sigseg bereits inaktiv");
             else
                 uninstall_fault_handlers();
             break;
         case kNodump:
-            if (sigsegakt)
-                eazone("sigseg bereits aktiv");
+            if (fault_handler_installed)
+                show_message("sigseg bereits aktiv");
             else
                 install_fault_handlers();
             break;

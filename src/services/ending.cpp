@@ -23,45 +23,46 @@
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
-volatile sig_atomic_t quitsignalisiert = 0;
-int sigsegakt = 1;
-long zeit = 0;
-struct tm zeitg {};
-struct tm zeitl {};
-int zeitd = 0;
-int locgro = 1;
+volatile sig_atomic_t quit_requested = 0;
+int fault_handler_installed = 1;
+long start_time = 0;
+struct tm start_utc_time {};
+struct tm start_local_time {};
+int utc_offset_minutes = 0;
+int local_ahead_of_utc = 1;
 
 bool any_changed() {
-    for (Workfile* w = wmain; w; w = w->next)
+    for (Workfile* w = main_workfile; w; w = w->next)
         if (w->changed) return true;
     return false;
 }
 
 // ---- Time of start-up and the local offset ----
 
-void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, int& locgro_out) {
+void time_offset(const struct tm& utc, const struct tm& local, int& utc_offset_out,
+                 int& local_ahead_out) {
     const int u[4] = {utc.tm_year, utc.tm_yday, utc.tm_hour, utc.tm_min};
     const int l[4] = {local.tm_year, local.tm_yday, local.tm_hour, local.tm_min};
-    locgro_out = 1;
+    local_ahead_out = 1;
     int i = 0;
     while (i < 4 && u[i] == l[i]) ++i;
     if (i == 4) {
-        zeitd_out = 0;
+        utc_offset_out = 0;
         return;
     }
-    if (l[i] < u[i]) locgro_out = 0;
+    if (l[i] < u[i]) local_ahead_out = 0;
     int d = (local.tm_hour * 60 + local.tm_min) - (utc.tm_hour * 60 + utc.tm_min);
     if (d < 0) d += 1440;
-    if (locgro_out == 0) d -= 1440;
-    zeitd_out = d;
+    if (local_ahead_out == 0) d -= 1440;
+    utc_offset_out = d;
 }
 
 void prepare_time() {
     time_t now = std::time(nullptr);
-    zeit = static_cast<long>(now);
-    gmtime_r(&now, &zeitg);
-    localtime_r(&now, &zeitl);
-    time_offset(zeitg, zeitl, zeitd, locgro);
+    start_time = static_cast<long>(now);
+    gmtime_r(&now, &start_utc_time);
+    localtime_r(&now, &start_local_time);
+    time_offset(start_utc_time, start_local_time, utc_offset_minutes, local_ahead_of_utc);
 }
 
 // ---- Async-signal-safe helpers: plain write(2) on data that is ready ----
@@ -258,12 +259,12 @@ Saved save_to(const char* dir, const char* name, const Workfile* w, int dump) {
     put(1, save_path);
     put(1, "\n");
     if (fd < 0) {
-        put_fmt(1, tx(msg::save_not_opened), save_path);
-        put_fmt(dump, tx(msg::save_not_opened), save_path);
+        put_fmt(1, message_text(msg::save_not_opened), save_path);
+        put_fmt(dump, message_text(msg::save_not_opened), save_path);
         return kNotOpened;
     }
-    put_fmt(1, tx(msg::save_opened), save_path);
-    put_fmt(dump, tx(msg::save_opened), save_path);
+    put_fmt(1, message_text(msg::save_opened), save_path);
+    put_fmt(dump, message_text(msg::save_opened), save_path);
     SaveOut o{fd, 0, true};
     bool whole = walk_bounded(w, [&o](const Record* r) {
         out_add(o, r->data(), static_cast<size_t>(r->length));
@@ -274,12 +275,12 @@ Saved save_to(const char* dir, const char* name, const Workfile* w, int dump) {
     if (fsync(fd) != 0 && errno != EINVAL) o.ok = false;  // "Data saved" means on disk
     if (close(fd) != 0) o.ok = false;
     if (!o.ok || !whole) {
-        put_fmt(1, tx(msg::save_not_completely_written), save_path);
-        put_fmt(dump, tx(msg::save_not_completely_written), save_path);
+        put_fmt(1, message_text(msg::save_not_completely_written), save_path);
+        put_fmt(dump, message_text(msg::save_not_completely_written), save_path);
         return o.ok ? kIncomplete : kNotOpened;
     }
-    put(1, tx(msg::save_data_saved));
-    put(dump, tx(msg::dump_data_saved));
+    put(1, message_text(msg::save_data_saved));
+    put(dump, message_text(msg::dump_data_saved));
     return kSaved;
 }
 
@@ -324,9 +325,9 @@ void save_all(const char* reason) {
     put(1, "\n");
     int dump = open_dump();
     if (dump < 0) {
-        put(1, tx(msg::dump_not_opened));
+        put(1, message_text(msg::dump_not_opened));
     } else {
-        put(1, tx(msg::dump_opened));
+        put(1, message_text(msg::dump_opened));
         put(dump, reason);
         put(dump, "\n");
         if (backup_noted) {  // the dump outlives a terminal that was closed meanwhile
@@ -335,13 +336,13 @@ void save_all(const char* reason) {
         }
     }
     char stamp[24];
-    save_stamp(time(nullptr), zeitd, stamp);
-    for (const Workfile* w = wmain; w; w = w->next)
+    save_stamp(time(nullptr), utc_offset_minutes, stamp);
+    for (const Workfile* w = main_workfile; w; w = w->next)
         if (w->changed) save_workfile(w, stamp, dump);
     if (dump >= 0) {
         fsync(dump);
         close(dump);
-        put(1, tx(msg::dump_closed));
+        put(1, message_text(msg::dump_closed));
     }
 }
 
@@ -411,11 +412,11 @@ char temp_path[4096];     // FILE's temporary file, while temp_noted
 int temp_dir = AT_FDCWD;  // the directory temp_path is relative to
 volatile sig_atomic_t temp_noted = 0;
 
-extern "C" void sigseg(int sig) {
+extern "C" void fault_handler(int sig) {
     if (temp_noted) unlinkat(temp_dir, temp_path, 0);
     // The terminal first, so that the save messages are readable in the shell.
     if (scope) {
-        put(1, tx(msg::stopping_screen_mode));
+        put(1, message_text(msg::stopping_screen_mode));
         if (screen_hooks.stop) screen_hooks.stop();
     }
     if (backup_noted) {
@@ -428,9 +429,9 @@ extern "C" void sigseg(int sig) {
 
 // A hang-up, a termination request or a vanished reader waits while records are being
 // relinked; then the emergency save finds every list whole.
-extern "C" void sigasync(int sig) {
+extern "C" void termination_handler(int sig) {
     if (signal_deferred(sig)) return;
-    sigseg(sig);
+    fault_handler(sig);
 }
 
 // A write beyond the file-size limit must fail with EFBIG, which FILE reports, instead of
@@ -442,10 +443,10 @@ extern "C" void sigint(int sig) {
     int saved = errno;
     // In screen mode the front end shows the message when it acts on the flag.
     if (!scope) {
-        put(1, tx(sigint_message()));
+        put(1, message_text(sigint_message()));
         put(1, "\n");
     }
-    quitsignalisiert = 1;
+    quit_requested = 1;
     errno = saved;
 }
 
@@ -496,16 +497,16 @@ void note_backup(const char* line) {
 
 void forget_backup() { backup_noted = 0; }
 
-int sigint_message() { return inputm ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
+int sigint_message() { return input_mode ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
 
 void install_fault_handlers() {
-    for (int s : kFaults) set_handler(s, sigseg, SA_ONSTACK);
-    sigsegakt = 1;
+    for (int s : kFaults) set_handler(s, fault_handler, SA_ONSTACK);
+    fault_handler_installed = 1;
 }
 
 void uninstall_fault_handlers() {
     for (int s : kFaults) set_handler(s, SIG_DFL, 0);
-    sigsegakt = 0;
+    fault_handler_installed = 0;
 }
 
 void install_handlers() {
@@ -521,9 +522,9 @@ void install_handlers() {
     // SIGPIPE among them: nobody reads the output any more, so, as after a hang-up, the
     // questions could no longer be seen. Handlers, not SIG_IGN, so that external commands
     // start with every signal at its default.
-    for (int s : kRequests) set_handler(s, sigasync, SA_ONSTACK);
+    for (int s : kRequests) set_handler(s, termination_handler, SA_ONSTACK);
 #ifdef SIGRTMIN
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) set_handler(s, sigasync, SA_ONSTACK);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) set_handler(s, termination_handler, SA_ONSTACK);
 #endif
     set_handler(SIGXFSZ, sigxfsz, SA_RESTART);
     test_raise_setup();
@@ -613,29 +614,30 @@ void report_save_files(const char* file_name) {
     const std::string& t = newest.stamp;
     std::string when = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " +
                        t.substr(9, 2) + ":" + t.substr(11, 2) + ":" + t.substr(13, 2);
-    showf(msg::save_file_found, newest.path.c_str(), when.c_str());
+    show_formatted(msg::save_file_found, newest.path.c_str(), when.c_str());
 }
 
 // ---- END and QUIT ----
 
-// The list of unsaved work into fehler; false when no workfile is changed.
+// The list of unsaved work into error_buffer; false when no workfile is changed.
 static bool unsaved_message() {
-    if (!wmain->next) {
-        if (!wmain->changed) return false;
-        std::snprintf(fehler, sizeof fehler, "%s", tx(msg::changes_not_saved));
+    if (!main_workfile->next) {
+        if (!main_workfile->changed) return false;
+        std::snprintf(error_buffer, sizeof error_buffer, "%s",
+                      message_text(msg::changes_not_saved));
         return true;
     }
-    std::snprintf(fehler, sizeof fehler, "%s", tx(msg::workfiles_not_saved));
-    size_t n = std::strlen(fehler);
+    std::snprintf(error_buffer, sizeof error_buffer, "%s", message_text(msg::workfiles_not_saved));
+    size_t n = std::strlen(error_buffer);
     bool any = false;
-    for (const Workfile* w = wmain; w; w = w->next) {
+    for (const Workfile* w = main_workfile; w; w = w->next) {
         if (!w->changed) continue;
         any = true;
         // Only whole names, and never beyond the buffer.
-        if (n + 8 < sizeof fehler) {
-            std::memcpy(fehler + n, w->name, 8);
+        if (n + 8 < sizeof error_buffer) {
+            std::memcpy(error_buffer + n, w->name, 8);
             n += 8;
-            fehler[n] = '\0';
+            error_buffer[n] = '\0';
         }
     }
     return any;
@@ -644,25 +646,25 @@ static bool unsaved_message() {
 int cmd_end(Cmd& c) {
     for (;;) {
         if (!unsaved_message()) {
-            if (quitsignalisiert) {
-                quitsignalisiert = 0;
+            if (quit_requested) {
+                quit_requested = 0;
                 if (scope && screen_hooks.refresh) screen_hooks.refresh();
                 sleep(1);  // let the Ctrl-C message be seen
             }
             return kCmdExit;
         }
-        quitsignalisiert = 0;
-        eazone(fehler);
+        quit_requested = 0;
+        show_message(error_buffer);
         int a = ask_yes_no(msg::line_ask_stop, msg::screen_ask_stop);
         if (a == 1) return kCmdExit;
         if (a == kAskResized) {  // the loop sets the screen up again and asks again
-            frage2 = 1;
+            resume_end_request = 1;
             return kCmdFailed;
         }
-        if (a < 0 && quitsignalisiert) {
+        if (a < 0 && quit_requested) {
             // Ctrl-C during the question: the read was interrupted; ask again.
             std::clearerr(stdin);
-            eazone("q");
+            show_message("q");
             continue;
         }
         break;  // no, or the input has ended
@@ -670,13 +672,13 @@ int cmd_end(Cmd& c) {
     if (scope && screen_hooks.fresh_message_area)
         screen_hooks.fresh_message_area();
     else
-        eazone("NORVA");
+        show_message("NORVA");
     c.end = 1;  // nothing after END on this line runs
     return 0;
 }
 
 void ending_reset() {
-    quitsignalisiert = 0;
+    quit_requested = 0;
     forget_temporary();
     forget_backup();
 }

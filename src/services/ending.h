@@ -13,22 +13,25 @@
 struct Cmd;
 struct Workfile;
 
-extern int sigsegakt;  // the emergency handler is installed
+extern int fault_handler_installed;  // the emergency handler is installed
 
 // Back to the state at start: no Ctrl-C seen (the handlers stay as they are).
 void ending_reset();
 
 // Start-up time, its UTC and local broken-down forms, and the local offset from UTC in
-// minutes (locgro 0 when local time is behind UTC), used to stamp save files.
-extern long zeit;
-extern struct tm zeitg;
-extern struct tm zeitl;
-extern int zeitd;
-extern int locgro;
-// Computes zeit, zeitg, zeitl, zeitd and locgro from the current time.
+// minutes (local_ahead_of_utc 0 when local time is behind UTC), used to stamp save files.
+extern long start_time;
+extern struct tm start_utc_time;
+extern struct tm start_local_time;
+extern int utc_offset_minutes;
+extern int local_ahead_of_utc;
+// Computes start_time, start_utc_time, start_local_time, utc_offset_minutes and local_ahead_of_utc
+// from the current time.
 void prepare_time();
-// Computes zeitd/locgro from a UTC and a local broken-down time (exposed for tests).
-void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, int& locgro_out);
+// Computes utc_offset_minutes/local_ahead_of_utc from a UTC and a local broken-down time (exposed
+// for tests).
+void time_offset(const struct tm& utc, const struct tm& local, int& utc_offset_out,
+                 int& local_ahead_out);
 
 // Installs sigint for SIGINT and the emergency handler for every other signal whose
 // default ends the program: the program faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT,
@@ -38,12 +41,12 @@ void time_offset(const struct tm& utc, const struct tm& local, int& zeitd_out, i
 // instead of ending the program.
 void install_handlers();
 // The emergency handler for the program faults on (TEST NODUMP) or off (TEST DUMP, the
-// default action again); both set sigsegakt.
+// default action again); both set fault_handler_installed.
 void install_fault_handlers();
 void uninstall_fault_handlers();
 
 // The message the Ctrl-C handler shows: t168 in input mode, else t127. The screen front
-// end shows it itself when it acts on quitsignalisiert (the handler prints only in line
+// end shows it itself when it acts on quit_requested (the handler prints only in line
 // mode, where it can write the line directly).
 int sigint_message();
 

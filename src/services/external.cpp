@@ -12,13 +12,13 @@
 #include "services/debug.h"
 #include "services/messages.h"
 
-std::list<ManualEntry> mana;
-ManualEntry* mand = nullptr;
+std::list<ManualEntry> manual_table;
+ManualEntry* default_manual_entry = nullptr;
 
 void manual_reset() {
-    mana.clear();
-    mana.push_back({"0", kManualDefault});
-    mand = &mana.front();
+    manual_table.clear();
+    manual_table.push_back({"0", kManualDefault});
+    default_manual_entry = &manual_table.front();
 }
 
 bool screen_handed_over() { return scope && screen_hooks.suspend; }
@@ -34,16 +34,16 @@ bool run_external(const char* text) {
     // The command's own exit status is its business; -1 means that no command processor
     // could be started at all, which is no "External command ended".
     bool started = std::system(text) != -1;
-    if (!started) std::snprintf(fehler, sizeof fehler, "system errno = %d", errno);
+    if (!started) std::snprintf(error_buffer, sizeof error_buffer, "system errno = %d", errno);
     if (!screen) {
-        if (!started) eazone(fehler);
+        if (!started) show_message(error_buffer);
         return started;
     }
-    if (!started) std::printf("%s\n", fehler);
-    std::printf("%s\n", tx(msg::press_enter_when_seen));
+    if (!started) std::printf("%s\n", error_buffer);
+    std::printf("%s\n", message_text(msg::press_enter_when_seen));
     read_answer_char();  // up to the line feed; a Ctrl-C is acted on by the screen loop
     if (screen_hooks.resume) screen_hooks.resume();
-    wfaend = dataend = zzaend = 1;
+    redraw_status = redraw_data = redraw_count = 1;
     return started;
 }
 
@@ -63,43 +63,43 @@ static bool is_name_char(char ch) { return is_letter(ch) || is_digit(ch); }
 
 // The first entry whose name begins with the given name (case-sensitive).
 static std::list<ManualEntry>::iterator find_entry(const std::string& name) {
-    for (auto it = mana.begin(); it != mana.end(); ++it)
+    for (auto it = manual_table.begin(); it != manual_table.end(); ++it)
         if (it->name.compare(0, name.size(), name) == 0) return it;
-    return mana.end();
+    return manual_table.end();
 }
 
 static void list_entry(const ManualEntry& e) {
-    std::snprintf(meldung, sizeof meldung, "MAN %4s%c   %s", e.name.c_str(), &e == mand ? '!' : ' ',
-                  e.text.c_str());
-    eazone(meldung);
+    std::snprintf(report_buffer, sizeof report_buffer, "MAN %4s%c   %s", e.name.c_str(),
+                  &e == default_manual_entry ? '!' : ' ', e.text.c_str());
+    show_message(report_buffer);
 }
 
 // What the first operand selects.
 enum class Target { kDefault, kName, kAll };
 
 static int manual_run(Target t, const std::string& name) {
-    if (mana.empty()) return refuse(msg::no_manual_calls_defined);
-    const ManualEntry* e = mand;
+    if (manual_table.empty()) return refuse(msg::no_manual_calls_defined);
+    const ManualEntry* e = default_manual_entry;
     if (t == Target::kDefault) {
         if (!e) return refuse(msg::no_default_manual_name);
     } else {
         auto it = find_entry(name);
-        if (it == mana.end()) return refuse(msg::manual_name_not_defined);
+        if (it == manual_table.end()) return refuse(msg::manual_name_not_defined);
         e = &*it;
     }
     return run_external(e->text.c_str()) ? kCmdDone : kCmdFailed;
 }
 
 static int manual_list(Target t, const std::string& name) {
-    if (mana.empty()) return refuse(msg::no_manual_calls_defined);
+    if (manual_table.empty()) return refuse(msg::no_manual_calls_defined);
     if (t == Target::kAll) {
-        for (const ManualEntry& e : mana) list_entry(e);
+        for (const ManualEntry& e : manual_table) list_entry(e);
     } else if (t == Target::kDefault) {
-        if (!mand) return refuse(msg::no_default_manual_name);
-        list_entry(*mand);
+        if (!default_manual_entry) return refuse(msg::no_default_manual_name);
+        list_entry(*default_manual_entry);
     } else {
         auto it = find_entry(name);
-        if (it == mana.end()) return refuse(msg::manual_name_not_defined);
+        if (it == manual_table.end()) return refuse(msg::manual_name_not_defined);
         list_entry(*it);
     }
     return 0;
@@ -123,28 +123,28 @@ static int manual_set(Cmd& c, const std::string& name) {
     }
     if (text.size() > kManualText) return refuse(msg::string_too_long);
     auto it = find_entry(name);
-    if (it != mana.end()) {
+    if (it != manual_table.end()) {
         it->text = text;
     } else {
-        mana.push_back({name, text});
+        manual_table.push_back({name, text});
     }
     return 0;
 }
 
 static int manual_default(const std::string& name) {
-    if (mana.empty()) return refuse(msg::no_manual_calls_defined);
+    if (manual_table.empty()) return refuse(msg::no_manual_calls_defined);
     auto it = find_entry(name);
-    if (it == mana.end()) return refuse(msg::manual_name_not_defined);
-    mand = &*it;
+    if (it == manual_table.end()) return refuse(msg::manual_name_not_defined);
+    default_manual_entry = &*it;
     return 0;
 }
 
 static int manual_delete(const std::string& name) {
-    if (mana.empty()) return refuse(msg::no_manual_calls_defined);
+    if (manual_table.empty()) return refuse(msg::no_manual_calls_defined);
     auto it = find_entry(name);
-    if (it == mana.end()) return refuse(msg::manual_name_not_defined);
-    if (mand == &*it) mand = nullptr;
-    mana.erase(it);
+    if (it == manual_table.end()) return refuse(msg::manual_name_not_defined);
+    if (default_manual_entry == &*it) default_manual_entry = nullptr;
+    manual_table.erase(it);
     return 0;
 }
 

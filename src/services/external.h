@@ -18,8 +18,8 @@ constexpr size_t kManualText = 99;
 // The built-in entry "0": norva's own manual page, shown through the screen hand-over.
 constexpr const char* kManualDefault = "man norva";
 
-extern std::list<ManualEntry> mana;  // the table in list order
-extern ManualEntry* mand;            // the default entry, or null
+extern std::list<ManualEntry> manual_table;  // the table in list order
+extern ManualEntry* default_manual_entry;    // the default entry, or null
 
 // Makes the table the built-in one: the entry "0", which is also the default.
 void manual_reset();

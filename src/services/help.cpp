@@ -27,21 +27,21 @@ int show_topic(const HelpBlock& block, const char* key, size_t len) {
         const char* text = block.text + static_cast<size_t>(line) * width;
         if (text[0] == '#') break;
         std::memcpy(shown, text, width < 80 ? width : 80);
-        eazone(shown);
+        show_message(shown);
     }
     return 0;
 }
 
 }  // namespace
 
-int hlpaue(const char* key, size_t len) { return show_topic(help_english, key, len); }
+int show_english_help(const char* key, size_t len) { return show_topic(help_english, key, len); }
 
-int hlpaus(const char* key, size_t len) {
-    return show_topic(la == 0 ? help_german_ascii : help_german, key, len);
+int show_german_help(const char* key, size_t len) {
+    return show_topic(message_language == 0 ? help_german_ascii : help_german, key, len);
 }
 
 int help_topic(const char* key, size_t len) {
-    return la == 2 ? hlpaue(key, len) : hlpaus(key, len);
+    return message_language == 2 ? show_english_help(key, len) : show_german_help(key, len);
 }
 
 int cmd_help(Cmd& c) {

@@ -6,10 +6,11 @@
 struct Cmd;
 
 // Show the topic whose line begins with key[0..len) ("#" and the topic name in capitals,
-// or "# " for the overview): hlpaue from the English text, hlpaus from the German one
-// (in ASCII for deutsch). 0 when the topic was shown, 1 when no topic begins with the key.
-int hlpaue(const char* key, size_t len);
-int hlpaus(const char* key, size_t len);
+// or "# " for the overview): show_english_help from the English text, show_german_help from the
+// German one (in ASCII for deutsch). 0 when the topic was shown, 1 when no topic begins with the
+// key.
+int show_english_help(const char* key, size_t len);
+int show_german_help(const char* key, size_t len);
 // The same in the current language.
 int help_topic(const char* key, size_t len);
 

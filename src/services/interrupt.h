@@ -5,4 +5,4 @@
 
 // Set by the interrupt handler (services/ending.cpp), polled by both loops and every
 // question, cleared by END/QUIT.
-extern volatile sig_atomic_t quitsignalisiert;
+extern volatile sig_atomic_t quit_requested;

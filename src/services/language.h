@@ -1,4 +1,4 @@
-// LANGUAGE: shows or sets the language of the messages (la).
+// LANGUAGE: shows or sets the language of the messages (message_language).
 #pragma once
 
 struct Cmd;

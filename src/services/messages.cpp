@@ -11,27 +11,27 @@
 
 // The marker is volatile so that the compiler keeps it in the data and reads it at run
 // time: an installation changes its default language by patching this one digit.
-volatile char la2[6] = {'l', 'A', 'n', 'G', '2', '\0'};
-int la = 2;
+volatile char default_language_marker[6] = {'l', 'A', 'n', 'G', '2', '\0'};
+int message_language = 2;
 const char lang[3][9] = {"deutsch", "udeutsch", "english"};
-char fehler[kMsgSize];
-char meldung[kMsgSize];
+char error_buffer[kMsgSize];
+char report_buffer[kMsgSize];
 
 static void (*before_hook)() = nullptr;
 
 int default_language() {
-    char d = la2[4];
-    if (d >= '0' && d <= '2' && la2[5] == '\0') return d - '0';
+    char d = default_language_marker[4];
+    if (d >= '0' && d <= '2' && default_language_marker[5] == '\0') return d - '0';
     return 2;
 }
 
-const char* tx(int n) {
-    if (n < 1 || n >= 256 || !katalog[n][0]) return "";
-    int l = (la >= 0 && la <= 2) ? la : 2;
-    return katalog[n][l];
+const char* message_text(int n) {
+    if (n < 1 || n >= 256 || !message_catalogue[n][0]) return "";
+    int l = (message_language >= 0 && message_language <= 2) ? message_language : 2;
+    return message_catalogue[n][l];
 }
 
-void set_eazone_before(void (*hook)()) { before_hook = hook; }
+void set_before_message_hook(void (*hook)()) { before_hook = hook; }
 
 // On a terminal every message is flushed at once. Into a pipe or a file, messages are
 // collected and flushed before the program reads its input (flush_messages), before it
@@ -47,7 +47,7 @@ static void message_written() {
     if (flush_each) std::fflush(stdout);
 }
 
-void eazone(const char* text) {
+void show_message(const char* text) {
     if (screen_hooks.message) {
         screen_hooks.message(text);
         return;
@@ -58,58 +58,62 @@ void eazone(const char* text) {
     message_written();
 }
 
-void showf(int n, ...) {
+void show_formatted(int n, ...) {
     va_list ap;
     va_start(ap, n);
-    std::vsnprintf(fehler, sizeof fehler, tx(n), ap);
+    std::vsnprintf(error_buffer, sizeof error_buffer, message_text(n), ap);
     va_end(ap);
-    eazone(fehler);
+    show_message(error_buffer);
 }
 
-void show(int n) { eazone(tx(n)); }
+void show(int n) { show_message(message_text(n)); }
 
-void printt(int n, ...) {
+void print_message(int n, ...) {
     va_list ap;
     va_start(ap, n);
-    std::vfprintf(stdout, tx(n), ap);
+    std::vfprintf(stdout, message_text(n), ap);
     va_end(ap);
     message_written();
 }
 
-void profeh(int site, int value) { showf(msg::programming_error, site, value); }
-
-void show_no_record(int which) {
-    showf(msg::no_such_record, tx(which == 3 ? msg::previous : msg::next));
+void report_internal_error(int site, int value) {
+    show_formatted(msg::programming_error, site, value);
 }
 
-void show_top_not(int what) { showf(msg::top_line_is_not, tx(what)); }
+void show_no_record(int which) {
+    show_formatted(msg::no_such_record, message_text(which == 3 ? msg::previous : msg::next));
+}
+
+void show_top_not(int what) { show_formatted(msg::top_line_is_not, message_text(what)); }
 
 // The catalogue has only the plural; for the count 1 the formatted text is shortened in
 // place: "1 files loaded" loses the "s", "1 Dateien geladen" the "en".
 const char* format_files_loaded(int n) {
-    std::snprintf(meldung, sizeof meldung, tx(msg::files_loaded), n);
-    size_t len = std::strlen(meldung);
-    size_t from = la == 2 ? 7 : 9;
-    size_t to = la == 2 ? 6 : 7;
-    if (n == 1 && len > from) std::memmove(meldung + to, meldung + from, len - from + 1);
-    return meldung;
+    std::snprintf(report_buffer, sizeof report_buffer, message_text(msg::files_loaded), n);
+    size_t len = std::strlen(report_buffer);
+    size_t from = message_language == 2 ? 7 : 9;
+    size_t to = message_language == 2 ? 6 : 7;
+    if (n == 1 && len > from)
+        std::memmove(report_buffer + to, report_buffer + from, len - from + 1);
+    return report_buffer;
 }
 
 // "1 subdirectories skipped" becomes "1 subdirectory skipped"; the German
 // "Unterverzeichnisse" loses its "se".
 const char* format_subdirs_skipped(int n) {
-    std::snprintf(meldung, sizeof meldung, tx(msg::subdirectories_skipped), n);
-    size_t len = std::strlen(meldung);
-    if (n != 1) return meldung;
-    if (la == 2 && len > 13)
-        std::snprintf(meldung + 13, sizeof meldung - 13, "y skipped");
-    else if (la != 2 && len > 20)
-        std::memmove(meldung + 18, meldung + 20, len - 20 + 1);
-    return meldung;
+    std::snprintf(report_buffer, sizeof report_buffer, message_text(msg::subdirectories_skipped),
+                  n);
+    size_t len = std::strlen(report_buffer);
+    if (n != 1) return report_buffer;
+    if (message_language == 2 && len > 13)
+        std::snprintf(report_buffer + 13, sizeof report_buffer - 13, "y skipped");
+    else if (message_language != 2 && len > 20)
+        std::memmove(report_buffer + 18, report_buffer + 20, len - 20 + 1);
+    return report_buffer;
 }
 
 void messages_reset() {
-    la = default_language();
-    fehler[0] = meldung[0] = '\0';
+    message_language = default_language();
+    error_buffer[0] = report_buffer[0] = '\0';
     before_hook = nullptr;
 }

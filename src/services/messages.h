@@ -1,48 +1,48 @@
 // Messages: the catalogue lookup in the current language, the message buffers and the
-// one message routine eazone that every command uses.
+// one message routine show_message that every command uses.
 #pragma once
 #include <cstddef>
 
 #include "frontend/display.h"
 #include "services/msg.h"
 
-extern int la;  // language index: 0 deutsch, 1 udeutsch, 2 english
-extern volatile char
-    la2[6];  // built-in default-language marker; its digit is patched per installation
-extern const char lang[3][9];  // "deutsch", "udeutsch", "english"
+extern int message_language;  // language index: 0 deutsch, 1 udeutsch, 2 english
+extern volatile char default_language_marker[6];  // built-in default-language marker; its digit is
+                                                  // patched per installation
+extern const char lang[3][9];                     // "deutsch", "udeutsch", "english"
 
 constexpr size_t kMsgSize = 512;
-extern char fehler[kMsgSize];   // an error message being formatted
-extern char meldung[kMsgSize];  // a report being formatted
+extern char error_buffer[kMsgSize];   // an error message being formatted
+extern char report_buffer[kMsgSize];  // a report being formatted
 
-// The language index encoded in la2: 0, 1 or 2; any other digit means english.
+// The language index encoded in default_language_marker: 0, 1 or 2; any other digit means english.
 int default_language();
 
 // The text of catalogue entry tN in the current language.
-const char* tx(int n);
+const char* message_text(int n);
 
-// eazone and profeh are declared in frontend/display.h; the line half of eazone is here:
-// it prints the message with a newline (flushed as flush_messages describes).
+// show_message and report_internal_error are declared in frontend/display.h; the line half of
+// show_message is here: it prints the message with a newline (flushed as flush_messages describes).
 // Writes out the messages not yet written; called before every read of standard input.
 void flush_messages();
 // Line-mode hook run before the first message of a profile (the "Processing" line).
-void set_eazone_before(void (*hook)());
+void set_before_message_hook(void (*hook)());
 
 // Back to the state at start: the built-in language, empty buffers, no profile hook.
 void messages_reset();
 
-// Formats catalogue entry tN with the arguments into fehler and shows it.
-void showf(int n, ...);
+// Formats catalogue entry tN with the arguments into error_buffer and shows it.
+void show_formatted(int n, ...);
 // Shows catalogue entry tN as it is.
 void show(int n);
 // Prints catalogue entry tN with printf-style arguments straight to standard output
 // (entries that end in a line end are printed this way, not through the message area).
-void printt(int n, ...);
+void print_message(int n, ...);
 
 // Composed messages.
 void show_no_record(int which);  // t103 with t32 (previous, which=3) or t33 (next, which=4)
 void show_top_not(int what);     // t185 with t14, t15 or t139
 // LOAD's reports "%d files loaded" (t163) and "%d subdirectories skipped" (t164),
-// formatted into meldung with the singular wording for the count 1; return meldung.
+// formatted into report_buffer with the singular wording for the count 1; return report_buffer.
 const char* format_files_loaded(int n);
 const char* format_subdirs_skipped(int n);

@@ -6,50 +6,51 @@
 #include "services/msg.h"
 
 int incr = 20;
-int incrtab[10] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 500};
-int incrt = 5;
-int incrtab2[11] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 500, 0};
-int incrt2 = 7;
-int rekbase = 100;
-int rekincr = 100;
-int rekoff = 0;
-const char snumgs[9][9] = {"        ", "00000009", "00000099", "00000999", "00009999",
-                           "00099999", "00999999", "09999999", "99999999"};
+int step_table[10] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 500};
+int step_index = 5;
+int append_step_table[11] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 500, 0};
+int append_step_index = 7;
+int rekey_first = 100;
+int rekey_step = 100;
+int rekey_off = 0;
+const char max_key_for_digits[9][9] = {"        ", "00000009", "00000099", "00000999", "00009999",
+                                       "00099999", "00999999", "09999999", "99999999"};
 
 void numbering_reset() {
     incr = 20;
-    incrt = 5;
-    rekbase = 100;
-    rekincr = 100;
-    rekoff = 0;
-    numbering_follow_rekincr();
+    step_index = 5;
+    rekey_first = 100;
+    rekey_step = 100;
+    rekey_off = 0;
+    numbering_follow_rekey_step();
 }
 
-void numbering_follow_rekincr() {
-    int q = rekincr / 5;
+void numbering_follow_rekey_step() {
+    int q = rekey_step / 5;
     if (q < 1) q = 1;
-    incrt = 1;
+    step_index = 1;
     for (int i = 9; i >= 1; --i) {
-        if (incrtab[i] <= q) {
-            incrt = i;
+        if (step_table[i] <= q) {
+            step_index = i;
             break;
         }
     }
-    incr = incrtab[incrt];
+    incr = step_table[step_index];
     int j = 0;
-    for (int i = 0; i < 10 && incrtab[i] < rekincr; ++i) incrtab2[j++] = incrtab[i];
-    incrt2 = j;
-    incrtab2[j++] = rekincr;
-    while (j < 11) incrtab2[j++] = 0;
+    for (int i = 0; i < 10 && step_table[i] < rekey_step; ++i)
+        append_step_table[j++] = step_table[i];
+    append_step_index = j;
+    append_step_table[j++] = rekey_step;
+    while (j < 11) append_step_table[j++] = 0;
 }
 
-int32_t keyval(const char* key) {
+int32_t key_to_number(const char* key) {
     int32_t v = 0;
     for (int i = 0; i < 8 && key[i] >= '0' && key[i] <= '9'; ++i) v = v * 10 + (key[i] - '0');
     return v;
 }
 
-void setkey(Record* r, int32_t n) {
+void set_key(Record* r, int32_t n) {
     // Keys never pass eight digits: callers stop at kMaxKey.
     uint32_t v = n < 0 ? 0u : static_cast<uint32_t>(n > kMaxKey ? kMaxKey : n);
     for (int i = 7; i >= 0; --i, v /= 10) r->key[i] = static_cast<char>('0' + v % 10);
@@ -61,7 +62,7 @@ void setkey(Record* r, int32_t n) {
 static Record* number_run(Record* r, int32_t n, int64_t first, int64_t step) {
     int64_t v = first;
     for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step)
-        setkey(r, static_cast<int32_t>(v > kMaxKey ? kMaxKey : v));
+        set_key(r, static_cast<int32_t>(v > kMaxKey ? kMaxKey : v));
     return r;
 }
 
@@ -70,8 +71,8 @@ static int64_t step_between(int64_t a, int64_t b, int32_t n) {
     int64_t g = b - a;
     int64_t d = (4 * g) / 5;  // only the lower four fifths of the gap are used
     if (d > n * static_cast<int64_t>(incr)) return incr;
-    for (int i = incrt - 1; i >= 2; --i)
-        if (d > n * static_cast<int64_t>(incrtab[i])) return incrtab[i];
+    for (int i = step_index - 1; i >= 2; --i)
+        if (d > n * static_cast<int64_t>(step_table[i])) return step_table[i];
     if (g > n) return 1;
     return 0;
 }
@@ -82,7 +83,7 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
     int64_t c = w->count;  // every link operation, input mode's too, keeps it up to date
     int64_t q = kMaxKey / (c > 0 ? c : 1);
     if (q == 0) {
-        number_run(a->next, n, keyval(a->key) + 1, 1);
+        number_run(a->next, n, key_to_number(a->key) + 1, 1);
         return msg::more_than_100_million_records;
     }
     const int64_t steps[] = {incr, 100, 10, 5, 2, 1};
@@ -97,17 +98,17 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
     return msg::renumbered;
 }
 
-int numein(Workfile* w, Record* a, Record* s, int32_t n) {
+int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
     if (n <= 0) return 0;
-    int64_t av = keyval(a->key);
+    int64_t av = key_to_number(a->key);
     if (s) {
-        int64_t step = step_between(av, keyval(s->key), n);
-        if (step == 0) return parrek(w, a->next, n);
+        int64_t step = step_between(av, key_to_number(s->key), n);
+        if (step == 0) return renumber_locally(w, a->next, n);
         number_run(a->next, n, av + step, step);
         return 0;
     }
-    for (int i = incrt2; i >= 1; --i) {
-        int64_t step = incrtab2[i];
+    for (int i = append_step_index; i >= 1; --i) {
+        int64_t step = append_step_table[i];
         if (step <= 0) continue;
         int64_t base = av - av % step;
         if (step <= (kMaxKey - base) / n) {
@@ -118,16 +119,16 @@ int numein(Workfile* w, Record* a, Record* s, int32_t n) {
     return renumber_all(w, a, n);
 }
 
-// Would the records from r, which parrek moves up to m, m + incr, ... until one already
+// Would the records from r, which renumber_locally moves up to m, m + incr, ... until one already
 // lies at or above the number it would get, need a number above kMaxKey?
 static bool ripple_passes_max(Record* r, int64_t m) {
-    for (; r && keyval(r->key) < m; r = r->next, m += incr)
+    for (; r && key_to_number(r->key) < m; r = r->next, m += incr)
         if (m > kMaxKey) return true;
     return false;
 }
 
-int parrek(Workfile* w, Record* f, int32_t n) {
-    int64_t a = f->prev ? keyval(f->prev->key) : 0;
+int renumber_locally(Workfile* w, Record* f, int32_t n) {
+    int64_t a = f->prev ? key_to_number(f->prev->key) : 0;
     int64_t m = (a / incr + 1) * incr;
     // Numbers near the top of the range: capping them would give several records the
     // same key, so the whole workfile is renumbered instead. The new records need only
@@ -137,11 +138,12 @@ int parrek(Workfile* w, Record* f, int32_t n) {
     m += static_cast<int64_t>(n) * incr;
     if (ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
     // The records behind the new ones move up until one already lies at or above m.
-    for (; r && keyval(r->key) < m; r = r->next, m += incr) setkey(r, static_cast<int32_t>(m));
+    for (; r && key_to_number(r->key) < m; r = r->next, m += incr)
+        set_key(r, static_cast<int32_t>(m));
     return msg::renumbered;
 }
 
-int crenum(Workfile* w, int kind, const char* num, Record** found, char* keyout) {
+int lookup_record(Workfile* w, int kind, const char* num, Record** found, char* keyout) {
     Record* r = nullptr;
     if (kind == 1) {
         for (r = w->top->next; r && std::strcmp(r->key, num) < 0;) r = r->next;

@@ -1,5 +1,5 @@
-// Record numbers: eight-digit keys with gaps, numbering of inserted records (numein,
-// parrek), lookup of record-number operands (crenum) and the REKEY state.
+// Record numbers: eight-digit keys with gaps, numbering of inserted records (number_inserted,
+// renumber_locally), lookup of record-number operands (lookup_record) and the REKEY state.
 // The store shows no messages: functions that have something to report return the
 // catalogue number of the message for the caller to show (0 = nothing to show).
 #pragma once
@@ -9,37 +9,37 @@
 
 constexpr int32_t kMaxKey = 99999999;
 
-extern int incr;                 // preferred step between two records (20)
-extern int incrtab[10];          // 0, 1, 2, 5, 10, 20, 50, 100, 200, 500
-extern int incrt;                // index of incr in incrtab (5)
-extern int incrtab2[11];         // steps for appending at the end
-extern int incrt2;               // index of the largest appending step (7)
-extern int rekbase;              // REKEY's first number (100)
-extern int rekincr;              // REKEY's increment (100)
-extern int rekoff;               // REKEY ON (0) / OFF (1)
-extern const char snumgs[9][9];  // largest key that fits a key field of k digits
+extern int incr;                             // preferred step between two records (20)
+extern int step_table[10];                   // 0, 1, 2, 5, 10, 20, 50, 100, 200, 500
+extern int step_index;                       // index of incr in step_table (5)
+extern int append_step_table[11];            // steps for appending at the end
+extern int append_step_index;                // index of the largest appending step (7)
+extern int rekey_first;                      // REKEY's first number (100)
+extern int rekey_step;                       // REKEY's increment (100)
+extern int rekey_off;                        // REKEY ON (0) / OFF (1)
+extern const char max_key_for_digits[9][9];  // largest key that fits a key field of k digits
 
 // Puts the numbering state back to its initial values (incr, the step tables, REKEY).
 void numbering_reset();
-// Recalculates incr/incrt and incrtab2/incrt2 from rekincr.
-void numbering_follow_rekincr();
+// Recalculates incr/step_index and append_step_table/append_step_index from rekey_step.
+void numbering_follow_rekey_step();
 
 // The number a key stands for: its leading digits; the top line, blanks or "" give 0.
-int32_t keyval(const char* key);
+int32_t key_to_number(const char* key);
 // Writes n as eight digits with leading zeros into r->key.
-void setkey(Record* r, int32_t n);
+void set_key(Record* r, int32_t n);
 
 // Numbers the n records after a (s follows them, null at the end of the workfile).
 // Returns 0, msg::renumbered or msg::more_than_100_million_records, for the caller to show.
-int numein(Workfile* w, Record* a, Record* s, int32_t n);
+int number_inserted(Workfile* w, Record* a, Record* s, int32_t n);
 // Local renumbering from f, the first of n new records; returns msg::renumbered. When the
 // numbers would pass 99999999 the whole workfile is renumbered instead
 // (msg::more_than_100_million_records only beyond 99999999 records).
-int parrek(Workfile* w, Record* f, int32_t n);
+int renumber_locally(Workfile* w, Record* f, int32_t n);
 
-// Outcome of crenum.
-enum CrenumResult { kFound = 0, kNotFound = 1, kNoSet = 2, kNoPrevious = 3, kNoNext = 4 };
+// Outcome of lookup_record.
+enum LookupRecordResult { kFound = 0, kNotFound = 1, kNoSet = 2, kNoPrevious = 3, kNoNext = 4 };
 // Finds the record that an operand names in workfile w: kind 1 = eight digits in `num`,
 // kind 3 = a symbolic number in num[0] (T B L F * N P S). On success *found is the record
 // and `keyout` (9 bytes) receives its key.
-int crenum(Workfile* w, int kind, const char* num, Record** found, char* keyout);
+int lookup_record(Workfile* w, int kind, const char* num, Record** found, char* keyout);

@@ -17,14 +17,14 @@
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
-Record* lauf = nullptr;
+Record* work_record = nullptr;
 void (*record_moved)(uintptr_t from, Record* to) = nullptr;
-Record* lalt = nullptr;
+Record* work_record_old_address = nullptr;
 
 // Records are carved from chunks of 2 MiB, aligned to their size, so that a record costs its
 // fields and data and nothing more: a file of ten million lines must not pay a malloc header
 // per line. A chunk counts its live records and goes back to the system when the last one is
-// freed. Large records, and records that vergro grows, get a block of their own. Chunks ask
+// freed. Large records, and records that grow_record grows, get a block of their own. Chunks ask
 // for huge pages: loading a big file then takes one page fault per chunk, not 512.
 namespace {
 
@@ -80,9 +80,9 @@ void* carve(size_t bytes) {
 
 }  // namespace
 
-void rec_fail_after(long n) { fail_countdown = n; }
+void record_fail_after(long n) { fail_countdown = n; }
 
-Record* recnew(const char* text, int32_t len, int32_t capacity) {
+Record* new_record(const char* text, int32_t len, int32_t capacity) {
     if (fail_countdown > 0 && --fail_countdown == 0) return nullptr;
     if (capacity < len) capacity = len;
     size_t bytes = record_bytes(capacity);
@@ -98,7 +98,7 @@ Record* recnew(const char* text, int32_t len, int32_t capacity) {
     return r;
 }
 
-void recfree(Record* r) {
+void free_record(Record* r) {
     if (!r) return;
     Chunk* c = chunk_of(r);
     if (!c) {
@@ -118,7 +118,7 @@ void repoint(Workfile* w, uintptr_t from, Record* to) {
     auto move = [from, to](Record*& p) {
         if (reinterpret_cast<uintptr_t>(p) == from) p = to;
     };
-    move(lauf);
+    move(work_record);
     if (!w) return;
     move(w->top);
     move(w->last);
@@ -137,10 +137,10 @@ static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
 }
 
 // A grown record leaves its chunk for a block of its own, which later growth can realloc.
-bool vergro(Workfile* w, int32_t n) {
+bool grow_record(Workfile* w, int32_t n) {
     SignalHold hold;  // from the move of the block until every pointer follows it
-    lalt = lauf;
-    Record* old = lauf;
+    work_record_old_address = work_record;
+    Record* old = work_record;
     if (n < 0 || n > INT32_MAX - old->capacity) return false;  // capacity is 32 bits
     uintptr_t oldaddr = reinterpret_cast<uintptr_t>(old);
     bool in_chunk = chunk_of(old) != nullptr;
@@ -155,25 +155,25 @@ bool vergro(Workfile* w, int32_t n) {
         if (!r) return false;
     }
     r->capacity += n;
-    lauf = r;
+    work_record = r;
     if (reinterpret_cast<uintptr_t>(r) != oldaddr) relink_moved(w, oldaddr, r);
-    if (in_chunk) recfree(old);
+    if (in_chunk) free_record(old);
     return true;
 }
 
-bool vergro(int32_t n) { return vergro(wakt, n); }
+bool grow_record(int32_t n) { return grow_record(active_workfile, n); }
 
-Record* recensure(Workfile* w, Record* r, int32_t need) {
+Record* ensure_record_room(Workfile* w, Record* r, int32_t need) {
     if (need <= r->capacity) return r;
-    Record* keep = lauf;
-    Record* keepalt = lalt;
-    lauf = r;
-    if (!vergro(w, need - r->capacity)) {
-        lauf = keep;
-        lalt = keepalt;
+    Record* keep = work_record;
+    Record* kept_old_address = work_record_old_address;
+    work_record = r;
+    if (!grow_record(w, need - r->capacity)) {
+        work_record = keep;
+        work_record_old_address = kept_old_address;
         return nullptr;
     }
-    Record* grown = lauf;
-    lauf = (keep == r) ? grown : keep;
+    Record* grown = work_record;
+    work_record = (keep == r) ? grown : keep;
     return grown;
 }

@@ -17,28 +17,28 @@ struct Record {
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
-// The record being worked on and the address it had before vergro moved it.
-extern Record* lauf;
-extern Record* lalt;
+// The record being worked on and the address it had before grow_record moved it.
+extern Record* work_record;
+extern Record* work_record_old_address;
 
 // Allocates a record with `capacity` data bytes, copies `len` bytes of `text` into it
 // (filled = length = len), key empty, mark blank, links null. Returns null when memory
 // is exhausted; the caller then refuses the command with "No storage available".
-Record* recnew(const char* text, int32_t len, int32_t capacity);
-inline Record* recnew(const char* text, int32_t len) { return recnew(text, len, len); }
-void recfree(Record* r);
-// For tests of memory shortage: the n-th following recnew returns null (0 = never).
-void rec_fail_after(long n);
+Record* new_record(const char* text, int32_t len, int32_t capacity);
+inline Record* new_record(const char* text, int32_t len) { return new_record(text, len, len); }
+void free_record(Record* r);
+// For tests of memory shortage: the n-th following new_record returns null (0 = never).
+void record_fail_after(long n);
 
-// Grows the record in `lauf` by n data bytes, keeping its contents and re-linking it in
+// Grows the record in `work_record` by n data bytes, keeping its contents and re-linking it in
 // workfile `w` (neighbours, last, current, SET line, screen pointers). Returns false, with
 // the record untouched, when memory is exhausted.
-bool vergro(Workfile* w, int32_t n);
-bool vergro(int32_t n);  // in the active workfile
+bool grow_record(Workfile* w, int32_t n);
+bool grow_record(int32_t n);  // in the active workfile
 
-// Every pointer into a record besides the list links, in one place: lauf and the top
+// Every pointer into a record besides the list links, in one place: work_record and the top
 // line, last record, current line, SET line and screen pointers of workfile w (may be
-// null) that hold the address `from` are set to `to`. vergro, recunlink and the screen's
+// null) that hold the address `from` are set to `to`. grow_record, unlink_records and the screen's
 // working copies keep the pointers right through it. (An address, not a pointer: the
 // record that lived there may be freed already.)
 void repoint(Workfile* w, uintptr_t from, Record* to);
@@ -46,10 +46,10 @@ inline void repoint(Workfile* w, const Record* from, Record* to) {
     repoint(w, reinterpret_cast<uintptr_t>(from), to);
 }
 
-// Told of every record that vergro moved to a new address (null: nobody is told), after
+// Told of every record that grow_record moved to a new address (null: nobody is told), after
 // the pointers of repoint follow it: the screen's rows that show the record follow it too.
 extern void (*record_moved)(uintptr_t from, Record* to);
 
 // Makes sure record r of workfile w can hold `need` data bytes; returns the (possibly
 // moved) record, or null when memory is exhausted (r is then untouched).
-Record* recensure(Workfile* w, Record* r, int32_t need);
+Record* ensure_record_room(Workfile* w, Record* r, int32_t need);

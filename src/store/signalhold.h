@@ -2,9 +2,9 @@
 // that an emergency save takes over a list it cannot trust.
 //
 // A SIGHUP, SIGTERM, SIGPIPE, SIGQUIT or any other request to end starts an emergency
-// save (or, for SIGINT, prints a message) in its handler. Such a handler must never find a list half relinked, so
-// every operation that relinks records holds these signals while the links disagree. A
-// hold costs no system call (vergro takes one per grown record): the handlers call
+// save (or, for SIGINT, prints a message) in its handler. Such a handler must never find a list
+// half relinked, so every operation that relinks records holds these signals while the links
+// disagree. A hold costs no system call (grow_record takes one per grown record): the handlers call
 // signal_deferred() first and return when it says so; the end of the outermost hold
 // raises each deferred signal again, and the handler then finds the list whole. A fault
 // signal (SIGSEGV) cannot wait, so the walk of the emergency save is bounded on its own.

@@ -7,15 +7,15 @@
 #include "frontend/display.h"
 #include "store/signalhold.h"
 
-Workfile* wmain = nullptr;
-Workfile* wakt = nullptr;
-Workfile* wlauf = nullptr;
-Workfile* wvori = nullptr;
+Workfile* main_workfile = nullptr;
+Workfile* active_workfile = nullptr;
+Workfile* walk_workfile = nullptr;
+Workfile* walk_previous = nullptr;
 
 const char top_line_text[] = " NORVA 15I TOP LINE ";
 
 bool workfile_init(Workfile* w, const char* name) {
-    Record* top = recnew(top_line_text, 20, 40);
+    Record* top = new_record(top_line_text, 20, 40);
     if (!top) return false;
     char name8[9];
     std::memset(name8, ' ', 8);
@@ -44,7 +44,7 @@ bool workfile_init(Workfile* w, const char* name) {
     return true;
 }
 
-bool wfini1(const char* name) { return workfile_init(wakt, name); }
+bool init_active_workfile(const char* name) { return workfile_init(active_workfile, name); }
 
 void workfile_init_widths(Workfile* w) {
     w->pwwidth = screen_cols - 7;
@@ -56,9 +56,9 @@ void follow_key_width(Workfile* w) {
     w->lwwidth = lw < 1 ? 1 : static_cast<int32_t>(lw);
 }
 
-void wfini2() { workfile_init_widths(wakt); }
+void init_active_widths() { workfile_init_widths(active_workfile); }
 
-Workfile* wfcreate(const char* name8) {
+Workfile* create_workfile(const char* name8) {
     void* p = std::calloc(1, sizeof(Workfile));
     if (!p) return nullptr;
     Workfile* w = new (p) Workfile;
@@ -67,44 +67,45 @@ Workfile* wfcreate(const char* name8) {
         return nullptr;
     }
     workfile_init_widths(w);
-    wakt = w;
-    Workfile* tail = wmain;
+    active_workfile = w;
+    Workfile* tail = main_workfile;
     while (tail->next) tail = tail->next;
     tail->next = w;
     w->prev = tail;
     w->next = nullptr;
-    wfaend = 1;
+    redraw_status = 1;
     return w;
 }
 
-Workfile* wffind(const char* name8) {
-    for (Workfile* w = wmain; w; w = w->next)
+Workfile* find_workfile(const char* name8) {
+    for (Workfile* w = main_workfile; w; w = w->next)
         if (std::memcmp(w->name, name8, 8) == 0) return w;
     return nullptr;
 }
 
-void recfree_chain(Record* first) {
+void free_record_chain(Record* first) {
     while (first) {
         Record* n = first->next;
-        recfree(first);
+        free_record(first);
         first = n;
     }
 }
 
-void wfdelete(Workfile* w) {
+void delete_workfile(Workfile* w) {
     {
         SignalHold hold;  // out of the list first: an emergency save must not walk it
         if (w->prev) w->prev->next = w->next;
         if (w->next) w->next->prev = w->prev;
     }
-    recfree_chain(w->top);
-    if (wlauf == w) wlauf = wmain;  // never leave the walk pointer on a freed workfile
+    free_record_chain(w->top);
+    if (walk_workfile == w)
+        walk_workfile = main_workfile;  // never leave the walk pointer on a freed workfile
     std::free(w);
-    wakt = wmain;
-    wfaend = 1;
+    active_workfile = main_workfile;
+    redraw_status = 1;
 }
 
-void reclink_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n) {
+void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n) {
     SignalHold hold;
     Record* s = a->next;
     first->prev = a;
@@ -117,10 +118,10 @@ void reclink_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32
         w->last = lastnew;
     w->count += n;
     w->changed = 1;
-    zzaend = dataend = 1;
+    redraw_count = redraw_data = 1;
 }
 
-void recunlink(Workfile* w, Record* f, Record* l, int32_t n) {
+void unlink_records(Workfile* w, Record* f, Record* l, int32_t n) {
     SignalHold hold;
     Record* p = f->prev;
     Record* nx = l->next;
@@ -149,11 +150,11 @@ void recunlink(Workfile* w, Record* f, Record* l, int32_t n) {
     f->prev = nullptr;
     w->count -= n;
     w->changed = 1;
-    zzaend = dataend = 1;
+    redraw_count = redraw_data = 1;
     w->current = p;
 }
 
-void recreplace(Workfile* w, Record* out, Record* in) {
+void replace_record(Workfile* w, Record* out, Record* in) {
     SignalHold hold;
     in->prev = out->prev;
     in->next = out->next;
@@ -162,12 +163,12 @@ void recreplace(Workfile* w, Record* out, Record* in) {
     repoint(w, out, in);
 }
 
-void recremove(Workfile* w, Record* f, Record* l, int32_t n) {
-    recunlink(w, f, l, n);
-    recfree_chain(f);
+void remove_records(Workfile* w, Record* f, Record* l, int32_t n) {
+    unlink_records(w, f, l, n);
+    free_record_chain(f);
 }
 
-bool wfclear(Workfile* w) {
+bool clear_workfile(Workfile* w) {
     Record* oldtop = w->top;
     char name8[9];
     std::memcpy(name8, w->name, 9);
@@ -178,7 +179,7 @@ bool wfclear(Workfile* w) {
         relink_midpoint();
     }
     workfile_init_widths(w);
-    recfree_chain(oldtop);
-    wfaend = zzaend = dataend = 1;
+    free_record_chain(oldtop);
+    redraw_status = redraw_count = redraw_data = 1;
     return true;
 }

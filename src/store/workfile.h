@@ -48,10 +48,10 @@ struct Workfile {
     LoadedFile loaded;         // the file named file_name on disk
 };
 
-extern Workfile* wmain;  // MAIN, head of the workfile list, never deleted
-extern Workfile* wakt;   // the active workfile
-extern Workfile* wlauf;  // workfile being walked; record-number operands resolve in it
-extern Workfile* wvori;  // predecessor of wlauf while the list is walked
+extern Workfile* main_workfile;    // MAIN, head of the workfile list, never deleted
+extern Workfile* active_workfile;  // the active workfile
+extern Workfile* walk_workfile;    // workfile being walked; record-number operands resolve in it
+extern Workfile* walk_previous;    // predecessor of walk_workfile while the list is walked
 
 // The text of every top line: blank, " NORVA 15I TOP LINE ", blank.
 extern const char top_line_text[];
@@ -65,32 +65,32 @@ void workfile_init_widths(Workfile* w);
 // shrinks by as much as the key field grew (or grows by as much as it shrank), but stays
 // at least 1 column.
 void follow_key_width(Workfile* w);
-// The same for the descriptor wakt points to.
-bool wfini1(const char* name);
-void wfini2();
+// The same for the descriptor active_workfile points to.
+bool init_active_workfile(const char* name);
+void init_active_widths();
 
 // Allocates and appends a new workfile named `name` (already 8 characters, capitals),
 // makes it active. Returns null when memory is exhausted (nothing changed).
-Workfile* wfcreate(const char* name8);
+Workfile* create_workfile(const char* name8);
 // Finds a workfile by its 8-character name.
-Workfile* wffind(const char* name8);
+Workfile* find_workfile(const char* name8);
 // Frees a workfile (not MAIN) and unlinks it; MAIN becomes active.
-void wfdelete(Workfile* w);
+void delete_workfile(Workfile* w);
 
 // List operations; they keep the invariants of the store and raise the redraw flags.
 // Links the chain first..lastnew (already linked forward, n records) after record a of w.
 // Does not number the records and does not move the current line.
-void reclink_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n);
+void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n);
 // Removes and frees the records f..l (n records, never the top line); current becomes
 // the predecessor of f.
-void recremove(Workfile* w, Record* f, Record* l, int32_t n);
-// Unlinks f..l without freeing them (for MOVE); same pointer rules as recremove.
-void recunlink(Workfile* w, Record* f, Record* l, int32_t n);
+void remove_records(Workfile* w, Record* f, Record* l, int32_t n);
+// Unlinks f..l without freeing them (for MOVE); same pointer rules as remove_records.
+void unlink_records(Workfile* w, Record* f, Record* l, int32_t n);
 // Puts the unlinked record `in` in the place of `out` in w's list and moves every pointer
 // that names `out` to it (repoint); `out` leaves the list with its own links as they
 // were. Used for the screen's working copies.
-void recreplace(Workfile* w, Record* out, Record* in);
+void replace_record(Workfile* w, Record* out, Record* in);
 // Frees every record and re-initialises the workfile with its own name (DELETE ALL).
-bool wfclear(Workfile* w);
+bool clear_workfile(Workfile* w);
 // Frees a chain of records linked through next, ending at null.
-void recfree_chain(Record* first);
+void free_record_chain(Record* first);

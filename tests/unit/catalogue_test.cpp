@@ -1,5 +1,5 @@
-// Checks of the generated message catalogue katalog[n][la]
-// (la 0 = deutsch, 1 = udeutsch, 2 = english).
+// Checks of the generated message catalogue message_catalogue[n][message_language]
+// (message_language 0 = deutsch, 1 = udeutsch, 2 = english).
 
 #include "services/catalogue.h"
 
@@ -20,7 +20,7 @@ constexpr int kEnglish = 2;
 bool required(int n) { return n >= 1 && n <= 189 && n != 12 && n != 13 && n != 18 && n != 30; }
 
 // Required entries and the editor's own additions from t190 on.
-bool assigned(int n) { return required(n) || (n >= 190 && katalog[n][2] != nullptr); }
+bool assigned(int n) { return required(n) || (n >= 190 && message_catalogue[n][2] != nullptr); }
 
 // The ASCII spelling of an ISO 8859-1 German text.
 std::string transliterate(const std::string& latin1) {
@@ -92,12 +92,15 @@ std::string trailing_space(const std::string& s) {
 
 TEST(Catalogue, AssignedEntriesHaveThreeVariantsOthersNone) {
     for (int n = 0; n < 256; ++n) {
-        for (int la = 0; la < 3; ++la) {
+        for (int message_language = 0; message_language < 3; ++message_language) {
             if (assigned(n)) {
-                ASSERT_NE(katalog[n][la], nullptr) << "t" << n << " la " << la;
-                EXPECT_STRNE(katalog[n][la], "") << "t" << n << " la " << la;
+                ASSERT_NE(message_catalogue[n][message_language], nullptr)
+                    << "t" << n << " la " << message_language;
+                EXPECT_STRNE(message_catalogue[n][message_language], "")
+                    << "t" << n << " la " << message_language;
             } else {
-                EXPECT_EQ(katalog[n][la], nullptr) << "t" << n << " la " << la;
+                EXPECT_EQ(message_catalogue[n][message_language], nullptr)
+                    << "t" << n << " la " << message_language;
             }
         }
     }
@@ -106,10 +109,10 @@ TEST(Catalogue, AssignedEntriesHaveThreeVariantsOthersNone) {
 TEST(Catalogue, DeutschIsTheAsciiSpellingOfUdeutsch) {
     for (int n = 1; n < 256; ++n) {
         if (!assigned(n)) continue;
-        const std::string deutsch = katalog[n][kDeutsch];
-        const std::string udeutsch = katalog[n][kUdeutsch];
+        const std::string deutsch = message_catalogue[n][kDeutsch];
+        const std::string udeutsch = message_catalogue[n][kUdeutsch];
         EXPECT_TRUE(is_ascii(deutsch)) << "t" << n;
-        EXPECT_TRUE(is_ascii(katalog[n][kEnglish])) << "t" << n;
+        EXPECT_TRUE(is_ascii(message_catalogue[n][kEnglish])) << "t" << n;
         EXPECT_TRUE(is_ascii(transliterate(udeutsch))) << "t" << n << ": other non-ASCII byte";
         EXPECT_EQ(deutsch, transliterate(udeutsch)) << "t" << n;
     }
@@ -120,10 +123,10 @@ TEST(Catalogue, DeutschIsTheAsciiSpellingOfUdeutsch) {
 TEST(Catalogue, VariantsTakeTheSameArguments) {
     for (int n = 1; n < 256; ++n) {
         if (!assigned(n)) continue;
-        std::vector<std::string> german = conversions(katalog[n][kEnglish]);
+        std::vector<std::string> german = conversions(message_catalogue[n][kEnglish]);
         if (n == 189) german.push_back("%d");
-        EXPECT_EQ(conversions(katalog[n][kDeutsch]), german) << "t" << n;
-        EXPECT_EQ(conversions(katalog[n][kUdeutsch]), german) << "t" << n;
+        EXPECT_EQ(conversions(message_catalogue[n][kDeutsch]), german) << "t" << n;
+        EXPECT_EQ(conversions(message_catalogue[n][kUdeutsch]), german) << "t" << n;
     }
 }
 
@@ -132,12 +135,14 @@ TEST(Catalogue, VariantsTakeTheSameArguments) {
 TEST(Catalogue, VariantsShareLeadingBlanksAndLineEnds) {
     for (int n = 1; n < 256; ++n) {
         if (!assigned(n)) continue;
-        const std::string english = katalog[n][kEnglish];
-        for (int la : {kDeutsch, kUdeutsch}) {
-            EXPECT_EQ(leading_blanks(katalog[n][la]), leading_blanks(english))
-                << "t" << n << " la " << la;
-            EXPECT_EQ(trailing_space(katalog[n][la]), trailing_space(english))
-                << "t" << n << " la " << la;
+        const std::string english = message_catalogue[n][kEnglish];
+        for (int message_language : {kDeutsch, kUdeutsch}) {
+            EXPECT_EQ(leading_blanks(message_catalogue[n][message_language]),
+                      leading_blanks(english))
+                << "t" << n << " la " << message_language;
+            EXPECT_EQ(trailing_space(message_catalogue[n][message_language]),
+                      trailing_space(english))
+                << "t" << n << " la " << message_language;
         }
     }
 }
@@ -145,7 +150,7 @@ TEST(Catalogue, VariantsShareLeadingBlanksAndLineEnds) {
 TEST(Catalogue, ExactTexts) {
     struct Case {
         int entry;
-        int la;
+        int message_language;
         const char* text;
     };
     const Case cases[] = {
@@ -172,8 +177,9 @@ TEST(Catalogue, ExactTexts) {
         {189, kUdeutsch, "%d. Exec-Zeile l\xe4nger als Fensterbreite %d"},
     };
     for (const Case& c : cases) {
-        ASSERT_NE(katalog[c.entry][c.la], nullptr) << "t" << c.entry;
-        EXPECT_STREQ(katalog[c.entry][c.la], c.text) << "t" << c.entry << " la " << c.la;
+        ASSERT_NE(message_catalogue[c.entry][c.message_language], nullptr) << "t" << c.entry;
+        EXPECT_STREQ(message_catalogue[c.entry][c.message_language], c.text)
+            << "t" << c.entry << " la " << c.message_language;
     }
 }
 
@@ -184,7 +190,7 @@ namespace {
 // The two LOAD reports with their singular wording for the count 1, in every language.
 TEST(Catalogue, LoadReportsUseTheSingularForOne) {
     struct Case {
-        int la;
+        int message_language;
         int count;
         const char* files;
         const char* subdirs;
@@ -203,11 +209,12 @@ TEST(Catalogue, LoadReportsUseTheSingularForOne) {
         {kEnglish, 21, "21 files loaded", "21 subdirectories skipped"},
     };
     for (const Case& c : cases) {
-        la = c.la;
-        EXPECT_STREQ(format_files_loaded(c.count), c.files) << c.la << " " << c.count;
-        EXPECT_STREQ(format_subdirs_skipped(c.count), c.subdirs) << c.la << " " << c.count;
+        message_language = c.message_language;
+        EXPECT_STREQ(format_files_loaded(c.count), c.files) << c.message_language << " " << c.count;
+        EXPECT_STREQ(format_subdirs_skipped(c.count), c.subdirs)
+            << c.message_language << " " << c.count;
     }
-    la = kEnglish;
+    message_language = kEnglish;
 }
 
 }  // namespace

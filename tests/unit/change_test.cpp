@@ -15,7 +15,7 @@ namespace {
 
 struct LengthCase {
     const char* what;
-    int32_t length, c, old, neu, filled, want;
+    int32_t length, c, old, new_length, filled, want;
 };
 
 TEST(ShownLength, FollowsAChange) {
@@ -30,7 +30,7 @@ TEST(ShownLength, FollowsAChange) {
         {"never beyond filled", 3, 5, 2, 2, 6, 6},
     };
     for (const LengthCase& k : cases)
-        EXPECT_EQ(length_after(k.length, k.c, k.old, k.neu, k.filled), k.want) << k.what;
+        EXPECT_EQ(length_after(k.length, k.c, k.old, k.new_length, k.filled), k.want) << k.what;
 }
 
 // CHANGE on records whose shown length is shorter than their filled bytes (as LOAD
@@ -39,19 +39,19 @@ TEST(ShownLength, FollowsAChange) {
 class ChangeRecord : public MainFixture {
    protected:
     Record* make(const std::string& data, int32_t length) {
-        Record* r = recnew(data.data(), static_cast<int32_t>(data.size()));
+        Record* r = new_record(data.data(), static_cast<int32_t>(data.size()));
         r->length = length;
-        reclink_after(wakt, wakt->top, r, r, 1);
+        link_records_after(active_workfile, active_workfile->top, r, r, 1);
         return r;
     }
     static ChangeOps ops(const std::string& from, const std::string& to, bool all) {
         ChangeOps o{};
-        std::memcpy(o.suchk, from.data(), from.size());
-        std::memcpy(o.aendk, to.data(), to.size());
-        o.chl1 = static_cast<int32_t>(from.size());
-        o.chl2 = static_cast<int32_t>(to.size());
-        o.ssp1 = 1;
-        o.chall = all;
+        std::memcpy(o.search_text, from.data(), from.size());
+        std::memcpy(o.replacement_text, to.data(), to.size());
+        o.search_length = static_cast<int32_t>(from.size());
+        o.replacement_length = static_cast<int32_t>(to.size());
+        o.range_first = 1;
+        o.all_occurrences = all;
         return o;
     }
 };
@@ -74,7 +74,7 @@ TEST_F(ChangeRecord, TrailingBlanks) {
     };
     for (auto& k : cases) {
         Record* r = make(k.data, k.length);
-        int32_t made = change_record(ops(k.from, k.to, k.all), wakt, r);
+        int32_t made = change_record(ops(k.from, k.to, k.all), active_workfile, r);
         EXPECT_EQ(made, k.made) << k.what;
         EXPECT_EQ(std::string(r->data(), r->filled), k.after) << k.what;
         EXPECT_EQ(r->length, k.length_after) << k.what;
@@ -86,12 +86,12 @@ TEST_F(ChangeRecord, TrailingBlanks) {
 // A record that has to grow may move; the workfile's pointers follow it.
 TEST_F(ChangeRecord, GrowingRecordMoves) {
     Record* r = make("aaaa", 4);
-    wakt->current = r;
-    ASSERT_EQ(change_record(ops("a", std::string(200, 'b'), true), wakt, r), 4);
+    active_workfile->current = r;
+    ASSERT_EQ(change_record(ops("a", std::string(200, 'b'), true), active_workfile, r), 4);
     EXPECT_EQ(r->filled, 800);
-    EXPECT_EQ(wakt->current, r);
-    EXPECT_EQ(wakt->top->next, r);
-    EXPECT_EQ(wakt->last, r);
+    EXPECT_EQ(active_workfile->current, r);
+    EXPECT_EQ(active_workfile->top->next, r);
+    EXPECT_EQ(active_workfile->last, r);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class EditFixture : public MainFixture {
     void TearDown() override {
         edit_restore();  // frees the copies while their records exist
         edit_reset();
-        if (inputm) inpend();
+        if (input_mode) input_end();
         if (scope) screen_leave();
         term = nullptr;
         screen_skip_tty_check = false;
@@ -45,11 +45,11 @@ class EditFixture : public MainFixture {
              {"100 alpha", "200 beta", "300 gamma", "400 delta", "500 epsilon", "po 300"})
             ASSERT_EQ(run(c), 0) << c;
         for (const std::string& c : more) ASSERT_EQ(run(c.c_str()), 0) << c;
-        wakt->changed = 0;
+        active_workfile->changed = 0;
         fake.resize(25, 80);
         term = &fake;
-        ASSERT_TRUE(curses());
-        bilgro();
+        ASSERT_TRUE(enter_screen_mode());
+        compute_layout();
         draw(1);
         taken();
     }
@@ -59,36 +59,36 @@ class EditFixture : public MainFixture {
         SetUp();
     }
     void draw(int kind) {
-        ausgab(kind);
+        draw_screen(kind);
         fake.refresh();
     }
     // Keys at a screen position, then the redraw that the loop would do.
     void at(int row, int col) {
-        zl = row;
-        sp = col;
+        cursor_row = row;
+        cursor_col = col;
     }
     void keys(const std::string& text) {
         for (unsigned char ch : text) {
             dispatch_key(ch);
-            while (ialt > 0) {
+            while (replay_count > 0) {
                 bool from;
                 dispatch_key(next_key(from));
             }
-            draw(art);
+            draw(redraw_level);
         }
     }
     void key(int k) {
         dispatch_key(k);
-        while (ialt > 0) {
+        while (replay_count > 0) {
             bool from;
             dispatch_key(next_key(from));
         }
-        draw(art);
+        draw(redraw_level);
     }
     // "key text" of every record after the top line.
     static std::string records() {
         std::string s;
-        for (Record* r = wakt->top->next; r; r = r->next)
+        for (Record* r = active_workfile->top->next; r; r = r->next)
             s += std::string(r->key + 5, 3) + ":" +
                  std::string(r->data(), static_cast<size_t>(r->length)) + "|";
         return s;
@@ -96,11 +96,11 @@ class EditFixture : public MainFixture {
     // The message area's rows that hold text, one per line.
     std::string area() const {
         std::string s;
-        for (int r = zle; r < zll; ++r)
+        for (int r = message_first_row; r < status_row; ++r)
             if (!fake.line(r).empty()) s += fake.line(r) + "\n";
         return s;
     }
-    static std::string current() { return std::string(wakt->current->key + 5, 3); }
+    static std::string current() { return std::string(active_workfile->current->key + 5, 3); }
     FakeTerminal fake{25, 80};
 };
 
@@ -130,7 +130,7 @@ TEST_F(EditFixture, OverwritingIsTakenInByEnterAndUndoneByHome) {
         keys(c.typed);
         key(c.last);
         EXPECT_EQ(records(), c.after);
-        EXPECT_EQ(wakt->changed, c.changed);
+        EXPECT_EQ(active_workfile->changed, c.changed);
         EXPECT_EQ(current(), c.current);
     }
 }
@@ -142,7 +142,7 @@ TEST_F(EditFixture, InsertAndDeleteWorkInACopyThatHomeTakesBack) {
     keys("XY");
     EXPECT_EQ(fake.line(7), "000300 gXYamma");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gXYamma|400:delta|500:epsilon|");
-    EXPECT_EQ(sp, 10);
+    EXPECT_EQ(cursor_col, 10);
     key(key::kIc);
     at(8, 7);
     key(key::kDc);
@@ -170,12 +170,12 @@ TEST_F(EditFixture, InsertingIntoAFullRecordAboveTheCurrentLineMovesItUp) {
     keys("Z");
     EXPECT_EQ(fake.line(5), "000200 " + std::string(10, 'b') + "Z" + std::string(62, 'b'));
     EXPECT_EQ(fake.line(6), "       b");
-    EXPECT_EQ(zl, 5);
-    EXPECT_EQ(sp, 18);  // on the character after the inserted one
+    EXPECT_EQ(cursor_row, 5);
+    EXPECT_EQ(cursor_col, 18);  // on the character after the inserted one
     keys("W");
     EXPECT_EQ(fake.line(5), "000200 " + std::string(10, 'b') + "ZW" + std::string(61, 'b'));
     key(kEnter);
-    EXPECT_EQ(wakt->current->length, 75);
+    EXPECT_EQ(active_workfile->current->length, 75);
     EXPECT_EQ(current(), "200");
 }
 
@@ -188,8 +188,8 @@ TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
     key(key::kDc);
     EXPECT_EQ(fake.line(6), "000200 " + std::string(73, 'c'));
     EXPECT_EQ(fake.line(5), "000100 alpha");
-    EXPECT_EQ(zl, 6);
-    EXPECT_EQ(sp, 9);
+    EXPECT_EQ(cursor_row, 6);
+    EXPECT_EQ(cursor_col, 9);
     key(key::kHome);
     EXPECT_EQ(fake.line(6), "       c");
 }
@@ -213,16 +213,17 @@ TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
         SCOPED_TRACE(c.typed + " into " + std::to_string(c.text.size()) + " characters");
         fresh();
         start({"600 f", "700 g", "800 h", "900 i", "1000 j", "300 " + c.text, "po 1000"});
-        ASSERT_EQ(dzadr[0], wakt->top->next->next->next);
+        ASSERT_EQ(row_record[0], active_workfile->top->next->next->next);
         at(0, c.col);
         key(key::kIc);
         for (char ch : c.typed) {
             keys(std::string(1, ch));
-            ASSERT_GE(sp, 1);
-            EXPECT_EQ(fake.grid[zl][sp - 1], ch) << "the cursor is behind the typed character";
+            ASSERT_GE(cursor_col, 1);
+            EXPECT_EQ(fake.grid[cursor_row][cursor_col - 1], ch)
+                << "the cursor is behind the typed character";
         }
         key(kEnter);
-        Record* r = wakt->top->next->next->next;
+        Record* r = active_workfile->top->next->next->next;
         EXPECT_EQ(std::string(r->data(), static_cast<size_t>(r->length)), c.after);
     }
 }
@@ -260,7 +261,8 @@ TEST_F(EditFixture, InsertAndDeleteKeepTextTypedOnALaterRowOfTheRecord) {
                 key(key::kDc);
             }
             key(last);
-            EXPECT_EQ(std::string(wakt->last->data(), static_cast<size_t>(wakt->last->length)),
+            EXPECT_EQ(std::string(active_workfile->last->data(),
+                                  static_cast<size_t>(active_workfile->last->length)),
                       last == kEnter ? c.after : c.text);
         }
 }
@@ -271,14 +273,14 @@ TEST_F(EditFixture, ARowWithSubstitutedCharactersIsTypedIntoTheRecord) {
     at(10, 9);
     keys("X");
     EXPECT_EQ(fake.line(10), "000600.a.X");
-    EXPECT_EQ(wakt->last->length, 3);
-    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tX");  // the tab is kept
+    EXPECT_EQ(active_workfile->last->length, 3);
+    EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tX");  // the tab is kept
     key(key::kHome);
-    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tb");
+    EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tb");
     at(10, 9);
     keys("Y");
     key(kEnter);
-    EXPECT_EQ(std::string(wakt->last->data(), 3), "a\tY");
+    EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tY");
 }
 
 TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
@@ -307,10 +309,10 @@ TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
         key(c.k);
         EXPECT_EQ(fake.beeps, beeps + 1);
         EXPECT_EQ(fake.line(c.row), before);
-        EXPECT_EQ(dzaen[c.row], 0);
+        EXPECT_EQ(row_changed[c.row], 0);
         key(kEnter);
         EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
-        EXPECT_EQ(wakt->changed, 0);
+        EXPECT_EQ(active_workfile->changed, 0);
     }
 }
 
@@ -418,8 +420,8 @@ TEST_F(EditFixture, ACommandThatDeletesTheShownWorkfileLeavesNothingBehind) {
     at(18, 0);
     keys("wf main;wf other delete");
     key(kEnter);
-    EXPECT_EQ(wakt, wmain);
-    EXPECT_EQ(wmain->next, nullptr);
+    EXPECT_EQ(active_workfile, main_workfile);
+    EXPECT_EQ(main_workfile->next, nullptr);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     key(kEnter);
     EXPECT_EQ(fake.line(7), "000300 gamma");
@@ -463,7 +465,7 @@ TEST_F(EditFixture, CommandRowsRunTopToBottomAndAFailureKeepsTheRowsBelow) {
     EXPECT_EQ(current(), "300");
     key(kEnter);
     EXPECT_EQ(fake.line(16), "NORVA");
-    EXPECT_EQ(zl, 17);
+    EXPECT_EQ(cursor_row, 17);
 }
 
 // Message-area rows typed and not yet entered stay marked when the area is redrawn: they
@@ -500,9 +502,9 @@ TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
         }
         EXPECT_EQ(area(), c.area);
         // the cursor on the free row below the waiting one
-        EXPECT_EQ(fake.line(zl - 1), "po 200");
-        EXPECT_EQ(dzaen[zl - 1], 1);
-        EXPECT_EQ(sp, 0);
+        EXPECT_EQ(fake.line(cursor_row - 1), "po 200");
+        EXPECT_EQ(row_changed[cursor_row - 1], 1);
+        EXPECT_EQ(cursor_col, 0);
         key(kEnter);
         EXPECT_EQ(current(), "200");
         EXPECT_EQ(area(), "po 200\n");
@@ -542,18 +544,18 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
         if (c.input) {
             keys("i");
             key(kEnter);
-            ASSERT_EQ(inputm, 1);
+            ASSERT_EQ(input_mode, 1);
         }
         at(c.row, 0);
         keys(c.typed);
-        EXPECT_EQ(zl, c.row + 1);  // the typing went on on the next row
+        EXPECT_EQ(cursor_row, c.row + 1);  // the typing went on on the next row
         key(kEnter);
         EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
         if (c.input) {
             EXPECT_EQ(fake.line(16), d100.substr(0, 80));  // the echo, on two rows
             EXPECT_EQ(fake.line(17), d100.substr(80));
             key(kEnter);
-            EXPECT_EQ(inputm, 0);
+            EXPECT_EQ(input_mode, 0);
         }
         EXPECT_EQ(records(), c.after);
     }
@@ -590,7 +592,7 @@ TEST_F(EditFixture, InsertAndDeleteMoveTextAcrossRowsThatAreOneLine) {
     key(kEnter);
     key(kEnter);  // the second row was one line with the first: nothing left to take
     key(kEnter);
-    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:aaaaXY" + std::string(74, 'a') +
                              "abcd|400:delta|500:epsilon|");
 }
@@ -641,8 +643,8 @@ TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
     EXPECT_EQ(current(), "500");                  // 400 committed, n, then n 2 to the end
     EXPECT_EQ(taken(), "n\nn 2\nEnd of data\n");  // echoed as lines
     for (int r = 0; r < kMaxLines; ++r) {
-        EXPECT_EQ(dzaen[r], 0) << r;
-        EXPECT_EQ(dtzufl[r], 0) << r;
+        EXPECT_EQ(row_changed[r], 0) << r;
+        EXPECT_EQ(row_has_copy[r], 0) << r;
     }
 }
 
@@ -654,13 +656,13 @@ TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
     keys("loc /eps/");  // a second changed row: dropped by the definition
     key(key::f(5));
     EXPECT_EQ(area(), "loc /eps/\nNORVA\nF-key now defined\n");
-    EXPECT_STREQ(pfktext[5], "000400 Xelta");
+    EXPECT_STREQ(fkey_text[5], "000400 Xelta");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     EXPECT_EQ(fake.line(8), "000400 delta");
     at(16, 0);
     keys("loc /eps/");
     key(key::f(5));
-    EXPECT_STREQ(pfktext[5], "loc /eps/");
+    EXPECT_STREQ(fkey_text[5], "loc /eps/");
     key(kEnter);
     key(key::f(5));
     EXPECT_EQ(current(), "500");
@@ -682,10 +684,10 @@ TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
     keys(std::string(80, 'x'));
     key(key::f(5));
     EXPECT_EQ(fake.line(1), std::string(80, 'x'));
-    EXPECT_STREQ(pfktext[5], "t");
-    EXPECT_EQ(dzaen[1], 1);
+    EXPECT_STREQ(fkey_text[5], "t");
+    EXPECT_EQ(row_changed[1], 1);
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
-    EXPECT_EQ(vorrat, 0);
+    EXPECT_EQ(pending_fkey, 0);
 }
 
 // A line typed on over two rows is a key's text only whole: on 80 columns it is too long,
@@ -695,14 +697,14 @@ TEST_F(EditFixture, ALineOverTwoRowsIsRefusedAsAKeyAndStaysAsTyped) {
     ASSERT_EQ(run("pfk 5 set /t/;pfk 5 unlock"), 0);
     at(1, 40);
     keys("top" + std::string(77, ' ') + "x");
-    ASSERT_EQ(zl, 2);
+    ASSERT_EQ(cursor_row, 2);
     key(key::f(5));
-    EXPECT_STREQ(pfktext[5], "t");
+    EXPECT_STREQ(fkey_text[5], "t");
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
     EXPECT_EQ(fake.line(1), std::string(40, ' ') + "top");
     EXPECT_EQ(fake.line(2), std::string(40, ' ') + "x");
-    EXPECT_EQ(dzaen[1], 1);
-    EXPECT_EQ(dzaen[2], 1);
+    EXPECT_EQ(row_changed[1], 1);
+    EXPECT_EQ(row_changed[2], 1);
 }
 
 // A message-area row refused as a key's text keeps its text and its mark: it waits below
@@ -712,29 +714,29 @@ TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
     at(18, 0);
     keys("t");
     key(kEnter);
-    ASSERT_EQ(zl, 17);  // the row below the echo
+    ASSERT_EQ(cursor_row, 17);  // the row below the echo
     std::string row = "l /" + std::string(76, 'x') + "/";
     keys(row);
     key(key::f(6));
-    EXPECT_EQ(pfkbenu[6], 0);
+    EXPECT_EQ(fkey_defined[6], 0);
     EXPECT_EQ(area(), "t\nCharacter string too long\n" + row + "\n");
-    EXPECT_EQ(dzaen[18], 1);
-    EXPECT_EQ(zl, 19);
+    EXPECT_EQ(row_changed[18], 1);
+    EXPECT_EQ(cursor_row, 19);
     key(kEnter);
     EXPECT_EQ(area().rfind(row + "\n", 0), 0u);  // run as a command, with its echo
 }
 
 TEST_F(EditFixture, TheHexadecimalCurrentLineTakesNoTyping) {
     start({"hexa"});
-    ASSERT_EQ(hexa, 1);
-    ASSERT_EQ(dzadr[7], wakt->current);
+    ASSERT_EQ(hex_current_line, 1);
+    ASSERT_EQ(row_record[7], active_workfile->current);
     ASSERT_EQ(fake.line(7), "000300 67616D6D61");
     int beeps = fake.beeps;
     at(7, 7);
     keys("4");
     EXPECT_EQ(fake.beeps, beeps + 1);
-    EXPECT_EQ(zl, 7);
-    EXPECT_EQ(sp, 7);
+    EXPECT_EQ(cursor_row, 7);
+    EXPECT_EQ(cursor_col, 7);
     key(key::kDc);
     EXPECT_EQ(fake.beeps, beeps + 2);
     key(kEnter);
@@ -749,7 +751,7 @@ TEST_F(EditFixture, PageKeysStopAtBothEnds) {
     start();
     ASSERT_EQ(current(), "300");
     key(key::f(7));
-    EXPECT_EQ(wakt->current, wakt->top);
+    EXPECT_EQ(active_workfile->current, active_workfile->top);
     EXPECT_EQ(fake.line(16), "-14");
     key(key::f(8));
     key(key::f(8));
@@ -817,7 +819,7 @@ struct WaitingPrefixFixture : EditFixture {
         }
     }
     int row_of(const std::string& k) {
-        for (int r = 0; r < zzd; ++r)
+        for (int r = 0; r < data_row_count; ++r)
             if (fake.line(r).rfind(k, 0) == 0) return r;
         return -1;
     }
@@ -895,7 +897,7 @@ TEST_F(EditFixture, AWindowTooSmallKeepsTheEditsAsChanges) {
     fake.resize(8, 60);
     EXPECT_EQ(screen_reenter(), 0);
     EXPECT_EQ(scope, 0);
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->changed, 1);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gINSamma|400:dOVER|500:epsilon|");
     ASSERT_EQ(run("po 300;delete"), 0);
     fake.resize(25, 80);
@@ -920,7 +922,7 @@ TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
     ASSERT_TRUE(screen_reenter());
     draw(1);
     EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n     zz\n");
-    EXPECT_EQ(zl, 19);
+    EXPECT_EQ(cursor_row, 19);
     key(kEnter);
     EXPECT_EQ(current(), "200");  // the row runs whole, as it was typed
     EXPECT_EQ(area(), "n 2\n     zz\nCommand in error: N 2\n");
@@ -931,7 +933,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     at(16, 0);
     keys("i");
     key(kEnter);
-    ASSERT_EQ(inputm, 1);
+    ASSERT_EQ(input_mode, 1);
     for (const char* line : {"one", "two"}) {
         keys(line);
         key(kEnter);
@@ -952,7 +954,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     EXPECT_EQ(fake.line(0), "three");
     key(kEnter);
     key(kEnter);
-    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(
         records(),
         "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
@@ -965,21 +967,21 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
     at(16, 0);
     keys("i");
     key(kEnter);
-    ASSERT_EQ(inputm, 1);
+    ASSERT_EQ(input_mode, 1);
     keys("abc");
     for (int k : {key::f(8), key::f(5), key::kNpage, key::kPpage}) {
         SCOPED_TRACE(k);
         at(18, 3);
         key(k);
-        EXPECT_EQ(zl, 18);
-        EXPECT_EQ(sp, 3);
+        EXPECT_EQ(cursor_row, 18);
+        EXPECT_EQ(cursor_col, 3);
         EXPECT_EQ(fake.row, 18);
         EXPECT_EQ(fake.col, 3);
-        EXPECT_EQ(inputm, 1);
+        EXPECT_EQ(input_mode, 1);
     }
     key(kEnter);
     key(kEnter);
-    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:abc|400:delta|500:epsilon|");
 }
 
@@ -1070,8 +1072,8 @@ TEST_F(MixFixture, EveryMixOfEditsHasAWayBack) {
                 EXPECT_EQ(records(), c.entered);
             }
             for (int r = 0; r < kMaxLines; ++r) {
-                EXPECT_EQ(dtzufl[r], 0) << r;
-                EXPECT_EQ(dzaen[r], 0) << r;
+                EXPECT_EQ(row_has_copy[r], 0) << r;
+                EXPECT_EQ(row_changed[r], 0) << r;
             }
         }
     }

@@ -39,7 +39,7 @@ TEST(TimeOffset, LocalMinusUtcInMinutes) {
     struct Case {
         const char* what;
         struct tm utc, local;
-        int zeitd, locgro;
+        int utc_offset_minutes, local_ahead_of_utc;
     };
     const Case cases[] = {
         {"UTC", at(2024, 100, 10, 45), at(2024, 100, 10, 45), 0, 1},
@@ -58,18 +58,18 @@ TEST(TimeOffset, LocalMinusUtcInMinutes) {
     for (const Case& c : cases) {
         int d = 99999, g = 99999;
         time_offset(c.utc, c.local, d, g);
-        EXPECT_EQ(d, c.zeitd) << c.what;
-        EXPECT_EQ(g, c.locgro) << c.what;
+        EXPECT_EQ(d, c.utc_offset_minutes) << c.what;
+        EXPECT_EQ(g, c.local_ahead_of_utc) << c.what;
     }
 }
 
 TEST(TimeOffset, PrepareTimeMatchesThePlatform) {
     prepare_time();
-    time_t now = static_cast<time_t>(zeit);
+    time_t now = static_cast<time_t>(start_time);
     struct tm local {};
     localtime_r(&now, &local);
-    EXPECT_EQ(zeitd * 60L, local.tm_gmtoff);
-    EXPECT_EQ(locgro, local.tm_gmtoff >= 0 ? 1 : 0);
+    EXPECT_EQ(utc_offset_minutes * 60L, local.tm_gmtoff);
+    EXPECT_EQ(local_ahead_of_utc, local.tm_gmtoff >= 0 ? 1 : 0);
 }
 
 time_t utc_time(int year, int mon, int day, int hour, int min, int sec) {
@@ -153,7 +153,7 @@ class EndTest : public MainFixture {
    protected:
     void SetUp() override {
         MainFixture::SetUp();
-        quitsignalisiert = 0;
+        quit_requested = 0;
     }
 };
 
@@ -171,8 +171,8 @@ TEST_F(EndTest, AnswerNoContinuesWithoutTheRestOfTheLine) {
     EXPECT_EQ(run("quit ignored operands;la ?"), 0);
     EXPECT_EQ(shown, (Lines{"Changes not saved", "Enter J or Y to stop:", "NORVA"}));
     EXPECT_EQ(rest_of_stdin(), "la ?\n");  // the rest of the answer line is gone
-    EXPECT_EQ(wakt->count, 1);
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->count, 1);
+    EXPECT_EQ(active_workfile->changed, 1);
 }
 
 TEST_F(EndTest, YesAnswersEnd) {
@@ -195,16 +195,16 @@ TEST_F(EndTest, EndOfInputDuringTheQuestionIsNo) {
 // A Ctrl-C that arrives before a read begins is not left waiting for the next line.
 TEST_F(EndTest, AQuitRequestBeforeTheReadIsSeenAtOnce) {
     feed_stdin("later\n");
-    quitsignalisiert = 1;
+    quit_requested = 1;
     EXPECT_EQ(read_input_char(), kAskInterrupted);
-    quitsignalisiert = 0;
+    quit_requested = 0;
     EXPECT_EQ(read_input_char(), 'l');  // the input is still there
 }
 
 TEST_F(EndTest, ListsTheChangedWorkfilesInOrder) {
-    wmain->changed = 1;
-    ASSERT_NE(wfcreate("NOTES   "), nullptr);
-    Workfile* x = wfcreate("X       ");
+    main_workfile->changed = 1;
+    ASSERT_NE(create_workfile("NOTES   "), nullptr);
+    Workfile* x = create_workfile("X       ");
     ASSERT_NE(x, nullptr);
     x->changed = 1;
     feed_stdin("n\n");
@@ -213,7 +213,7 @@ TEST_F(EndTest, ListsTheChangedWorkfilesInOrder) {
 }
 
 TEST_F(EndTest, SeveralWorkfilesNoneChangedEndsAtOnce) {
-    ASSERT_NE(wfcreate("NOTES   "), nullptr);
+    ASSERT_NE(create_workfile("NOTES   "), nullptr);
     feed_stdin("n\n");
     EXPECT_EQ(run("end"), 5);
     EXPECT_TRUE(shown.empty());
@@ -223,7 +223,7 @@ TEST_F(EndTest, LongListIsCutAtTheBufferWithWholeNames) {
     for (int i = 0; i < 100; ++i) {
         char name[9];
         std::snprintf(name, sizeof name, "W%03d    ", i);
-        Workfile* w = wfcreate(name);
+        Workfile* w = create_workfile(name);
         ASSERT_NE(w, nullptr);
         w->changed = 1;
     }
@@ -239,16 +239,16 @@ TEST_F(EndTest, LongListIsCutAtTheBufferWithWholeNames) {
 }
 
 TEST_F(EndTest, PendingQuitRequestIsCleared) {
-    quitsignalisiert = 1;
+    quit_requested = 1;
     run("100 x");
     feed_stdin("n\n");
     EXPECT_EQ(run("q"), 0);
-    EXPECT_EQ(quitsignalisiert, 0);
+    EXPECT_EQ(quit_requested, 0);
 }
 
 TEST_F(EndTest, GermanWording) {
     run("100 x");
-    la = 0;
+    message_language = 0;
     feed_stdin("n\n");
     EXPECT_EQ(run("end"), 0);
     EXPECT_EQ(shown,
@@ -267,9 +267,9 @@ std::string slurp(const std::string& path) {
 TEST_F(EndTest, EmergencySaveWritesEveryChangedWorkfileWithOneStamp) {
     run("100 main one");
     run("200 main two");
-    std::strcpy(wmain->file_name, "/home/user/notes.txt");
-    ASSERT_NE(wfcreate("NOTES   "), nullptr);  // unchanged: not saved
-    Workfile* x = wfcreate("X       ");
+    std::strcpy(main_workfile->file_name, "/home/user/notes.txt");
+    ASSERT_NE(create_workfile("NOTES   "), nullptr);  // unchanged: not saved
+    Workfile* x = create_workfile("X       ");
     ASSERT_NE(x, nullptr);
     run("5 in x");
     std::string dir = ::testing::TempDir() + "norva_save_" + std::to_string(getpid());
@@ -399,7 +399,7 @@ TEST_F(SaveTest, ASignalInsideARelinkFindsTheListWhole) {
                     run(c.command);
                 else if (input_begin(), !input_line("typed", 5))
                     _exit(3);
-                wakt->changed = 1;
+                active_workfile->changed = 1;
                 relink_probe = nullptr;
                 raise(SIGTERM);  // the commands that deferred nothing
                 _exit(4);
@@ -411,8 +411,8 @@ TEST_F(SaveTest, ASignalInsideARelinkFindsTheListWhole) {
 
 TEST_F(SaveTest, ABrokenListIsSavedAsFarAsItCanBeTrusted) {
     for (const char* t : {"100 a", "200 b", "300 c", "400 d"}) run(t);
-    Record* second = wakt->top->next->next;
-    Record* last = wakt->last;
+    Record* second = active_workfile->top->next->next;
+    Record* last = active_workfile->last;
     last->next = second;  // a cycle: the walk would never end
     testing::internal::CaptureStdout();
     emergency_save("Segmentation fault");
@@ -437,8 +437,8 @@ TEST_F(SaveTest, PlantedLinksAndFilesReceiveNothing) {
     std::vector<std::string> planted;
     for (time_t t = now; t < now + 5; ++t) {
         char stamp[24], name[256];
-        save_stamp(t, zeitd, stamp);
-        save_name(stamp, wakt, name, sizeof name);
+        save_stamp(t, utc_offset_minutes, stamp);
+        save_name(stamp, active_workfile, name, sizeof name);
         ASSERT_EQ(symlink("victim", name), 0);
         std::ofstream(std::string(name) + ".1") << "planted\n";
         planted.push_back(name);
@@ -501,11 +501,11 @@ TEST(SaveFinder, SaveFilesOfAFileAreKnownByItsBaseName) {
 }
 
 TEST(CtrlC, MessageFollowsInputMode) {
-    inputm = 0;
+    input_mode = 0;
     EXPECT_EQ(sigint_message(), 127);
-    inputm = 1;
+    input_mode = 1;
     EXPECT_EQ(sigint_message(), 168);
-    inputm = 0;
+    input_mode = 0;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ class FileTest : public DirFixture {
         run(("load " + path(name)).c_str());
         run("100 changed");
         taken();
-        ASSERT_EQ(wakt->changed, 1);
+        ASSERT_EQ(active_workfile->changed, 1);
         feed_stdin("y");
     }
 };
@@ -131,7 +131,7 @@ TEST_F(FileTest, AFailedWriteFlushOrCloseKeepsTheOldFile) {
                                "\nATTENTION: Data not saved!\n");
         EXPECT_TRUE(read("f.txt") == old);
         EXPECT_EQ(entries(), "f.txt ");
-        EXPECT_EQ(wakt->changed, 1);
+        EXPECT_EQ(active_workfile->changed, 1);
         file_fail_after(c.call, 0, 0);
         run("delete all");
     }
@@ -147,7 +147,7 @@ TEST_F(FileTest, TheSameFileIsWrittenOnceTheFailureIsGone) {
     EXPECT_EQ(run("file"), 0);
     EXPECT_EQ(taken(), "Old data set, enter J or Y to replace it:\nData saved\n");
     EXPECT_EQ(read("f.txt"), "changed\n");
-    EXPECT_EQ(wakt->changed, 0);
+    EXPECT_EQ(active_workfile->changed, 0);
 }
 
 TEST_F(FileTest, AFailureInADirectoryKeepsTheFilesWrittenBeforeIt) {
@@ -167,7 +167,7 @@ TEST_F(FileTest, AFailureInADirectoryKeepsTheFilesWrittenBeforeIt) {
               "Write error errno = 5\nATTENTION: Data not saved!\n");
     EXPECT_EQ(read("d/a"), "x\n");
     EXPECT_EQ(read("d/b"), "old b\n");
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->changed, 1);
     dir += "/d";
     EXPECT_EQ(entries(), "a b ");
     dir.resize(dir.size() - 2);
@@ -301,7 +301,7 @@ TEST_F(ReplaceTest, AFailureInPlaceKeepsTheOldText) {
         EXPECT_EQ(inode("f.txt"), inode("g.txt"));
         EXPECT_EQ(entries(), "f.txt g.txt ");
         EXPECT_EQ(names_in(work), "");
-        EXPECT_EQ(wakt->changed, 1);
+        EXPECT_EQ(active_workfile->changed, 1);
         file_fail_none();
         run("delete all");
         unlink(path("g.txt").c_str());
@@ -325,7 +325,7 @@ TEST_F(ReplaceTest, AFileWrittenBackAfterAFailureInPlaceIsNotChangedOnDisk) {
         EXPECT_EQ(taken(), "Old data set, enter J or Y to replace it:\nData saved\n");
         EXPECT_EQ(read("g.txt"), read("f.txt"));
         EXPECT_EQ(read("f.txt").rfind("changed\n", 0), 0u);
-        EXPECT_EQ(wakt->changed, 0);
+        EXPECT_EQ(active_workfile->changed, 0);
         file_fail_none();
         run("delete all");
         unlink(path("g.txt").c_str());
@@ -381,7 +381,7 @@ TEST_F(ReplaceTest, WhenTheOldTextCannotBePutBackItsCopyStays) {
     struct stat st {};
     ASSERT_EQ(stat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->changed, 1);
 }
 
 // A file system that cannot reserve space is written all the same.
@@ -464,7 +464,7 @@ TEST_F(RenamedDirectoryTest, TheTemporaryFileIsRemoved) {
               "Data set not replaced, errno = 2\nATTENTION: Data not saved!\n");
     EXPECT_EQ(names_in(to), "f.txt ");
     EXPECT_EQ(read("e/f.txt"), "old\n");
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->changed, 1);
 }
 
 TEST_F(RenamedDirectoryTest, TheEmergencyHandlerRemovesTheTemporaryFile) {

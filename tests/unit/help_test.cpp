@@ -65,9 +65,9 @@ bool is_no_command(const Topic& t) {
            t.body[0].compare(t.body[0].size() - 18, 18, "!!! no command !!!") == 0;
 }
 
-std::string entry_name(int i) { return trimmed(std::string(beftab[i].name, 8)); }
+std::string entry_name(int i) { return trimmed(std::string(command_table[i].name, 8)); }
 bool is_command(int i) {
-    if (beftab[i].handler == cmd_notyet) return false;
+    if (command_table[i].handler == cmd_notyet) return false;
     for (char ch : entry_name(i))
         if (ch < 'A' || ch > 'Z') return false;  // SORx only catches SO and SOR
     return true;
@@ -233,7 +233,7 @@ TEST_F(HelpTest, OverviewAndLinesOfEightyColumns) {
     run("input /a/");
     shown.clear();
     help("help top;top");
-    EXPECT_EQ(wakt->current, wakt->top);
+    EXPECT_EQ(active_workfile->current, active_workfile->top);
 }
 
 TEST_F(HelpTest, RefusedOperands) {
@@ -259,16 +259,16 @@ TEST_F(HelpTest, RefusedOperands) {
     run("input /a/");
     shown.clear();
     help("help xyz;top", 1);
-    EXPECT_NE(wakt->current, wakt->top);
+    EXPECT_NE(active_workfile->current, active_workfile->top);
 }
 
 TEST_F(HelpTest, TheLanguageChoosesTheText) {
     EXPECT_EQ(first_word(help("help bottom")), "Bottom");
-    la = 1;
+    message_language = 1;
     std::vector<std::string> u = help("help");
     std::vector<std::string> fi = help("help fi");
     EXPECT_EQ(fi, std::vector<std::string>{"Ung\xFCltiger Parameter"});
-    la = 0;
+    message_language = 0;
     std::vector<std::string> d = help("help");
     EXPECT_EQ(help("help fi"), std::vector<std::string>{"Ungueltiger Parameter"});
     ASSERT_EQ(u.size(), d.size());
@@ -279,17 +279,17 @@ TEST_F(HelpTest, TheLanguageChoosesTheText) {
     }
     EXPECT_TRUE(differs);
     for (const std::string& m : all) EXPECT_EQ(m.size(), 80u);
-    la = 2;
+    message_language = 2;
 }
 
 // The lookup compares the key over its own length: "#LOCATE " is the whole topic name.
 TEST_F(HelpTest, TheLookupComparesOverTheKeysLength) {
-    EXPECT_EQ(hlpaue("#LOCATE ", 8), 0);
+    EXPECT_EQ(show_english_help("#LOCATE ", 8), 0);
     EXPECT_EQ(first_word(shown), "Locate");
     shown.clear();
-    EXPECT_EQ(hlpaue("#LOCATEX", 8), 1);
-    EXPECT_EQ(hlpaue("#NOSUCH", 7), 1);
-    EXPECT_EQ(hlpaus("#DELETE ", 8), 0);
+    EXPECT_EQ(show_english_help("#LOCATEX", 8), 1);
+    EXPECT_EQ(show_english_help("#NOSUCH", 7), 1);
+    EXPECT_EQ(show_german_help("#DELETE ", 8), 0);
     EXPECT_EQ(first_word(shown), "DElete");
     EXPECT_TRUE(taken().find("DELETEL") == std::string::npos);
 }

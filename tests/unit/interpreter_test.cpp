@@ -34,13 +34,13 @@ namespace {
 class InterpreterTest : public MainFixture {
    protected:
     void TearDown() override {
-        inputm = 0;
+        input_mode = 0;
         MainFixture::TearDown();
     }
     // "key text" of every record after the top line.
     static Lines records() {
         Lines out;
-        for (Record* r = wakt->top->next; r; r = r->next)
+        for (Record* r = active_workfile->top->next; r; r = r->next)
             out.push_back(std::string(r->key) + " " +
                           std::string(r->data(), static_cast<size_t>(r->length)));
         return out;
@@ -88,17 +88,17 @@ TEST(Abbreviation, FirstEntryInTableOrderThatBeginsWithTheWord) {
             continue;
         }
         ASSERT_GE(idx, 0) << c.word;
-        EXPECT_EQ(std::string(beftab[idx].name, 8), c.entry) << c.word;
+        EXPECT_EQ(std::string(command_table[idx].name, 8), c.entry) << c.word;
     }
 }
 
 TEST(Abbreviation, TableHasTheDocumentedShape) {
-    EXPECT_EQ(std::string(beftab[0].name), "ADD     ");
-    EXPECT_EQ(std::string(beftab[24].name), "END     ");
-    EXPECT_EQ(std::string(beftab[66].name), "QUIT    ");
-    EXPECT_EQ(std::string(beftab[112].name), "ZONE    ");
+    EXPECT_EQ(std::string(command_table[0].name), "ADD     ");
+    EXPECT_EQ(std::string(command_table[24].name), "END     ");
+    EXPECT_EQ(std::string(command_table[66].name), "QUIT    ");
+    EXPECT_EQ(std::string(command_table[112].name), "ZONE    ");
     int reserved = 0;
-    for (const CommandEntry& e : beftab) {
+    for (const CommandEntry& e : command_table) {
         EXPECT_EQ(std::strlen(e.name), 8u) << e.name;
         if (e.handler == cmd_notyet) ++reserved;
     }
@@ -159,7 +159,7 @@ TEST_F(InterpreterTest, EmptyTextsAndSeparators) {
     };
     for (const Case& c : cases) {
         shown.clear();
-        la = 2;
+        message_language = 2;
         EXPECT_EQ(run(c.text), c.result) << c.text;
         EXPECT_EQ(shown, c.shown) << c.text;
     }
@@ -207,14 +207,14 @@ TEST_F(InterpreterTest, NumberedLinesEnterReplaceAndInsertInKeyOrder) {
     EXPECT_EQ(run("13  two blanks"), 0);
     EXPECT_EQ(records(), (Lines{"00000012 abc", "00000013  two blanks", "00000050 first",
                                 "00000100 hello; world", "00000200 last"}));
-    EXPECT_EQ(wakt->count, 5);
-    EXPECT_EQ(wakt->changed, 1);
-    EXPECT_EQ(std::string(wakt->current->key), "00000013");
+    EXPECT_EQ(active_workfile->count, 5);
+    EXPECT_EQ(active_workfile->changed, 1);
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000013");
     // Replacing a record with a longer text grows it and makes it current.
     EXPECT_EQ(run("50 a much longer first line than before"), 0);
-    EXPECT_EQ(std::string(wakt->current->key), "00000050");
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000050");
     EXPECT_EQ(records()[2], "00000050 a much longer first line than before");
-    EXPECT_EQ(wakt->count, 5);
+    EXPECT_EQ(active_workfile->count, 5);
     EXPECT_TRUE(shown.empty());
 }
 
@@ -226,7 +226,7 @@ TEST_F(InterpreterTest, NumberedLineTakesTheWholeRestOfTheText) {
 }
 
 TEST_F(InterpreterTest, NumberedLineWithUpperInputIsStoredInCapitals) {
-    wakt->upper_input = 1;
+    active_workfile->upper_input = 1;
     EXPECT_EQ(run("10 MiXed text"), 0);
     EXPECT_EQ(run("10 again"), 0);
     EXPECT_EQ(records(), (Lines{"00000010 AGAIN"}));
@@ -235,23 +235,23 @@ TEST_F(InterpreterTest, NumberedLineWithUpperInputIsStoredInCapitals) {
 TEST_F(InterpreterTest, RecordNumberOfNineDigitsChangesNothing) {
     EXPECT_EQ(run("123456789 x"), 1);
     EXPECT_EQ(shown, Lines{"Command in error: 123456789 x"});
-    EXPECT_EQ(wakt->count, 0);
-    EXPECT_EQ(wakt->changed, 0);
+    EXPECT_EQ(active_workfile->count, 0);
+    EXPECT_EQ(active_workfile->changed, 0);
 }
 
 TEST_F(InterpreterTest, NoStorageForANewLineChangesNothing) {
-    rec_fail_after(1);
+    record_fail_after(1);
     EXPECT_EQ(run("100 x"), 1);
-    rec_fail_after(1);
+    record_fail_after(1);
     input_begin();
     EXPECT_FALSE(input_line("typed", 5));
-    inpend();
-    rec_fail_after(0);
+    input_end();
+    record_fail_after(0);
     EXPECT_EQ(shown, (Lines{"No storage available", "No storage available"}));
-    EXPECT_EQ(wakt->count, 0);
-    EXPECT_EQ(wakt->changed, 0);
-    EXPECT_EQ(wakt->last, wakt->top);
-    EXPECT_EQ(wakt->top->next, nullptr);
+    EXPECT_EQ(active_workfile->count, 0);
+    EXPECT_EQ(active_workfile->changed, 0);
+    EXPECT_EQ(active_workfile->last, active_workfile->top);
+    EXPECT_EQ(active_workfile->top->next, nullptr);
 }
 
 TEST(LoadCommand, TheArgumentIsQuotedAsALiteralPath) {
@@ -314,7 +314,7 @@ TEST(CommandLine, ALineIsTakenWholeOrDroppedWhole) {
 
 namespace {
 void note_signal(int) {}
-void note_quit(int) { quitsignalisiert = 1; }
+void note_quit(int) { quit_requested = 1; }
 
 // Reads one command line from a pipe while another thread first interrupts the read with
 // a signal handled by `handler` (without SA_RESTART, as the editor's own are), then
@@ -352,50 +352,50 @@ TEST(CommandLine, AnInterruptedReadIsNotTheEndOfTheInput) {
     EXPECT_EQ(buf, "abc");
     // Ctrl-C: the read ends at once with what it has, and the loop makes it "q".
     EXPECT_EQ(read_interrupted(note_quit, "later\n", buf), 0);
-    EXPECT_TRUE(quitsignalisiert);
-    quitsignalisiert = 0;
+    EXPECT_TRUE(quit_requested);
+    quit_requested = 0;
     reset_stdin();
 }
 
 TEST_F(InterpreterTest, InputModeAddsLinesAndNumbersThemAtTheEnd) {
     run("100 a");
     run("200 b");
-    wakt->current = wakt->top->next;  // after "a"
-    Record* b = wakt->last;
-    wakt->changed = 0;
+    active_workfile->current = active_workfile->top->next;  // after "a"
+    Record* b = active_workfile->last;
+    active_workfile->changed = 0;
     input_begin();
-    EXPECT_EQ(inputm, 1);
+    EXPECT_EQ(input_mode, 1);
     ASSERT_TRUE(input_line("new one", 7));
     ASSERT_TRUE(input_line("  two  ", 7));  // nothing trimmed
-    EXPECT_EQ(inputi, 2);
-    EXPECT_EQ(wakt->count, 4);
-    EXPECT_EQ(wakt->changed, 1);
-    EXPECT_EQ(std::string(wakt->current->key), "        ");
-    inpend();
-    EXPECT_EQ(inputm, 0);
+    EXPECT_EQ(input_line_count, 2);
+    EXPECT_EQ(active_workfile->count, 4);
+    EXPECT_EQ(active_workfile->changed, 1);
+    EXPECT_EQ(std::string(active_workfile->current->key), "        ");
+    input_end();
+    EXPECT_EQ(input_mode, 0);
     EXPECT_EQ(records(),
               (Lines{"00000100 a", "00000120 new one", "00000140   two  ", "00000200 b"}));
-    EXPECT_EQ(b->prev, wakt->current);
-    EXPECT_EQ(std::string(wakt->current->key), "00000140");
+    EXPECT_EQ(b->prev, active_workfile->current);
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000140");
 }
 
 TEST_F(InterpreterTest, InputModeAfterTheLastLineMovesLast) {
-    wakt->upper_input = 1;
+    active_workfile->upper_input = 1;
     input_begin();
     ASSERT_TRUE(input_line("abc", 3));
-    inpend();
+    input_end();
     EXPECT_EQ(records(), (Lines{"00000100 ABC"}));
-    EXPECT_EQ(wakt->last, wakt->current);
-    EXPECT_EQ(wakt->last->prev, wakt->top);
+    EXPECT_EQ(active_workfile->last, active_workfile->current);
+    EXPECT_EQ(active_workfile->last->prev, active_workfile->top);
 }
 
 TEST_F(InterpreterTest, InputModeWithoutLinesChangesNothing) {
     input_begin();
-    inpend();
-    EXPECT_EQ(inputm, 0);
-    EXPECT_EQ(wakt->count, 0);
-    EXPECT_EQ(wakt->changed, 0);
-    EXPECT_EQ(wakt->last, wakt->top);
+    input_end();
+    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(active_workfile->count, 0);
+    EXPECT_EQ(active_workfile->changed, 0);
+    EXPECT_EQ(active_workfile->last, active_workfile->top);
 }
 
 // Settings that commands leave behind for the rest of the run are back to those of a
@@ -408,16 +408,16 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_EQ(run("x 'top'"), 0);
     EXPECT_EQ(run("&v+n;&v=7"), 0);
     EXPECT_EQ(run("cmdsep /"), 0);
-    frage1 = frage2 = 1;
+    resume_file_request = resume_end_request = 1;
     reset_all();
-    EXPECT_EQ(locz_given, 0);
-    EXPECT_EQ(loca, 1);
+    EXPECT_EQ(locate_target_given, 0);
+    EXPECT_EQ(locate_first_column, 1);
     EXPECT_EQ(translate, 1);
-    EXPECT_EQ(tabsanf, 1);
-    EXPECT_STREQ(xinh, " ");
-    EXPECT_EQ(pvanz, 1);
+    EXPECT_EQ(tab_origin, 1);
+    EXPECT_STREQ(x_text, " ");
+    EXPECT_EQ(var_count, 1);
     EXPECT_EQ(cmdsep, ';');
-    EXPECT_EQ(frage1 + frage2, 0);
+    EXPECT_EQ(resume_file_request + resume_end_request, 0);
     screen_hooks.message = capture;  // reset_all took the fixture's hook as well
 }
 

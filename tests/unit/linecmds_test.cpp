@@ -37,29 +37,30 @@ class LineCmdsTest : public MainFixture {
             std::string line = std::to_string(i * 100) + " r" + std::to_string(i);
             run(line.c_str());
         }
-        wakt->changed = 0;
+        active_workfile->changed = 0;
     }
     static std::string text(const Record* r) {
         return r ? std::string(r->key) + "|" + std::string(r->data(), r->filled) : "-";
     }
     State state() {
         State s;
-        for (Record* r = wakt->top; r; r = r->next) s.lines.push_back(text(r) + r->mark);
-        s.current = text(wakt->current);
-        s.set_line = wakt->set_state ? text(wakt->set_line) : "";
-        s.set_state = wakt->set_state;
-        s.changed = wakt->changed;
-        s.count = wakt->count;
+        for (Record* r = active_workfile->top; r; r = r->next) s.lines.push_back(text(r) + r->mark);
+        s.current = text(active_workfile->current);
+        s.set_line = active_workfile->set_state ? text(active_workfile->set_line) : "";
+        s.set_state = active_workfile->set_state;
+        s.changed = active_workfile->changed;
+        s.count = active_workfile->count;
         return s;
     }
     std::vector<std::string> texts() {
         std::vector<std::string> out;
-        for (Record* r = wakt->top->next; r; r = r->next) out.emplace_back(r->data(), r->filled);
+        for (Record* r = active_workfile->top->next; r; r = r->next)
+            out.emplace_back(r->data(), r->filled);
         return out;
     }
     // The list links, last, count, increasing keys and the current line all agree.
     void check_list(const char* what) {
-        Workfile* w = wakt;
+        Workfile* w = active_workfile;
         ASSERT_EQ(w->top->prev, nullptr) << what;
         int n = 0;
         bool current_seen = false;
@@ -149,10 +150,10 @@ TEST_F(LineCmdsTest, FlagsOfChangingAndNonChangingCommands) {
         build(3);
         State before = state();
         EXPECT_EQ(run(k.cmd), 0) << k.cmd;
-        EXPECT_EQ(wakt->changed, k.changed) << k.cmd;
+        EXPECT_EQ(active_workfile->changed, k.changed) << k.cmd;
         if (std::strcmp(k.cmd, "po 200;m 200") == 0 || std::strcmp(k.cmd, "po 200;de 0") == 0) {
             EXPECT_EQ(state().lines, before.lines) << k.cmd;
-            EXPECT_EQ(text(wakt->current), "00000200|r2") << k.cmd;
+            EXPECT_EQ(text(active_workfile->current), "00000200|r2") << k.cmd;
         }
         check_list(k.cmd);
     }
@@ -173,38 +174,39 @@ TEST_F(LineCmdsTest, MovesKeepTheListWhole) {
         check_list(cmd);
     }
     EXPECT_EQ(texts().size(), 6u);
-    EXPECT_EQ(wakt->count, 6);
+    EXPECT_EQ(active_workfile->count, 6);
 }
 
 TEST_F(LineCmdsTest, DeleteAndMoveCarryTheSetLine) {
     build(4);
     run("po 300;set;po 100;dl 200 300");
-    EXPECT_EQ(wakt->set_state, 2);
-    EXPECT_EQ(wakt->set_line, wakt->top->next);  // record 100, before the removed run
+    EXPECT_EQ(active_workfile->set_state, 2);
+    EXPECT_EQ(active_workfile->set_line,
+              active_workfile->top->next);  // record 100, before the removed run
     run("po 100;set;b;m 100");
-    EXPECT_EQ(wakt->set_state, 2);
-    EXPECT_EQ(wakt->set_line, wakt->top);
+    EXPECT_EQ(active_workfile->set_state, 2);
+    EXPECT_EQ(active_workfile->set_line, active_workfile->top);
     run("po 400;set;t;m 400 500");
-    EXPECT_EQ(wakt->set_state, 1);  // a range move leaves the SET line alone
-    EXPECT_EQ(text(wakt->set_line).substr(9), "r4");
+    EXPECT_EQ(active_workfile->set_state, 1);  // a range move leaves the SET line alone
+    EXPECT_EQ(text(active_workfile->set_line).substr(9), "r4");
     check_list("set line");
 }
 
 TEST_F(LineCmdsTest, CopyTakesFilledOrLength) {
     build(2);
     // A record as LOAD with variable width leaves it: trailing blanks counted in filled.
-    Record* r = wakt->top->next;
-    r = recensure(wakt, r, 6);
+    Record* r = active_workfile->top->next;
+    r = ensure_record_room(active_workfile, r, 6);
     std::memcpy(r->data(), "r1    ", 6);
     r->filled = 6;
     r->length = 2;
     run("b;co 100");
-    EXPECT_EQ(wakt->current->filled, 2);  // a single copy takes what is shown
-    EXPECT_EQ(wakt->current->length, 2);
+    EXPECT_EQ(active_workfile->current->filled, 2);  // a single copy takes what is shown
+    EXPECT_EQ(active_workfile->current->length, 2);
     run("b;co 100 100");
-    EXPECT_EQ(wakt->current->filled, 6);  // a range copy keeps the trailing blanks
-    EXPECT_EQ(wakt->current->length, 2);
-    EXPECT_EQ(wakt->current->capacity, 6);
+    EXPECT_EQ(active_workfile->current->filled, 6);  // a range copy keeps the trailing blanks
+    EXPECT_EQ(active_workfile->current->length, 2);
+    EXPECT_EQ(active_workfile->current->capacity, 6);
     check_list("copy");
 }
 
@@ -219,7 +221,7 @@ TEST_F(LineCmdsTest, CopyFromAnotherWorkfile) {
     EXPECT_EQ(texts().back(), "r2");
     EXPECT_EQ(texts()[4], "a");
     check_list("copy from two");
-    Workfile* two = wffind("TWO     ");
+    Workfile* two = find_workfile("TWO     ");
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->count, 3);
     EXPECT_EQ(two->changed, 1);  // from its own numbered lines only
@@ -235,36 +237,36 @@ TEST_F(LineCmdsTest, CopiesStartUnmarked) {
         SetUp();
         for (const char* c : {"wf two", "10 a", "20 b", "wf"}) run(c);
         build(3);
-        for (Record* r = wakt->top->next; r; r = r->next) r->mark = 'D';
-        for (Record* r = wffind("TWO     ")->top->next; r; r = r->next) r->mark = 'D';
+        for (Record* r = active_workfile->top->next; r; r = r->next) r->mark = 'D';
+        for (Record* r = find_workfile("TWO     ")->top->next; r; r = r->next) r->mark = 'D';
         ASSERT_EQ(run(cmd), 0) << cmd;
         int marked = 0;
-        for (Record* r = wakt->top->next; r; r = r->next) marked += r->mark == 'D';
+        for (Record* r = active_workfile->top->next; r; r = r->next) marked += r->mark == 'D';
         EXPECT_EQ(marked, 3) << cmd;  // the originals only
-        EXPECT_GT(wakt->count, 3) << cmd;
+        EXPECT_GT(active_workfile->count, 3) << cmd;
     }
 }
 
 TEST_F(LineCmdsTest, DeleteAllResetsTheWorkfile) {
     build(3);
-    wakt->key_width = 3;
-    wakt->zone_begin = 5;
+    active_workfile->key_width = 3;
+    active_workfile->zone_begin = 5;
     run("po 200;set");
-    wfaend = 0;
+    redraw_status = 0;
     EXPECT_EQ(run("de all"), 0);
-    EXPECT_EQ(wakt->count, 0);
-    EXPECT_EQ(wakt->current, wakt->top);
-    EXPECT_EQ(wakt->set_state, 0);
-    EXPECT_EQ(wakt->changed, 0);
-    EXPECT_EQ(wakt->key_width, 6);
-    EXPECT_EQ(wakt->zone_begin, 1);
-    EXPECT_EQ(wfaend, 1);
+    EXPECT_EQ(active_workfile->count, 0);
+    EXPECT_EQ(active_workfile->current, active_workfile->top);
+    EXPECT_EQ(active_workfile->set_state, 0);
+    EXPECT_EQ(active_workfile->changed, 0);
+    EXPECT_EQ(active_workfile->key_width, 6);
+    EXPECT_EQ(active_workfile->zone_begin, 1);
+    EXPECT_EQ(redraw_status, 1);
 }
 
 TEST_F(LineCmdsTest, RekeyFollowsTheIncrement) {
     struct Case {
         const char* cmd;
-        int incr, incrt, incrt2;
+        int incr, step_index, append_step_index;
         std::vector<int> tab2;
     } cases[] = {
         {"rekey 100 100", 20, 5, 7, {0, 1, 2, 5, 10, 20, 50, 100}},
@@ -277,20 +279,20 @@ TEST_F(LineCmdsTest, RekeyFollowsTheIncrement) {
     for (const auto& k : cases) {
         EXPECT_EQ(run(k.cmd), 0) << k.cmd;
         EXPECT_EQ(incr, k.incr) << k.cmd;
-        EXPECT_EQ(incrt, k.incrt) << k.cmd;
-        EXPECT_EQ(incrt2, k.incrt2) << k.cmd;
-        std::vector<int> tab2(incrtab2, incrtab2 + incrt2 + 1);
+        EXPECT_EQ(step_index, k.step_index) << k.cmd;
+        EXPECT_EQ(append_step_index, k.append_step_index) << k.cmd;
+        std::vector<int> tab2(append_step_table, append_step_table + append_step_index + 1);
         EXPECT_EQ(tab2, k.tab2) << k.cmd;
     }
     build(3);
     run("rekey 5 7");
-    EXPECT_EQ(std::string(wakt->last->key), "00000019");
-    EXPECT_EQ(wakt->changed, 0);
+    EXPECT_EQ(std::string(active_workfile->last->key), "00000019");
+    EXPECT_EQ(active_workfile->changed, 0);
 }
 
 TEST_F(LineCmdsTest, DisplayLine) {
     build(1);
-    Record* r = wakt->top->next;
+    Record* r = active_workfile->top->next;
     char buf[200];
     struct Case {
         int key_width, pwwidth;
@@ -304,33 +306,33 @@ TEST_F(LineCmdsTest, DisplayLine) {
         {6, 73, "00000100", 'D', "dd     r1"}, {1, 78, "00000100", 'D', "d*r1"},
     };
     for (const auto& k : cases) {
-        wakt->key_width = k.key_width;
-        wakt->pwwidth = wakt->lwwidth = k.pwwidth;
+        active_workfile->key_width = k.key_width;
+        active_workfile->pwwidth = active_workfile->lwwidth = k.pwwidth;
         std::memcpy(r->key, k.key, 9);
         r->mark = k.mark;
-        format_record_line(wakt, r, buf, sizeof buf);
+        format_record_line(active_workfile, r, buf, sizeof buf);
         EXPECT_STREQ(buf, k.expect) << k.key_width << " " << k.key;
     }
-    wakt->key_width = 6;
-    wakt->pwwidth = wakt->lwwidth = 10;
-    format_record_line(wakt, wakt->top, buf, sizeof buf);
+    active_workfile->key_width = 6;
+    active_workfile->pwwidth = active_workfile->lwwidth = 10;
+    format_record_line(active_workfile, active_workfile->top, buf, sizeof buf);
     EXPECT_STREQ(buf, "MAIN     NORVA 15");  // top line: 7 key characters, one less text
     r->mark = ' ';
     r->data()[1] = static_cast<char>(0xE9);
-    format_record_line(wakt, r, buf, sizeof buf);
+    format_record_line(active_workfile, r, buf, sizeof buf);
     EXPECT_STREQ(buf, "000100.r.");
-    format_record_line(wakt, r, buf, 5);  // cut at the buffer size
+    format_record_line(active_workfile, r, buf, 5);  // cut at the buffer size
     EXPECT_STREQ(buf, "0001");
 }
 
 // DISPLAY of a record far wider than the window shows one window of it.
 TEST_F(LineCmdsTest, DisplayOfAHugeRecordShowsOneWindow) {
     std::string text(size_t{1} << 24, 'y');
-    Record* r = recnew(text.data(), static_cast<int32_t>(text.size()));
+    Record* r = new_record(text.data(), static_cast<int32_t>(text.size()));
     ASSERT_NE(r, nullptr);
     std::memcpy(r->key, "00000100", 9);
-    reclink_after(wakt, wakt->top, r, r, 1);
-    wakt->current = r;
+    link_records_after(active_workfile, active_workfile->top, r, r, 1);
+    active_workfile->current = r;
     ASSERT_EQ(run("display"), 0);
     EXPECT_EQ(shown, Lines{"000100 " + std::string(73, 'y')});
 }
@@ -362,20 +364,20 @@ TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
         build(4);
         run("200");
         run("input");
-        ASSERT_TRUE(inputm) << c.cmd;
+        ASSERT_TRUE(input_mode) << c.cmd;
         ASSERT_TRUE(input_line("typed", 5)) << c.cmd;
         run(c.cmd);
         // Input mode holds no pointer into the records any more...
-        if (inputm) inpend();
-        Workfile* w = wmain;
-        wakt = w;
+        if (input_mode) input_end();
+        Workfile* w = main_workfile;
+        active_workfile = w;
         check_list(c.cmd);
         EXPECT_EQ(texts(), c.after) << c.cmd;
         // ...and a later input line goes after the current line, numbered with its
         // neighbours.
         run("input");
         ASSERT_TRUE(input_line("later", 5)) << c.cmd;
-        inpend();
+        input_end();
         check_list(c.cmd);
         EXPECT_EQ(w->count, static_cast<int32_t>(c.after.size()) + 1) << c.cmd;
     }

@@ -16,7 +16,7 @@ namespace {
 class LoadTest : public DirFixture {
    protected:
     void TearDown() override {
-        rec_fail_after(0);
+        record_fail_after(0);
         DirFixture::TearDown();
     }
     void write(const std::string& name, const std::string& bytes) {
@@ -50,9 +50,9 @@ TEST_F(LoadTest, ShortageOfMemoryLeavesTheWorkfileAsItWas) {
     run("100 first");
     run("200 second");
     run("100");  // the current line has a successor: the LOAD inserts between
-    wakt->changed = 0;
-    const std::vector<std::string> before = dump(wakt);
-    const Record* current = wakt->current;
+    active_workfile->changed = 0;
+    const std::vector<std::string> before = dump(active_workfile);
+    const Record* current = active_workfile->current;
     const struct {
         std::string command;
         long fail_at;
@@ -64,27 +64,27 @@ TEST_F(LoadTest, ShortageOfMemoryLeavesTheWorkfileAsItWas) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.command + " failing at " + std::to_string(k.fail_at));
-        rec_fail_after(k.fail_at);
+        record_fail_after(k.fail_at);
         EXPECT_EQ(show_of(k.command), "No storage available\n");
-        EXPECT_EQ(dump(wakt), before);
-        EXPECT_EQ(wakt->current, current);
-        EXPECT_EQ(wakt->changed, 0);
-        EXPECT_EQ(wakt->file_name_set, 0);
-        EXPECT_EQ(wakt->top->length, 20);
+        EXPECT_EQ(dump(active_workfile), before);
+        EXPECT_EQ(active_workfile->current, current);
+        EXPECT_EQ(active_workfile->changed, 0);
+        EXPECT_EQ(active_workfile->file_name_set, 0);
+        EXPECT_EQ(active_workfile->top->length, 20);
     }
-    rec_fail_after(0);
+    record_fail_after(0);
     EXPECT_EQ(show_of("load " + dir + "/five.txt"), "");
-    EXPECT_EQ(wakt->count, 7);
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->count, 7);
+    EXPECT_EQ(active_workfile->changed, 1);
 }
 
 TEST_F(LoadTest, EmptyWorkfileStaysUnnamedWhenMemoryRunsOut) {
     write("f.txt", "a\nb\n");
-    rec_fail_after(2);
+    record_fail_after(2);
     EXPECT_EQ(show_of("load " + dir + "/f.txt"), "No storage available\n");
-    EXPECT_TRUE(dump(wakt).empty());
-    EXPECT_EQ(wakt->file_name_set, 0);
-    EXPECT_EQ(wakt->multiple, 0);
+    EXPECT_TRUE(dump(active_workfile).empty());
+    EXPECT_EQ(active_workfile->file_name_set, 0);
+    EXPECT_EQ(active_workfile->multiple, 0);
 }
 
 }  // namespace

@@ -46,21 +46,21 @@ class MainFixture : public ::testing::Test {
 
     void SetUp() override {
         reset_all();
-        wmain = wakt = wlauf = new Workfile{};
-        ASSERT_TRUE(wfini1("MAIN    "));
-        wfini2();
-        la = 2;
-        dataend = zzaend = wfaend = 0;
+        main_workfile = active_workfile = walk_workfile = new Workfile{};
+        ASSERT_TRUE(init_active_workfile("MAIN    "));
+        init_active_widths();
+        message_language = 2;
+        redraw_data = redraw_count = redraw_status = 0;
         shown.clear();
         screen_hooks.message = capture;
     }
     void TearDown() override {
         screen_hooks.message = nullptr;
         reset_stdin();
-        while (wmain->next) wfdelete(wmain->next);
-        recfree_chain(wmain->top);
-        delete wmain;
-        wmain = wakt = nullptr;
+        while (main_workfile->next) delete_workfile(main_workfile->next);
+        free_record_chain(main_workfile->top);
+        delete main_workfile;
+        main_workfile = active_workfile = nullptr;
     }
     // The messages shown since they were last cleared, one per line; clears them.
     static std::string taken() {
@@ -72,7 +72,7 @@ class MainFixture : public ::testing::Test {
     // Runs a command text; `text` receives it as the interpreter left it.
     static int run(const char* cmd, std::string* text = nullptr) {
         std::vector<char> buf(cmd, cmd + std::strlen(cmd) + 1);
-        int r = ausfue(buf.data());
+        int r = run_command_line(buf.data());
         if (text) *text = buf.data();
         return r;
     }

@@ -1,4 +1,5 @@
-// Record numbers: numein/parrek for inserted records, crenum for operands, REKEY.
+// Record numbers: number_inserted/renumber_locally for inserted records, lookup_record for
+// operands, REKEY.
 
 #include "store/numbers.h"
 
@@ -21,40 +22,41 @@ class NumbersTest : public MainFixture {
     // Appends records with the given numbers.
     void build(const Keys& keys) {
         for (int32_t k : keys) {
-            Record* r = recnew("x", 1);
-            setkey(r, k);
-            reclink_after(wakt, wakt->last, r, r, 1);
+            Record* r = new_record("x", 1);
+            set_key(r, k);
+            link_records_after(active_workfile, active_workfile->last, r, r, 1);
         }
     }
     Record* nth(int i) {  // 0 = the top line
-        Record* r = wakt->top;
+        Record* r = active_workfile->top;
         while (i-- > 0) r = r->next;
         return r;
     }
-    // Links n new records after record `after` (0 = the top line), numbers them with numein
-    // and returns its result.
+    // Links n new records after record `after` (0 = the top line), numbers them with
+    // number_inserted and returns its result.
     int insert(int after, int32_t n) {
         Record* a = nth(after);
         Record* s = a->next;
-        Record* first = recnew("new", 3);
+        Record* first = new_record("new", 3);
         Record* last = first;
         for (int32_t i = 1; i < n; ++i) {
-            Record* r = recnew("new", 3);
+            Record* r = new_record("new", 3);
             r->prev = last;
             last->next = r;
             last = r;
         }
-        reclink_after(wakt, a, first, last, n);
-        return numein(wakt, a, s, n);
+        link_records_after(active_workfile, a, first, last, n);
+        return number_inserted(active_workfile, a, s, n);
     }
     Keys keys() {
         Keys out;
-        for (Record* r = wakt->top->next; r; r = r->next) out.push_back(keyval(r->key));
+        for (Record* r = active_workfile->top->next; r; r = r->next)
+            out.push_back(key_to_number(r->key));
         return out;
     }
 };
 
-TEST_F(NumbersTest, NumeinTable) {
+TEST_F(NumbersTest, NumberInsertedTable) {
     struct Case {
         const char* what;
         Keys before;
@@ -98,10 +100,10 @@ TEST_F(NumbersTest, NumeinTable) {
          {20, 40, 60, 80, 100, 120, 140}},
     };
     for (const auto& k : cases) {
-        recfree_chain(wakt->top->next);
-        wakt->top->next = nullptr;
-        wakt->last = wakt->current = wakt->top;
-        wakt->count = 0;
+        free_record_chain(active_workfile->top->next);
+        active_workfile->top->next = nullptr;
+        active_workfile->last = active_workfile->current = active_workfile->top;
+        active_workfile->count = 0;
         build(k.before);
         EXPECT_EQ(insert(k.after, k.n), k.rc) << k.what;
         EXPECT_EQ(keys(), k.expect) << k.what;
@@ -111,7 +113,7 @@ TEST_F(NumbersTest, NumeinTable) {
 // A local renumbering that would have to pass 99999999 renumbers the whole workfile
 // instead: the keys stay eight digits, unique and increasing, so every record can still
 // be named by its number.
-TEST_F(NumbersTest, ParrekNeverPassesEightDigits) {
+TEST_F(NumbersTest, RenumberLocallyNeverPassesEightDigits) {
     Keys high;
     for (int32_t i = 0; i < 200; ++i) high.push_back(99998000 + 5 * i);
     build(high);
@@ -120,10 +122,10 @@ TEST_F(NumbersTest, ParrekNeverPassesEightDigits) {
     ASSERT_EQ(got.size(), high.size() + 40);
     for (size_t i = 1; i < got.size(); ++i) EXPECT_LT(got[i - 1], got[i]) << i;
     EXPECT_LE(got.back(), kMaxKey);
-    for (Record* r = wakt->top->next; r; r = r->next) EXPECT_EQ(std::strlen(r->key), 8u);
+    for (Record* r = active_workfile->top->next; r; r = r->next) EXPECT_EQ(std::strlen(r->key), 8u);
 }
 
-TEST_F(NumbersTest, NumeinTouchesOnlyTheNewRecords) {
+TEST_F(NumbersTest, NumberInsertedTouchesOnlyTheNewRecords) {
     build({100, 200, 300});
     insert(3, 2);
     EXPECT_EQ(keys(), (Keys{100, 200, 300, 400, 500}));
@@ -131,20 +133,20 @@ TEST_F(NumbersTest, NumeinTouchesOnlyTheNewRecords) {
     EXPECT_EQ(keys(), (Keys{100, 120, 200, 300, 400, 500}));
 }
 
-TEST_F(NumbersTest, Keyval) {
-    EXPECT_EQ(keyval("00000120"), 120);
-    EXPECT_EQ(keyval("MAIN    "), 0);
-    EXPECT_EQ(keyval("        "), 0);
-    EXPECT_EQ(keyval(""), 0);
-    EXPECT_EQ(keyval("99999999"), 99999999);
+TEST_F(NumbersTest, KeyToNumber) {
+    EXPECT_EQ(key_to_number("00000120"), 120);
+    EXPECT_EQ(key_to_number("MAIN    "), 0);
+    EXPECT_EQ(key_to_number("        "), 0);
+    EXPECT_EQ(key_to_number(""), 0);
+    EXPECT_EQ(key_to_number("99999999"), 99999999);
 }
 
-TEST_F(NumbersTest, Crenum) {
+TEST_F(NumbersTest, LookupRecord) {
     build({100, 200, 300});
     Record* r100 = nth(1);
     Record* r200 = nth(2);
     Record* r300 = nth(3);
-    wakt->current = r200;
+    active_workfile->current = r200;
     struct Case {
         int kind;
         const char* num;
@@ -155,7 +157,7 @@ TEST_F(NumbersTest, Crenum) {
         {1, "00000150", kNotFound, nullptr},
         {1, "00000400", kNotFound, nullptr},
         {1, "00000050", kNotFound, nullptr},
-        {3, "T", kFound, wakt->top},
+        {3, "T", kFound, active_workfile->top},
         {3, "B", kFound, r300},
         {3, "L", kFound, r300},
         {3, "F", kFound, r100},
@@ -167,7 +169,7 @@ TEST_F(NumbersTest, Crenum) {
     for (const auto& k : cases) {
         Record* found = nullptr;
         char key[9] = "";
-        EXPECT_EQ(crenum(wakt, k.kind, k.num, &found, key), k.rc) << k.num;
+        EXPECT_EQ(lookup_record(active_workfile, k.kind, k.num, &found, key), k.rc) << k.num;
         if (k.rc == kFound) {
             EXPECT_EQ(found, k.found) << k.num;
             EXPECT_STREQ(key, k.found->key) << k.num;
@@ -175,24 +177,24 @@ TEST_F(NumbersTest, Crenum) {
     }
 }
 
-TEST_F(NumbersTest, CrenumAtTheEnds) {
+TEST_F(NumbersTest, LookupRecordAtTheEnds) {
     Record* found = nullptr;
     char key[9];
-    EXPECT_EQ(crenum(wakt, 3, "F", &found, key), kNoNext);
-    EXPECT_EQ(crenum(wakt, 3, "N", &found, key), kNoNext);
-    EXPECT_EQ(crenum(wakt, 3, "P", &found, key), kNoPrevious);
-    ASSERT_EQ(crenum(wakt, 3, "B", &found, key), kFound);
-    EXPECT_EQ(found, wakt->top);
+    EXPECT_EQ(lookup_record(active_workfile, 3, "F", &found, key), kNoNext);
+    EXPECT_EQ(lookup_record(active_workfile, 3, "N", &found, key), kNoNext);
+    EXPECT_EQ(lookup_record(active_workfile, 3, "P", &found, key), kNoPrevious);
+    ASSERT_EQ(lookup_record(active_workfile, 3, "B", &found, key), kFound);
+    EXPECT_EQ(found, active_workfile->top);
     EXPECT_STREQ(key, "MAIN    ");
     build({100});
-    wakt->current = nth(1);
-    ASSERT_EQ(crenum(wakt, 3, "P", &found, key), kFound);
-    EXPECT_EQ(found, wakt->top);
-    EXPECT_EQ(crenum(wakt, 3, "N", &found, key), kNoNext);
-    wakt->set_state = 2;
-    wakt->set_line = wakt->top;
-    ASSERT_EQ(crenum(wakt, 3, "S", &found, key), kFound);
-    EXPECT_EQ(found, wakt->top);
+    active_workfile->current = nth(1);
+    ASSERT_EQ(lookup_record(active_workfile, 3, "P", &found, key), kFound);
+    EXPECT_EQ(found, active_workfile->top);
+    EXPECT_EQ(lookup_record(active_workfile, 3, "N", &found, key), kNoNext);
+    active_workfile->set_state = 2;
+    active_workfile->set_line = active_workfile->top;
+    ASSERT_EQ(lookup_record(active_workfile, 3, "S", &found, key), kFound);
+    EXPECT_EQ(found, active_workfile->top);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// File-name operands and file checks: the forms of dsnerz, DD names through the
-// environment, "~" expansion, the classification of dsnprf and the directory of pfadna.
+// File-name operands and file checks: the forms of scan_file_name, DD names through the
+// environment, "~" expansion, the classification of check_file_name and the directory of
+// find_parent_directory.
 
 #include "files/paths.h"
 
@@ -28,13 +29,13 @@ class PathsTest : public DirFixture {
         std::ofstream(p) << "x\n";
         return p;
     }
-    // dsnprf on a copy of the name; the messages it showed, one per line.
+    // check_file_name on a copy of the name; the messages it showed, one per line.
     int check(int mode, const std::string& name, std::string* messages = nullptr,
               std::string* rewritten = nullptr) {
         char buf[kNameMax + 1];
         std::snprintf(buf, sizeof buf, "%s", name.c_str());
         shown.clear();
-        int r = dsnprf(mode, buf);
+        int r = check_file_name(mode, buf);
         std::string out = taken();
         if (messages) *messages = out;
         if (rewritten) *rewritten = buf;
@@ -51,7 +52,7 @@ struct ScanCase {
     const char* message;  // what was shown ("" for nothing)
 };
 
-TEST_F(PathsTest, DsnerzForms) {
+TEST_F(PathsTest, ScanFileNameForms) {
     const std::string n32(32, 'a'), n33(33, 'a');
     const std::string dd32 = "(" + n32 + ")", dd33 = "(" + n33 + ")";
     const std::string up32 = "(" + std::string(32, 'A') + ")";
@@ -91,7 +92,7 @@ TEST_F(PathsTest, DsnerzForms) {
         int end = 0;
         char out[kNameMax + 1] = "";
         shown.clear();
-        int r = dsnerz(pos, end, out);
+        int r = scan_file_name(pos, end, out);
         EXPECT_EQ(taken(), k.message);
         EXPECT_EQ(r, k.result);
         if (r == 0 || r == 3) {
@@ -184,7 +185,7 @@ struct CheckCase {
     const char* message;
 };
 
-TEST_F(PathsTest, DsnprfClassifies) {
+TEST_F(PathsTest, CheckFileNameClassifies) {
     make_file("f.txt");
     mkdir((dir + "/d").c_str(), 0755);
     mkfifo((dir + "/pipe").c_str(), 0644);
@@ -215,11 +216,11 @@ TEST_F(PathsTest, DsnprfClassifies) {
     }
     // Writing into a directory is allowed for a workfile that LOAD MULTIPLE filled.
     mulopt = 0;
-    wakt->multiple = 1;
+    active_workfile->multiple = 1;
     EXPECT_EQ(check(0, dir + "/d"), kUsableDir);
 }
 
-TEST_F(PathsTest, PfadnaFindsTheDirectory) {
+TEST_F(PathsTest, FindParentDirectoryFindsTheDirectory) {
     char cwd[1025];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     const std::string here = cwd;
@@ -233,12 +234,12 @@ TEST_F(PathsTest, PfadnaFindsTheDirectory) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_TRUE(pfadna(k.name.c_str()));
+        EXPECT_TRUE(find_parent_directory(k.name.c_str()));
         EXPECT_EQ(std::string(pathname), k.dir);
     }
     std::string deep = std::string(1023 - here.size(), 'x') + "/new";
     shown.clear();
-    EXPECT_TRUE(pfadna(deep.c_str()));
+    EXPECT_TRUE(find_parent_directory(deep.c_str()));
     EXPECT_EQ(taken(), "Path name too long\n");
     EXPECT_EQ(std::string(pathname), here);
 }

@@ -70,61 +70,62 @@ class PrefixTest : public MainFixture {
     void SetUp() override {
         MainFixture::SetUp();
         for (const char* line : {"100 a", "200 b", "300 c", "400 d", "500 e"}) run(line);
-        markiert = 0;
+        block_mark_set = 0;
     }
     static Record* rec(const char* key8) {
-        for (Record* r = wakt->top->next; r; r = r->next)
+        for (Record* r = active_workfile->top->next; r; r = r->next)
             if (std::string(r->key) == key8) return r;
         return nullptr;
     }
     static std::string keys() {
         std::string s;
-        for (Record* r = wakt->top->next; r; r = r->next) s += std::string(r->key, 5, 3) + " ";
+        for (Record* r = active_workfile->top->next; r; r = r->next)
+            s += std::string(r->key, 5, 3) + " ";
         return s;
     }
 };
 
 TEST_F(PrefixTest, DeletingRecordsMovesTheCurrentLineToThePredecessor) {
-    wakt->changed = 0;
-    prefix_delete(wakt, rec("00000200"));
+    active_workfile->changed = 0;
+    prefix_delete(active_workfile, rec("00000200"));
     EXPECT_EQ(keys(), "100 300 400 500 ");
-    EXPECT_EQ(wakt->current, rec("00000100"));
-    EXPECT_EQ(wakt->count, 4);
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->current, rec("00000100"));
+    EXPECT_EQ(active_workfile->count, 4);
+    EXPECT_EQ(active_workfile->changed, 1);
 
-    EXPECT_EQ(prefix_delete_n(wakt, rec("00000300"), 2), 2);
+    EXPECT_EQ(prefix_delete_n(active_workfile, rec("00000300"), 2), 2);
     EXPECT_EQ(keys(), "100 500 ");
     EXPECT_EQ(taken(), "");
-    EXPECT_EQ(prefix_delete_n(wakt, rec("00000500"), 0), 0);
-    EXPECT_EQ(wakt->current, rec("00000100"));
-    EXPECT_EQ(wakt->count, 2);
+    EXPECT_EQ(prefix_delete_n(active_workfile, rec("00000500"), 0), 0);
+    EXPECT_EQ(active_workfile->current, rec("00000100"));
+    EXPECT_EQ(active_workfile->count, 2);
 }
 
 TEST_F(PrefixTest, DeletingMoreRecordsThanRemainShowsEof) {
     run("po 400;set");
-    EXPECT_EQ(prefix_delete_n(wakt, rec("00000400"), 9), 2);
+    EXPECT_EQ(prefix_delete_n(active_workfile, rec("00000400"), 9), 2);
     EXPECT_EQ(taken(), "EOF\n");
     EXPECT_EQ(keys(), "100 200 300 ");
-    EXPECT_EQ(wakt->last, rec("00000300"));
-    EXPECT_EQ(wakt->current, rec("00000300"));
-    EXPECT_EQ(wakt->set_state, 2);  // the SET line went with them
-    EXPECT_EQ(wakt->set_line, rec("00000300"));
+    EXPECT_EQ(active_workfile->last, rec("00000300"));
+    EXPECT_EQ(active_workfile->current, rec("00000300"));
+    EXPECT_EQ(active_workfile->set_state, 2);  // the SET line went with them
+    EXPECT_EQ(active_workfile->set_line, rec("00000300"));
 }
 
 TEST_F(PrefixTest, BlocksBetweenTwoMarksAreDeletedAndALoneMarkStays) {
     prefix_mark(rec("00000200"));
-    EXPECT_EQ(markiert, 1);
-    prefix_delete_blocks(wakt);  // one mark: nothing to delete yet
+    EXPECT_EQ(block_mark_set, 1);
+    prefix_delete_blocks(active_workfile);  // one mark: nothing to delete yet
     EXPECT_EQ(keys(), "100 200 300 400 500 ");
     EXPECT_EQ(rec("00000200")->mark, 'D');
     prefix_mark(rec("00000300"));
     prefix_mark(rec("00000500"));
-    prefix_delete_blocks(wakt);
-    EXPECT_EQ(markiert, 0);
+    prefix_delete_blocks(active_workfile);
+    EXPECT_EQ(block_mark_set, 0);
     EXPECT_EQ(keys(), "100 400 500 ");
-    EXPECT_EQ(wakt->current, rec("00000100"));
+    EXPECT_EQ(active_workfile->current, rec("00000100"));
     EXPECT_EQ(rec("00000500")->mark, 'D');
-    EXPECT_EQ(wakt->count, 3);
+    EXPECT_EQ(active_workfile->count, 3);
 }
 
 }  // namespace

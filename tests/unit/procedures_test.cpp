@@ -30,16 +30,16 @@ class ProcTest : public MainFixture {
         return shown;
     }
     static void add_line(Workfile* w, const std::string& text) {
-        Record* r = recnew(text.data(), static_cast<int32_t>(text.size()));
+        Record* r = new_record(text.data(), static_cast<int32_t>(text.size()));
         ASSERT_NE(r, nullptr);
         std::memcpy(r->key, "00000100", 9);
-        reclink_after(w, w->last, r, r, 1);
+        link_records_after(w, w->last, r, r, 1);
     }
     // The workfile EXEC with the given lines; MAIN stays active.
     static Workfile* exec_file(const std::vector<std::string>& lines) {
-        Workfile* w = wfcreate("EXEC    ");
+        Workfile* w = create_workfile("EXEC    ");
         for (const auto& l : lines) add_line(w, l);
-        wakt = wmain;
+        active_workfile = main_workfile;
         return w;
     }
 };
@@ -120,24 +120,24 @@ TEST_F(ProcTest, TableHoldsTenAndDeleteAllKeepsTheFirst) {
         run(std::string("&") + n + "+n");
     EXPECT_EQ(run("&k+s"), 1);
     EXPECT_EQ(shown.back(), "Too many parameter variables (at most 10)");
-    EXPECT_EQ(pvanz, 10);
+    EXPECT_EQ(var_count, 10);
     EXPECT_EQ(run("&*-"), 0);
     EXPECT_EQ(after({"&*"}), std::vector<std::string>{"N &N       =0"});
     // With the table emptied, deleting all must not bring an entry back.
     EXPECT_EQ(after({"&n-", "&*-", "&*"}), std::vector<std::string>{});
-    EXPECT_EQ(pvanz, 0);
+    EXPECT_EQ(var_count, 0);
 }
 
 TEST_F(ProcTest, ProcedureDefinitionRunsNothingAndKeepsCapitals) {
     EXPECT_EQ(run("x wf two;wf ?   "), 0);
-    EXPECT_STREQ(xinh, "wf two;wf ?");
-    EXPECT_EQ(wmain->next, nullptr);
+    EXPECT_STREQ(x_text, "wf two;wf ?");
+    EXPECT_EQ(main_workfile->next, nullptr);
     EXPECT_EQ(after({"x"}), (std::vector<std::string>{"Workfile created", "TWO      "}));
-    EXPECT_STREQ(xinh, "WF TWO;WF ?");
+    EXPECT_STREQ(x_text, "WF TWO;WF ?");
     EXPECT_EQ(after({"x ?"}), std::vector<std::string>{"X WF TWO;WF ?"});
     EXPECT_EQ(after({"y wf ?", "y 3"}),
               (std::vector<std::string>{"TWO      ", "TWO      ", "TWO      "}));
-    EXPECT_EQ(yanz, 3);
+    EXPECT_EQ(y_repeat, 3);
     EXPECT_EQ(after({"y 0"}), std::vector<std::string>{});
 }
 
@@ -163,15 +163,15 @@ TEST_F(ProcTest, ProcedureFailuresAndRecursion) {
     EXPECT_EQ(after({"x"}), std::vector<std::string>{"Cancelled at recursive X"});
     run("y y new");
     EXPECT_EQ(after({"y"}), std::vector<std::string>{"Cancelled at recursive Y"});
-    EXPECT_STREQ(yinh, "Y new");
-    EXPECT_EQ(xausfue + yausfue, 0);
+    EXPECT_STREQ(y_text, "Y new");
+    EXPECT_EQ(x_running + y_running, 0);
 }
 
 TEST_F(ProcTest, DefinitionLongerThanTheScreenIsRefused) {
     const std::string text(81, 'a');
     EXPECT_EQ(run("x " + text), 1);
     EXPECT_EQ(shown.back(), "Character string too long");
-    EXPECT_STREQ(xinh, " ");
+    EXPECT_STREQ(x_text, " ");
 }
 
 TEST_F(ProcTest, ExecRunsEveryLineAndGoesOnAfterFailures) {
@@ -179,18 +179,18 @@ TEST_F(ProcTest, ExecRunsEveryLineAndGoesOnAfterFailures) {
     EXPECT_EQ(after({"exec"}),
               (std::vector<std::string>{"MAIN     ", "Parameter variable not defined",
                                         "Workfile created", "TWO      "}));
-    EXPECT_EQ(exec2, 0);
+    EXPECT_EQ(exec_running, 0);
 }
 
 TEST_F(ProcTest, ExecChecksEveryLineBeforeRunningAny) {
     exec_file({"wf two", std::string(81, 'a'), "wf three"});
     EXPECT_EQ(run("exec"), 1);
     EXPECT_EQ(shown, std::vector<std::string>{"2. EXEC line longer than window width"});
-    EXPECT_EQ(wmain->next->next, nullptr);  // only EXEC was created
-    la = 0;                                 // the German text also names the window width
+    EXPECT_EQ(main_workfile->next->next, nullptr);  // only EXEC was created
+    message_language = 0;                           // the German text also names the window width
     EXPECT_EQ(after({"exec"}),
               std::vector<std::string>{"2. Exec-Zeile laenger als Fensterbreite 80"});
-    la = 2;
+    message_language = 2;
     EXPECT_EQ(after({"exec x"}), std::vector<std::string>{"Command in error: EXEC x"});
     EXPECT_EQ(after({"exec;wf ?"}), std::vector<std::string>{"Command in error: EXEC;wf ?"});
 }
@@ -198,7 +198,7 @@ TEST_F(ProcTest, ExecChecksEveryLineBeforeRunningAny) {
 TEST_F(ProcTest, ExecSurvivesDeletingItsOwnWorkfileAndRefusesItself) {
     exec_file({"exec", "wf exec delete", "wf ?", "&n=3"});
     EXPECT_EQ(after({"exec"}), (std::vector<std::string>{"EXEC is already running", "MAIN     "}));
-    EXPECT_EQ(wmain->next, nullptr);
+    EXPECT_EQ(main_workfile->next, nullptr);
     EXPECT_EQ(after({"&n"}), std::vector<std::string>{"N &N       =3"});
     EXPECT_EQ(after({"exec"}), std::vector<std::string>{"Workfile not found"});
 }

@@ -21,7 +21,7 @@ TEST_F(ProfilesTest, AReadErrorIsReported) {
     std::FILE* f = std::fopen(dir.c_str(), "r");
     rmdir(dir.c_str());
     if (!f) GTEST_SKIP() << "this system opens no directory as a stream";
-    prodat(f);
+    run_profile_file(f);
     EXPECT_EQ(taken(), "norva: Error while reading the profile\n");
 }
 

@@ -33,14 +33,14 @@ class HugeRecord : public MainFixture {
         huge->data()[kHuge - 1] = 'x';  // the last byte is not a blank
     }
     void TearDown() override {
-        for (Record* r = wakt->top; r; r = r->next)
-            if (r == huge) recunlink(wakt, huge, huge, 1);
+        for (Record* r = active_workfile->top; r; r = r->next)
+            if (r == huge) unlink_records(active_workfile, huge, huge, 1);
         if (block) munmap(block, bytes);
         MainFixture::TearDown();
     }
     // Links the huge record after the last record, numbered after it.
     void append_huge() {
-        reclink_after(wakt, wakt->last, huge, huge, 1);
+        link_records_after(active_workfile, active_workfile->last, huge, huge, 1);
         std::snprintf(huge->key, sizeof huge->key, "%08d", 99999000);
     }
 };
@@ -50,17 +50,17 @@ class HugeRecord : public MainFixture {
 TEST_F(HugeRecord, ConcatBeyondTheRecordLimitIsRefused) {
     run("100 abc");
     append_huge();
-    Record* cur = wakt->top->next;
-    wakt->current = cur;
-    wakt->changed = 0;
+    Record* cur = active_workfile->top->next;
+    active_workfile->current = cur;
+    active_workfile->changed = 0;
     EXPECT_EQ(run("con 99999"), 1);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "No storage available");
-    EXPECT_EQ(wakt->current, cur);
+    EXPECT_EQ(active_workfile->current, cur);
     EXPECT_EQ(std::string(cur->data(), cur->filled), "abc");
     EXPECT_EQ(cur->next, huge);
-    EXPECT_EQ(wakt->count, 2);
-    EXPECT_EQ(wakt->changed, 0);
+    EXPECT_EQ(active_workfile->count, 2);
+    EXPECT_EQ(active_workfile->changed, 0);
 }
 
 }  // namespace
@@ -71,10 +71,11 @@ class SsplitTest : public MainFixture {};
 TEST_F(SsplitTest, FailsWithoutStorage) {
     run("100 abcdef");
     run("100");
-    rec_fail_after(1);
+    record_fail_after(1);
     EXPECT_EQ(run("ss /c/"), 1);
-    rec_fail_after(0);
+    record_fail_after(0);
     EXPECT_EQ(shown.back(), "No storage available");
-    EXPECT_EQ(wakt->count, 1);
-    EXPECT_EQ(std::string(wakt->current->data(), wakt->current->filled), "abcdef");
+    EXPECT_EQ(active_workfile->count, 1);
+    EXPECT_EQ(std::string(active_workfile->current->data(), active_workfile->current->filled),
+              "abcdef");
 }

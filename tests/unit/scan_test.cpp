@@ -18,11 +18,11 @@ class ScanTest : public MainFixture {
         MainFixture::SetUp();
         const char* keys[] = {"00000100", "00000200", "00000300"};
         for (const char* k : keys) {
-            Record* r = recnew("x", 1);
+            Record* r = new_record("x", 1);
             std::memcpy(r->key, k, 9);
-            reclink_after(wakt, wakt->last, r, r, 1);
+            link_records_after(active_workfile, active_workfile->last, r, r, 1);
         }
-        wakt->current = wakt->top->next->next;
+        active_workfile->current = active_workfile->top->next->next;
     }
 };
 
@@ -42,7 +42,7 @@ Scanned scan(const char* input, F f) {
     return {rc, p, end};
 }
 
-TEST_F(ScanTest, Getzhl) {
+TEST_F(ScanTest, ScanNumber) {
     struct Case {
         const char* text;
         int rc;
@@ -66,38 +66,38 @@ TEST_F(ScanTest, Getzhl) {
         {"&nosuch", kVarUndefined, 0, "&NOSUCH", 0},
     };
     for (const auto& k : cases) {
-        zahl = 0;
-        Scanned s = scan(k.text, getzhl);
+        scanned_number = 0;
+        Scanned s = scan(k.text, scan_number);
         EXPECT_EQ(s.rc, k.rc) << k.text;
         if (k.rc == 0) {
-            EXPECT_EQ(zahl, k.value) << k.text;
+            EXPECT_EQ(scanned_number, k.value) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
     }
 }
 
-TEST_F(ScanTest, GetzhlReadsParameterVariables) {
+TEST_F(ScanTest, ScanNumberReadsParameterVariables) {
     char def[] = "&col+n;&col=17;&txt+s;&txt=/ab/";
-    ASSERT_EQ(ausfue(def), 0);
-    zahl = 0;
-    Scanned s = scan("&col x", getzhl);
+    ASSERT_EQ(run_command_line(def), 0);
+    scanned_number = 0;
+    Scanned s = scan("&col x", scan_number);
     EXPECT_EQ(s.rc, 0);
-    EXPECT_EQ(zahl, 17);
+    EXPECT_EQ(scanned_number, 17);
     EXPECT_EQ(s.rest, "x");
-    s = scan("&COL", getciv);
+    s = scan("&COL", scan_columns);
     EXPECT_EQ(s.rc, 0);
-    EXPECT_EQ(spaa, 17);
-    EXPECT_EQ(scan("5 &col", getciv).rc, 0);
-    EXPECT_EQ(spae, 17);
-    EXPECT_EQ(scan("20 &col", getciv).rc, kBeginAfterEnd);
-    EXPECT_EQ(scan("&txt", getzhl).rc, kVarNotNumeric);
-    EXPECT_EQ(scan("&co", getzhl).rc, kVarUndefined);
+    EXPECT_EQ(scanned_begin_column, 17);
+    EXPECT_EQ(scan("5 &col", scan_columns).rc, 0);
+    EXPECT_EQ(scanned_end_column, 17);
+    EXPECT_EQ(scan("20 &col", scan_columns).rc, kBeginAfterEnd);
+    EXPECT_EQ(scan("&txt", scan_number).rc, kVarNotNumeric);
+    EXPECT_EQ(scan("&co", scan_number).rc, kVarUndefined);
     char del[] = "&col-;&txt-";
-    ASSERT_EQ(ausfue(del), 0);
+    ASSERT_EQ(run_command_line(del), 0);
 }
 
-TEST_F(ScanTest, Getciv) {
+TEST_F(ScanTest, ScanColumns) {
     struct Case {
         const char* text;
         int rc;
@@ -119,23 +119,23 @@ TEST_F(ScanTest, Getciv) {
         {"&q 3", kVarUndefined, 0, 0, "&Q 3"},
     };
     for (const auto& k : cases) {
-        spaa = spae = -1;
-        Scanned s = scan(k.text, getciv);
+        scanned_begin_column = scanned_end_column = -1;
+        Scanned s = scan(k.text, scan_columns);
         EXPECT_EQ(s.rc, k.rc) << k.text;
         if (k.rc == 0) {
-            EXPECT_EQ(spaa, k.a) << k.text;
-            EXPECT_EQ(spae, k.e) << k.text;
+            EXPECT_EQ(scanned_begin_column, k.a) << k.text;
+            EXPECT_EQ(scanned_end_column, k.e) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
     }
 }
 
-TEST_F(ScanTest, Getnum) {
+TEST_F(ScanTest, ScanRecordNumber) {
     struct Case {
         const char* text;
-        int prmt;
-        const char* numc;  // checked when prmt is 3
-        int numt;
+        int number_scan_result;
+        const char* number_text;  // checked when number_scan_result is 3
+        int number_kind;
         const char* rest;
         int end;
     } cases[] = {
@@ -157,31 +157,31 @@ TEST_F(ScanTest, Getnum) {
         {"", 1, "", 0, "", 0},
     };
     for (const auto& k : cases) {
-        prmt = -1;
+        number_scan_result = -1;
         Scanned s = scan(k.text, [](char*& p, int& e) {
-            getnum(p, e);
-            return prmt;
+            scan_record_number(p, e);
+            return number_scan_result;
         });
-        EXPECT_EQ(s.rc, k.prmt) << k.text;
-        if (k.prmt == 3) {
-            EXPECT_STREQ(numc, k.numc) << k.text;
-            EXPECT_EQ(numt, k.numt) << k.text;
+        EXPECT_EQ(s.rc, k.number_scan_result) << k.text;
+        if (k.number_scan_result == 3) {
+            EXPECT_STREQ(number_text, k.number_text) << k.text;
+            EXPECT_EQ(number_kind, k.number_kind) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
     }
 }
 
-TEST_F(ScanTest, GetnumCapitalisesSymbolInText) {
+TEST_F(ScanTest, ScanRecordNumberCapitalisesSymbolInText) {
     char buf[] = "n 5";
     char* p = buf;
     int end = 0;
-    getnum(p, end);
+    scan_record_number(p, end);
     EXPECT_STREQ(buf, "N 5");
 }
 
-TEST_F(ScanTest, Getniv) {
-    Record* r100 = wakt->top->next;
+TEST_F(ScanTest, ScanRecordRange) {
+    Record* r100 = active_workfile->top->next;
     Record* r200 = r100->next;
     Record* r300 = r200->next;
     struct Case {
@@ -206,38 +206,38 @@ TEST_F(ScanTest, Getniv) {
         {1, "s 300", 5, nullptr, nullptr, "s 300"},
     };
     for (const auto& k : cases) {
-        nump1 = nump2 = nullptr;
-        Scanned s = scan(k.text, [&](char*& p, int& e) { return getniv(k.mode, p, e); });
+        first_record = second_record = nullptr;
+        Scanned s = scan(k.text, [&](char*& p, int& e) { return scan_record_range(k.mode, p, e); });
         EXPECT_EQ(s.rc, k.rc) << k.text;
         if (k.rc == 0) {
-            EXPECT_EQ(nump1, k.first) << k.text;
-            EXPECT_EQ(nump2, k.second) << k.text;
-            EXPECT_EQ(numi1, keyval(k.first->key)) << k.text;
-            EXPECT_EQ(numi2, keyval(k.second->key)) << k.text;
+            EXPECT_EQ(first_record, k.first) << k.text;
+            EXPECT_EQ(second_record, k.second) << k.text;
+            EXPECT_EQ(first_number_value, key_to_number(k.first->key)) << k.text;
+            EXPECT_EQ(second_number_value, key_to_number(k.second->key)) << k.text;
         } else {
             EXPECT_STRCASEEQ(s.rest.c_str(), k.rest) << k.text;
         }
     }
-    scan("100 150", [](char*& p, int& e) { return getniv(1, p, e); });
-    EXPECT_STREQ(schluessel, "00000150");
+    scan("100 150", [](char*& p, int& e) { return scan_record_range(1, p, e); });
+    EXPECT_STREQ(missing_key, "00000150");
 }
 
-TEST_F(ScanTest, GetnivNeighbourMissing) {
-    wakt->current = wakt->last;
-    Scanned s = scan("100 n", [](char*& p, int& e) { return getniv(1, p, e); });
+TEST_F(ScanTest, ScanRecordRangeNeighbourMissing) {
+    active_workfile->current = active_workfile->last;
+    Scanned s = scan("100 n", [](char*& p, int& e) { return scan_record_range(1, p, e); });
     EXPECT_EQ(s.rc, 6);
-    EXPECT_STREQ(meldung, "next");
-    wakt->current = wakt->top;
-    s = scan("p 300", [](char*& p, int& e) { return getniv(1, p, e); });
+    EXPECT_STREQ(report_buffer, "next");
+    active_workfile->current = active_workfile->top;
+    s = scan("p 300", [](char*& p, int& e) { return scan_record_range(1, p, e); });
     EXPECT_EQ(s.rc, 6);
-    EXPECT_STREQ(meldung, "previous");
+    EXPECT_STREQ(report_buffer, "previous");
 }
 
-TEST_F(ScanTest, Getket) {
+TEST_F(ScanTest, ScanString) {
     struct Case {
         const char* text;
-        const char* kette;
-        char deli;
+        const char* scanned_string;
+        char string_delimiter;
         const char* rest;
         int end;
     } cases[] = {
@@ -247,65 +247,65 @@ TEST_F(ScanTest, Getket) {
         {"/ a b /", " a b ", '/', "", 1},
     };
     for (const auto& k : cases) {
-        Scanned s = scan(k.text, getket);
+        Scanned s = scan(k.text, scan_string);
         EXPECT_EQ(s.rc, 0) << k.text;
-        EXPECT_STREQ(kette, k.kette) << k.text;
-        EXPECT_EQ(kettel, static_cast<int>(std::strlen(k.kette))) << k.text;
-        EXPECT_EQ(deli, k.deli) << k.text;
+        EXPECT_STREQ(scanned_string, k.scanned_string) << k.text;
+        EXPECT_EQ(scanned_string_length, static_cast<int>(std::strlen(k.scanned_string))) << k.text;
+        EXPECT_EQ(string_delimiter, k.string_delimiter) << k.text;
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
     }
 }
 
-TEST_F(ScanTest, GetketCaseUAndLimit) {
-    wakt->upper_input = 1;
-    scan("/abc XyZ/", getket);
-    EXPECT_STREQ(kette, "ABC XYZ");
-    wakt->upper_input = 0;
+TEST_F(ScanTest, ScanStringCaseUAndLimit) {
+    active_workfile->upper_input = 1;
+    scan("/abc XyZ/", scan_string);
+    EXPECT_STREQ(scanned_string, "ABC XYZ");
+    active_workfile->upper_input = 0;
 
     std::string at_limit = "/" + std::string(255, 'a') + "/";
-    Scanned s = scan(at_limit.c_str(), getket);
+    Scanned s = scan(at_limit.c_str(), scan_string);
     EXPECT_EQ(s.rc, 0);
-    EXPECT_EQ(kettel, 255);
+    EXPECT_EQ(scanned_string_length, 255);
     EXPECT_TRUE(shown.empty());
 
     for (std::string over : {"/" + std::string(256, 'b') + "/", "/" + std::string(300, 'b')}) {
         shown.clear();
-        s = scan(over.c_str(), getket);
+        s = scan(over.c_str(), scan_string);
         EXPECT_EQ(s.rc, 1);
-        EXPECT_EQ(s.rest, over);  // nothing moved
-        EXPECT_EQ(kettel, 255);   // the previous string is kept
+        EXPECT_EQ(s.rest, over);                // nothing moved
+        EXPECT_EQ(scanned_string_length, 255);  // the previous string is kept
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], "Character string too long");
     }
 }
 
-TEST_F(ScanTest, Hexasc) {
+TEST_F(ScanTest, HexToBytes) {
     char s1[] = "4A4b";
-    EXPECT_EQ(hexasc(s1, 4), 0);
+    EXPECT_EQ(hex_to_bytes(s1, 4), 0);
     EXPECT_EQ(std::string(s1, 2), "\x4A\x4B");
     EXPECT_EQ(s1[2], '\0');
 
     char s2[] = "00ff";
-    EXPECT_EQ(hexasc(s2, 4), 0);
+    EXPECT_EQ(hex_to_bytes(s2, 4), 0);
     EXPECT_EQ(s2[0], '\0');
     EXPECT_EQ(static_cast<unsigned char>(s2[1]), 0xFF);
 
     char s3[] = "4A4";
-    EXPECT_EQ(hexasc(s3, 3), 1);
+    EXPECT_EQ(hex_to_bytes(s3, 3), 1);
     char s4[] = "4G";
-    EXPECT_EQ(hexasc(s4, 2), 1);
+    EXPECT_EQ(hex_to_bytes(s4, 2), 1);
     char s5[] = "";
-    EXPECT_EQ(hexasc(s5, 0), 0);
+    EXPECT_EQ(hex_to_bytes(s5, 0), 0);
     EXPECT_EQ(shown,
               (std::vector<std::string>{"Odd number of hex characters", "Wrong hex character"}));
 }
 
-TEST_F(ScanTest, Getwfn) {
+TEST_F(ScanTest, ScanWorkfileName) {
     struct Case {
         const char* text;
-        int prmt;
-        const char* ch8;
+        int number_scan_result;
+        const char* scanned_workfile_name;
         const char* rest;
         int end;
     } cases[] = {
@@ -320,28 +320,28 @@ TEST_F(ScanTest, Getwfn) {
     for (const auto& k : cases) {
         shown.clear();
         Scanned s = scan(k.text, [](char*& p, int& e) {
-            getwfn(p, e);
-            return prmt;
+            scan_workfile_name(p, e);
+            return number_scan_result;
         });
-        EXPECT_EQ(s.rc, k.prmt) << k.text;
-        if (k.prmt == 2) {
-            EXPECT_STREQ(ch8, k.ch8) << k.text;
+        EXPECT_EQ(s.rc, k.number_scan_result) << k.text;
+        if (k.number_scan_result == 2) {
+            EXPECT_STREQ(scanned_workfile_name, k.scanned_workfile_name) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
-        EXPECT_EQ(shown.size(), k.prmt == 3 ? 1u : 0u) << k.text;
+        EXPECT_EQ(shown.size(), k.number_scan_result == 3 ? 1u : 0u) << k.text;
     }
 }
 
-TEST_F(ScanTest, Getumg) {
+TEST_F(ScanTest, ScanEnvItem) {
     char buf[] = "ab c,de,";
     char* p = buf;
-    EXPECT_EQ(getumg(p), 4);
+    EXPECT_EQ(scan_env_item(p), 4);
     EXPECT_EQ(*p, ',');
     ++p;
-    EXPECT_EQ(getumg(p), 2);
+    EXPECT_EQ(scan_env_item(p), 2);
     ++p;
-    EXPECT_EQ(getumg(p), 0);
+    EXPECT_EQ(scan_env_item(p), 0);
     EXPECT_EQ(*p, '\0');
 }
 
@@ -354,10 +354,10 @@ TEST_F(ScanTest, ErrorMessages) {
                          "Begin column larger than end column", "Command in error: ZONE 5 &",
                          "Parameter variable not defined", "Parameter variable not numerical"}));
     shown.clear();
-    crenum_error(kNotFound, "00000150");
-    crenum_error(kNoSet, "");
-    crenum_error(kNoPrevious, "");
-    crenum_error(kNoNext, "");
+    lookup_record_error(kNotFound, "00000150");
+    lookup_record_error(kNoSet, "");
+    lookup_record_error(kNoPrevious, "");
+    lookup_record_error(kNoNext, "");
     EXPECT_EQ(shown,
               (std::vector<std::string>{"Number 00000150 not found", "SET storage still unused",
                                         "There is no previous record", "There is no next record"}));
@@ -373,7 +373,7 @@ TEST_F(LongStrings, RefusedWithoutChange) {
     run("100 abc");
     run("200 def");
     run("100");
-    wakt->changed = 0;
+    active_workfile->changed = 0;
     const std::string x255(255, 'x'), x256(256, 'x');
     const std::string refused[] = {
         "l /" + x256 + "/",   "l 1 5 /" + x256,     "nl /" + x256 + "/",
@@ -385,9 +385,10 @@ TEST_F(LongStrings, RefusedWithoutChange) {
         EXPECT_EQ(run(cmd.c_str()), 1) << cmd.substr(0, 8);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), "Character string too long") << cmd.substr(0, 8);
-        EXPECT_EQ(wakt->count, 2);
-        EXPECT_EQ(std::string(wakt->current->data(), wakt->current->filled), "abc");
-        EXPECT_EQ(wakt->changed, 0);
+        EXPECT_EQ(active_workfile->count, 2);
+        EXPECT_EQ(std::string(active_workfile->current->data(), active_workfile->current->filled),
+                  "abc");
+        EXPECT_EQ(active_workfile->changed, 0);
     }
     // No target was ever stored: a bare LOCATE still has none.
     EXPECT_EQ(run("l"), 1);
@@ -396,5 +397,5 @@ TEST_F(LongStrings, RefusedWithoutChange) {
     EXPECT_EQ(run(("l /" + x255 + "/").c_str()), 1);
     EXPECT_EQ(shown.back(), "Character string not found: " + std::string(51, 'x'));
     EXPECT_EQ(run(("r 1 /" + x255 + "/").c_str()), 0);
-    EXPECT_EQ(wakt->current->filled, 255);
+    EXPECT_EQ(active_workfile->current->filled, 255);
 }

@@ -21,7 +21,7 @@ class ScreenFixture : public MainFixture {
         keyboard_reset();
         MainFixture::SetUp();
         screen_skip_tty_check = true;
-        langsam = 0;
+        escape_key_count = 0;
     }
     void TearDown() override {
         if (scope) screen_leave();
@@ -29,22 +29,22 @@ class ScreenFixture : public MainFixture {
         screen_skip_tty_check = false;
         screen_reset();
         keyboard_reset();
-        langsam = 0;
-        quitsignalisiert = 0;
-        frage2 = 0;
+        escape_key_count = 0;
+        quit_requested = 0;
+        resume_end_request = 0;
         MainFixture::TearDown();
     }
     // Enters screen mode on a lines x cols terminal, as start-up does.
     bool enter(int lines, int cols, bool first = true) {
         fake.resize(lines, cols);
         term = &fake;
-        if (!curses()) return false;
-        if (first) wfini2();
-        bilgro();
+        if (!enter_screen_mode()) return false;
+        if (first) init_active_widths();
+        compute_layout();
         return true;
     }
     void redraw(int kind = 1) {
-        ausgab(kind);
+        draw_screen(kind);
         fake.refresh();
     }
     // Numbered lines: "100 text" makes record 00000100.
@@ -54,7 +54,7 @@ class ScreenFixture : public MainFixture {
     void press(int k) { dispatch_key(k); }
     void press_all() {
         bool from;
-        while (ialt > 0 || !fake.keys.empty()) {
+        while (replay_count > 0 || !fake.keys.empty()) {
             int k = next_key(from);
             if (k == key::kErr) break;
             dispatch_key(k);
@@ -65,7 +65,8 @@ class ScreenFixture : public MainFixture {
 
 TEST_F(ScreenFixture, GeometryForOddEvenAndLargeWindows) {
     struct Case {
-        int lines, cols, zzd, zlc, zle, zze, zll, page, half, curoff;
+        int lines, cols, data_row_count, current_line_row, message_first_row, message_row_count,
+            status_row, page, half, cursor_field_column;
     } cases[] = {
         {25, 80, 15, 7, 16, 8, 24, 14, 7, 74},
         {24, 80, 15, 7, 16, 7, 23, 14, 7, 74},
@@ -76,16 +77,16 @@ TEST_F(ScreenFixture, GeometryForOddEvenAndLargeWindows) {
     };
     for (const Case& t : cases) {
         ASSERT_TRUE(enter(t.lines, t.cols)) << t.lines << "x" << t.cols;
-        EXPECT_EQ(zzd, t.zzd);
-        EXPECT_EQ(zlc, t.zlc);
-        EXPECT_EQ(zle, t.zle);
-        EXPECT_EQ(zze, t.zze);
-        EXPECT_EQ(zll, t.zll);
-        EXPECT_EQ(blaettg, t.page);
-        EXPECT_EQ(blaetth, t.half);
-        EXPECT_EQ(curoff, t.curoff) << t.lines << "x" << t.cols;
-        EXPECT_EQ(ebe, 2);
-        EXPECT_EQ(std::string(bild_row(zle + 1), 5), "NORVA");
+        EXPECT_EQ(data_row_count, t.data_row_count);
+        EXPECT_EQ(current_line_row, t.current_line_row);
+        EXPECT_EQ(message_first_row, t.message_first_row);
+        EXPECT_EQ(message_row_count, t.message_row_count);
+        EXPECT_EQ(status_row, t.status_row);
+        EXPECT_EQ(page_step, t.page);
+        EXPECT_EQ(half_page_step, t.half);
+        EXPECT_EQ(cursor_field_column, t.cursor_field_column) << t.lines << "x" << t.cols;
+        EXPECT_EQ(message_rows_used, 2);
+        EXPECT_EQ(std::string(image_row(message_first_row + 1), 5), "NORVA");
         screen_leave();
     }
 }
@@ -116,7 +117,7 @@ TEST_F(ScreenFixture, WindowsOutsideTheLimitsGiveLineModeWithTheirMessage) {
 TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
     lines({"100 first", "200 second"});
     run("t");
-    std::strcpy(wakt->file_name, "notes.txt");
+    std::strcpy(active_workfile->file_name, "notes.txt");
     ASSERT_TRUE(enter(25, 80));
     redraw();
     EXPECT_EQ(fake.line(7), "MAIN     NORVA 15I TOP LINE");
@@ -130,23 +131,23 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
               "    MAIN          notes.txt                                             2 19/ 1");
     EXPECT_EQ(fake.bold[7], std::string(80, '#'));  // the current line in standout
     EXPECT_EQ(fake.bold[8], std::string(80, ' '));
-    EXPECT_EQ(dzben[7], 1);
-    EXPECT_EQ(dzadr[8], wakt->top->next);
-    EXPECT_EQ(dzben[10], 0);
-    EXPECT_EQ(wakt->screen_first, wakt->top);
-    EXPECT_EQ(wakt->screen_last, wakt->last);
-    wakt->count = 12345678;  // all eight digits, still ending before the cursor field
-    zzaend = dataend = 1;
+    EXPECT_EQ(row_segment[7], 1);
+    EXPECT_EQ(row_record[8], active_workfile->top->next);
+    EXPECT_EQ(row_segment[10], 0);
+    EXPECT_EQ(active_workfile->screen_first, active_workfile->top);
+    EXPECT_EQ(active_workfile->screen_last, active_workfile->last);
+    active_workfile->count = 12345678;  // all eight digits, still ending before the cursor field
+    redraw_count = redraw_data = 1;
     redraw();
     EXPECT_EQ(fake.line(24).substr(65), "12345678 19/ 1");
-    wakt->count = 2;
+    active_workfile->count = 2;
 }
 
 TEST_F(ScreenFixture, RulerHasItsTensAndStartsBehindTheKeyField) {
     ASSERT_TRUE(enter(25, 80));
-    EXPECT_EQ(std::string(lineal, 20), "....;....1....;....2");
-    EXPECT_EQ(std::string(lineal + 95, 11), "....10...;.");
-    EXPECT_EQ(std::string(lineal + 245, 11), "....25...;.");
+    EXPECT_EQ(std::string(ruler_text, 20), "....;....1....;....2");
+    EXPECT_EQ(std::string(ruler_text + 95, 11), "....10...;.");
+    EXPECT_EQ(std::string(ruler_text + 245, 11), "....25...;.");
     run("skey 0");
     redraw(1);
     EXPECT_EQ(fake.line(15).substr(0, 12), " ....;....1.");  // from column 1 now
@@ -156,17 +157,17 @@ TEST_F(ScreenFixture, KeysFlagsAndSubstitutedBytes) {
     lines({"100 plain", "1234567 big"});
     run("t");
     ASSERT_TRUE(enter(25, 80));
-    Record* tab = recnew("a\tb\xc4", 4);
+    Record* tab = new_record("a\tb\xc4", 4);
     std::memcpy(tab->key, "00000300", 9);
-    reclink_after(wakt, wakt->last, tab, tab, 1);
-    wakt->current = wakt->top;
+    link_records_after(active_workfile, active_workfile->last, tab, tab, 1);
+    active_workfile->current = active_workfile->top;
     redraw();
     EXPECT_EQ(fake.line(8), "000100 plain");
     EXPECT_EQ(fake.line(9), "234567*big");
     EXPECT_EQ(fake.line(10), "000300.a.b.");
     EXPECT_EQ(std::memcmp(tab->data(), "a\tb\xc4", 4), 0);  // the record is unchanged
-    wakt->top->next->mark = 'D';
-    dataend = 1;
+    active_workfile->top->next->mark = 'D';
+    redraw_data = 1;
     redraw();
     EXPECT_EQ(fake.line(8), "dd     plain");
 }
@@ -184,7 +185,7 @@ TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
     EXPECT_EQ(fake.line(8), "       " + text.substr(73, 73));
     EXPECT_EQ(fake.line(9), "       " + text.substr(146));
     EXPECT_EQ(fake.line(10), "000200 after");
-    EXPECT_EQ(dzben[9], 3);
+    EXPECT_EQ(row_segment[9], 3);
     // Above the current line it is drawn bottom-up: near the top only its last rows fit.
     for (int i = 3; i <= 9; ++i)
         ASSERT_EQ(run((std::to_string(i) + "00 r" + std::to_string(i)).c_str()), 0);
@@ -194,8 +195,8 @@ TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
     EXPECT_EQ(fake.line(7), "000800 r8");
     EXPECT_EQ(fake.line(1), "000200 after");
     EXPECT_EQ(fake.line(0), "       " + text.substr(146));
-    EXPECT_EQ(dzben[0], 3);
-    EXPECT_EQ(wakt->screen_first, wakt->top->next);
+    EXPECT_EQ(row_segment[0], 3);
+    EXPECT_EQ(active_workfile->screen_first, active_workfile->top->next);
 }
 
 TEST_F(ScreenFixture, CurrentLineIsCutTwoRowsAboveTheRuler) {
@@ -204,8 +205,8 @@ TEST_F(ScreenFixture, CurrentLineIsCutTwoRowsAboveTheRuler) {
     ASSERT_EQ(run("200 below"), 0);
     run("-");
     redraw();
-    EXPECT_EQ(dzben[13], 7);  // rows 7 to 13 of the 12 segments
-    EXPECT_EQ(dzben[14], 0);  // nothing follows a cut current line
+    EXPECT_EQ(row_segment[13], 7);  // rows 7 to 13 of the 12 segments
+    EXPECT_EQ(row_segment[14], 0);  // nothing follows a cut current line
     EXPECT_EQ(fake.line(14), "");
 }
 
@@ -225,32 +226,32 @@ TEST_F(ScreenFixture, HexaShowsTheCurrentLineInHexadecimal) {
 TEST_F(ScreenFixture, MessageAreaFillsUpThenWaitsForTheNewlineKey) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    for (int i = 1; i <= 5; ++i) eazone(("message " + std::to_string(i)).c_str());
+    for (int i = 1; i <= 5; ++i) show_message(("message " + std::to_string(i)).c_str());
     EXPECT_EQ(fake.line(18), "message 1");
     EXPECT_EQ(fake.line(22), "message 5");
     fake.type("x y");  // ignored by the wait
     fake.keys.push_back(10);
-    eazone("message 6");
+    show_message("message 6");
     EXPECT_TRUE(fake.keys.empty());
     EXPECT_EQ(fake.line(23), "message 6");
     EXPECT_EQ(fake.line(24).substr(0, 3), "   ");
-    EXPECT_EQ(ebe, 0);
-    eazone(std::string(100, 'm').c_str());  // two rows, from the first one again
+    EXPECT_EQ(message_rows_used, 0);
+    show_message(std::string(100, 'm').c_str());  // two rows, from the first one again
     EXPECT_EQ(fake.line(16), std::string(80, 'm'));
     EXPECT_EQ(fake.line(17), std::string(20, 'm'));
-    EXPECT_EQ(ebe, 2);
+    EXPECT_EQ(message_rows_used, 2);
 }
 
 TEST_F(ScreenFixture, InterruptDuringTheWaitShowsQAndAsksForEnd) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    ebe = 7;
-    quitsignalisiert = 1;
+    message_rows_used = 7;
+    quit_requested = 1;
     fake.keys.push_back('a');
-    eazone("last row");
+    show_message("last row");
     EXPECT_EQ(fake.line(16), "q");
-    EXPECT_EQ(frage2, 1);
-    EXPECT_EQ(ebe, 1);
+    EXPECT_EQ(resume_end_request, 1);
+    EXPECT_EQ(message_rows_used, 1);
 }
 
 TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
@@ -263,15 +264,15 @@ TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
         {10, 3, key::kDown, 11, 3}, {10, 3, key::kRight, 10, 4},
     };
     for (const Case& t : cases) {
-        zl = t.row;
-        sp = t.col;
+        cursor_row = t.row;
+        cursor_col = t.col;
         press(t.k);
-        EXPECT_EQ(zl, t.row2) << t.row << "," << t.col << " key " << t.k;
-        EXPECT_EQ(sp, t.col2) << t.row << "," << t.col << " key " << t.k;
-        EXPECT_EQ(art, 4);
+        EXPECT_EQ(cursor_row, t.row2) << t.row << "," << t.col << " key " << t.k;
+        EXPECT_EQ(cursor_col, t.col2) << t.row << "," << t.col << " key " << t.k;
+        EXPECT_EQ(redraw_level, 4);
     }
-    zl = zll;
-    sp = 5;
+    cursor_row = status_row;
+    cursor_col = 5;
     redraw(4);
     EXPECT_EQ(fake.grid[24][1], 'X');
     EXPECT_EQ(fake.line(24).substr(74), "25/ 6");
@@ -319,57 +320,57 @@ TEST_F(ScreenFixture, EscapeSequencesDecode) {
 TEST_F(ScreenFixture, EscapeKeysActOrAreTypedAsCharacters) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    zl = 18;
-    sp = 0;
+    cursor_row = 18;
+    cursor_col = 0;
     fake.type("\033[A");
     press_all();
-    EXPECT_EQ(zl, 17);
-    EXPECT_EQ(langsam, 1);
+    EXPECT_EQ(cursor_row, 17);
+    EXPECT_EQ(escape_key_count, 1);
     fake.type("\033x");  // not a sequence: the x is typed, the Escape dropped
     press_all();
     EXPECT_EQ(fake.line(17), "xORVA");
-    EXPECT_EQ(sp, 1);
+    EXPECT_EQ(cursor_col, 1);
     fake.type("\033[16~");
     press_all();
     EXPECT_EQ(fake.line(17), "x[16~");
-    EXPECT_EQ(langsam, 1);
+    EXPECT_EQ(escape_key_count, 1);
 }
 
 TEST_F(ScreenFixture, TypingDeleteBackspaceAndInsertOnRowsWithoutRecords) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    zl = 19;
-    sp = 0;
+    cursor_row = 19;
+    cursor_col = 0;
     fake.type("abcd");
     press_all();
     EXPECT_EQ(fake.line(19), "abcd");
-    EXPECT_EQ(std::string(bild_row(19), 4), "abcd");
-    EXPECT_EQ(dzaen[19], 1);
-    EXPECT_EQ(sp, 4);
-    sp = 1;
+    EXPECT_EQ(std::string(image_row(19), 4), "abcd");
+    EXPECT_EQ(row_changed[19], 1);
+    EXPECT_EQ(cursor_col, 4);
+    cursor_col = 1;
     press(key::kDc);
     EXPECT_EQ(fake.line(19), "acd");
-    EXPECT_EQ(bild_row(19)[79], ' ');
-    EXPECT_EQ(sp, 1);
+    EXPECT_EQ(image_row(19)[79], ' ');
+    EXPECT_EQ(cursor_col, 1);
     press(key::kIc);
-    EXPECT_EQ(einfg, 1);
+    EXPECT_EQ(insert_mode, 1);
     EXPECT_EQ(fake.grid[24][13], '^');
-    EXPECT_EQ(art, 5);
+    EXPECT_EQ(redraw_level, 5);
     press('X');
     EXPECT_EQ(fake.line(19), "aXcd");
     press(key::kIc);
     EXPECT_EQ(fake.grid[24][13], ' ');
     // Backspace at column 0 removes the last character of the row above.
-    bild_row(19)[79] = 'z';
-    zl = 20;
-    sp = 0;
+    image_row(19)[79] = 'z';
+    cursor_row = 20;
+    cursor_col = 0;
     press(key::kBackspace);
     press_all();
-    EXPECT_EQ(zl, 19);
-    EXPECT_EQ(sp, 79);
-    EXPECT_EQ(bild_row(19)[79], ' ');
+    EXPECT_EQ(cursor_row, 19);
+    EXPECT_EQ(cursor_col, 79);
+    EXPECT_EQ(image_row(19)[79], ' ');
     // The status line takes nothing.
-    zl = zll;
+    cursor_row = status_row;
     press('a');
     press(key::kDc);
     EXPECT_EQ(fake.beeps, 2);
@@ -379,21 +380,21 @@ TEST_F(ScreenFixture, EnterRunsCommandsTypedOnMessageRows) {
     lines({"100 one", "200 two"});
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    zl = 18;
-    sp = 0;
+    cursor_row = 18;
+    cursor_col = 0;
     fake.type("t;+ 9");
     fake.keys.push_back(10);
     press_all();
-    EXPECT_EQ(std::string(bild_row(16), 5), "t;+ 9");  // the echo on the first row
-    EXPECT_EQ(std::string(bild_row(17), 11), "End of data");
-    redraw(art);
+    EXPECT_EQ(std::string(image_row(16), 5), "t;+ 9");  // the echo on the first row
+    EXPECT_EQ(std::string(image_row(17), 11), "End of data");
+    redraw(redraw_level);
     EXPECT_EQ(fake.line(17), "End of data");
-    EXPECT_EQ(zl, 18);
+    EXPECT_EQ(cursor_row, 18);
     // An Enter without changes: "NORVA" on the first row, the cursor below it.
     press(10);
-    redraw(art);
+    redraw(redraw_level);
     EXPECT_EQ(fake.line(16), "NORVA");
-    EXPECT_EQ(zl, 17);
+    EXPECT_EQ(cursor_row, 17);
 }
 
 TEST_F(ScreenFixture, KeyboardAllReportsKeysWithoutFunction) {
@@ -437,16 +438,16 @@ TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
         ASSERT_FALSE(enter(t.lines, t.cols, false));
         EXPECT_EQ(screen_after_resize(), 0);  // no new size yet
         fake.resize(9, 39);
-        fenstergeaendert = 1;
+        window_resized = 1;
         taken();
         EXPECT_EQ(screen_after_resize(), 0);  // still outside: said again
         EXPECT_EQ(taken(), "Line mode, because windows has fewer than 10 lines\n");
         fake.resize(25, 80);
         EXPECT_EQ(screen_after_resize(), 0);  // no new size since
-        fenstergeaendert = 1;
+        window_resized = 1;
         EXPECT_EQ(screen_after_resize(), 1);
-        EXPECT_EQ(zll, 24);
-        EXPECT_EQ(wfaend, 1);
+        EXPECT_EQ(status_row, 24);
+        EXPECT_EQ(redraw_status, 1);
         screen_leave();
     }
     // The window shrinks in screen mode and grows again.
@@ -454,17 +455,17 @@ TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
     fake.resize(8, 60);
     EXPECT_EQ(screen_reenter(), 0);
     fake.resize(30, 90);
-    fenstergeaendert = 1;
+    window_resized = 1;
     EXPECT_EQ(screen_after_resize(), 1);
-    EXPECT_EQ(zll, 29);
+    EXPECT_EQ(status_row, 29);
     // SCOPE OFF and an unknown terminal type are not undone by a new size.
     EXPECT_EQ(run("scope off"), 0);
-    fenstergeaendert = 1;
+    window_resized = 1;
     EXPECT_EQ(screen_after_resize(), 0);
     fake.usable = false;
     EXPECT_FALSE(enter(25, 80, false));
     fake.usable = true;
-    fenstergeaendert = 1;
+    window_resized = 1;
     EXPECT_EQ(screen_after_resize(), 0);
     EXPECT_EQ(scope, 0);
 }
@@ -482,8 +483,8 @@ TEST_F(ScreenFixture, ScopeLeavesAndEntersScreenMode) {
     EXPECT_FALSE(fake.started);
     EXPECT_EQ(run("scope"), 0);
     EXPECT_EQ(scope, 1);
-    EXPECT_EQ(wfaend, 1);
-    EXPECT_EQ(ebe, 2);
+    EXPECT_EQ(redraw_status, 1);
+    EXPECT_EQ(message_rows_used, 2);
     EXPECT_EQ(run("scope offf"), 1);
     EXPECT_EQ(fake.line(18), "Command in error: SCOPE offf");
 }
@@ -494,17 +495,17 @@ TEST_F(ScreenFixture, NewWidthIsFollowedByWidthsThatFollowedTheWindow) {
     ASSERT_EQ(run("lw 50"), 0);
     screen_leave();
     ASSERT_TRUE(enter(25, 100, false));
-    EXPECT_EQ(wmain->pwwidth, 93);
-    EXPECT_EQ(wmain->lwwidth, 93);  // followed the window
-    EXPECT_EQ(wakt->pwwidth, 93);
-    EXPECT_EQ(wakt->lwwidth, 50);  // set by hand: kept
+    EXPECT_EQ(main_workfile->pwwidth, 93);
+    EXPECT_EQ(main_workfile->lwwidth, 93);  // followed the window
+    EXPECT_EQ(active_workfile->pwwidth, 93);
+    EXPECT_EQ(active_workfile->lwwidth, 50);  // set by hand: kept
 }
 
 TEST_F(ScreenFixture, WiderKeyFieldKeepsALogicalWidthOfOneColumn) {
     lines({"100 abc", "100"});
     ASSERT_TRUE(enter(25, 80));
     ASSERT_EQ(run("lw 1;skey 8"), 0);
-    EXPECT_EQ(wakt->lwwidth, 1);
+    EXPECT_EQ(active_workfile->lwwidth, 1);
     redraw();
     EXPECT_EQ(fake.line(7), "00000100 a");  // the current line, one column a row
     EXPECT_EQ(fake.line(8), "         b");
@@ -516,36 +517,36 @@ TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
     ASSERT_TRUE(enter(25, 80));
     run("t");
     press(key::kNpage);
-    EXPECT_EQ(std::string(wakt->current->key), "00001400");
+    EXPECT_EQ(std::string(active_workfile->current->key), "00001400");
     EXPECT_EQ(fake.line(16), "+14");
     press(key::kNpage);
-    EXPECT_EQ(wakt->current, wakt->last);
+    EXPECT_EQ(active_workfile->current, active_workfile->last);
     EXPECT_EQ(fake.line(17), "EOF");
     press(key::kPpage);
-    EXPECT_EQ(std::string(wakt->current->key), "00000600");
-    EXPECT_EQ(art, 1);
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000600");
+    EXPECT_EQ(redraw_level, 1);
 }
 
 TEST_F(ScreenFixture, TheLoopTurnsCtrlCIntoQuit) {
     ASSERT_TRUE(enter(25, 80));
-    quitsignalisiert = 1;
+    quit_requested = 1;
     fake.keys.push_back(key::kErr);
     EXPECT_EXIT(screen_mode_loop(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ScreenFixture, ResizeDuringTheEndQuestionAsksAgainAfterTheNewScreen) {
     ASSERT_TRUE(enter(25, 80));
-    wakt->changed = 1;
+    active_workfile->changed = 1;
     fake.keys.push_back(key::kResize);
     EXPECT_EQ(run("quit"), 1);
-    EXPECT_EQ(frage2, 1);
-    EXPECT_EQ(fenstergeaendert, 1);
+    EXPECT_EQ(resume_end_request, 1);
+    EXPECT_EQ(window_resized, 1);
     fake.resize(30, 100);
     ASSERT_EQ(screen_reenter(), 1);
-    EXPECT_EQ(zll, 29);
-    EXPECT_EQ(wakt->pwwidth, 93);
-    frage2 = 0;
-    wakt->changed = 0;
+    EXPECT_EQ(status_row, 29);
+    EXPECT_EQ(active_workfile->pwwidth, 93);
+    resume_end_request = 0;
+    active_workfile->changed = 0;
 }
 
 TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
@@ -554,18 +555,18 @@ TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
     redraw();
     EXPECT_EQ(fake.grid[24][14], 'I');
     EXPECT_EQ(fake.line(15).substr(0, 10), "....;....1");
-    zl = 18;
-    sp = 0;
+    cursor_row = 18;
+    cursor_col = 0;
     fake.type("typed");
     fake.keys.push_back(10);
     press_all();
-    EXPECT_EQ(std::string(wakt->current->data(), 5), "typed");
+    EXPECT_EQ(std::string(active_workfile->current->data(), 5), "typed");
     press(10);  // an Enter without changes ends input mode
-    EXPECT_EQ(inputm, 0);
-    redraw(art);
+    EXPECT_EQ(input_mode, 0);
+    redraw(redraw_level);
     EXPECT_EQ(fake.grid[24][14], ' ');
     EXPECT_EQ(fake.line(15).substr(0, 10), "       ...");
-    EXPECT_EQ(std::string(wakt->current->key), "00000100");
+    EXPECT_EQ(std::string(active_workfile->current->key), "00000100");
 }
 
 TEST_F(ScreenFixture, ScreenTakenBackInAWindowTooSmallGoesOnInLineMode) {
@@ -584,22 +585,22 @@ TEST_F(ScreenFixture, ScreenTakenBackInAWindowTooSmallGoesOnInLineMode) {
 TEST_F(ScreenFixture, NewWindowSizeDuringTheWaitRedrawsTheScreen) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    ebe = 7;  // the next message fills the area
+    message_rows_used = 7;  // the next message fills the area
     fake.resize(30, 100);
     fake.keys.push_back(key::kResize);
-    eazone("fills the area");
+    show_message("fills the area");
     ASSERT_EQ(scope, 1);
-    EXPECT_EQ(zll, 29);
+    EXPECT_EQ(status_row, 29);
     EXPECT_EQ(fake.line(10), "MAIN     NORVA 15I TOP LINE");  // the new screen is drawn
     EXPECT_EQ(fake.line(29).substr(0, 8), "    MAIN");
-    eazone("goes on");
+    show_message("goes on");
     EXPECT_EQ(fake.line(24), "goes on");
 }
 
 TEST_F(ScreenFixture, FileNameStopsBeforeTheCountOnANarrowStatusLine) {
     ASSERT_TRUE(enter(10, 40));
-    std::strcpy(wakt->file_name, "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt");
-    wfaend = 1;
+    std::strcpy(active_workfile->file_name, "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt");
+    redraw_status = 1;
     redraw();
     EXPECT_EQ(fake.line(9), "    MAIN          aaaaaaaa      0  5/ 1");
     screen_leave();

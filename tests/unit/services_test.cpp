@@ -21,11 +21,11 @@ class TestCommand : public MainFixture {
     void SetUp() override {
         MainFixture::SetUp();
         for (const char* line : {"100 abc", "200 defgh", "300 ij"}) ASSERT_EQ(run(line), 0);
-        ASSERT_EQ(wakt->count, 3);
+        ASSERT_EQ(active_workfile->count, 3);
         taken();
     }
     static Record* nth(int n) {
-        Record* r = wakt->top;
+        Record* r = active_workfile->top;
         while (n-- > 0) r = r->next;
         return r;
     }
@@ -68,9 +68,11 @@ TEST_F(TestCommand, ShowDumpsTheWholeCapacityInGroupsOfFour) {
         {"abc", 3, {"616263"}},
         {"abcd", 4, {"61626364 "}},
         {"abcdefghi", 9, {"61626364 65666768 69"}},
-        {"0123456789abcdefghijklmnopqrstuvw", 33,
+        {"0123456789abcdefghijklmnopqrstuvw",
+         33,
          {"30313233 34353637 38396162 63646566 6768696A 6B6C6D6E 6F707172 73747576 ", "77"}},
-        {"0123456789abcdefghijklmnopqrstuv", 32,
+        {"0123456789abcdefghijklmnopqrstuv",
+         32,
          {"30313233 34353637 38396162 63646566 6768696A 6B6C6D6E 6F707172 73747576 ", ""}},
     };
     int key = 210;  // a new record for each case, made to its size
@@ -78,7 +80,7 @@ TEST_F(TestCommand, ShowDumpsTheWholeCapacityInGroupsOfFour) {
         std::string number = "00000" + std::to_string(key);
         std::string cmd = std::to_string(key++) + " " + k.text;
         ASSERT_EQ(run(cmd.c_str()), 0);
-        ASSERT_EQ(wakt->current->capacity, k.capacity) << k.text;
+        ASSERT_EQ(active_workfile->current->capacity, k.capacity) << k.text;
         taken();
         EXPECT_EQ(run("te show"), 0);
         ASSERT_EQ(shown.size(), k.dump.size() + 1) << k.text;
@@ -139,7 +141,7 @@ TEST_F(Manual, ATextOfMoreThan99CharactersIsRefusedAndTheTableStays) {
     std::string text(99, 'x');
     std::string set = "man 0 set /" + text + "/";
     EXPECT_EQ(run(set.c_str()), 0);
-    EXPECT_EQ(mana.front().text, text);
+    EXPECT_EQ(manual_table.front().text, text);
     std::string longer = "man 0 set /" + text + "y/;man a set /" + text + "yy";
     EXPECT_EQ(run(longer.c_str()), 1);
     EXPECT_EQ(taken(), "Character string too long\n");

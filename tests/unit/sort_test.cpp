@@ -19,8 +19,8 @@ namespace {
 // A record outside any workfile, freed at the end of the test.
 struct Rec {
     Record* r;
-    explicit Rec(const std::string& s) : r(recnew(s.data(), static_cast<int32_t>(s.size()))) {}
-    ~Rec() { recfree(r); }
+    explicit Rec(const std::string& s) : r(new_record(s.data(), static_cast<int32_t>(s.size()))) {}
+    ~Rec() { free_record(r); }
 };
 
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -63,16 +63,17 @@ TEST(SortNumber, Table) {
     EXPECT_DOUBLE_EQ(record_number(far.r), 42);
 }
 
-// The whole-record letters: sorcas, sornum and vglgr/vglkl.
+// The whole-record letters: sort_whole_ignore_case, sort_whole_numeric and
+// whole_greater_result/whole_smaller_result.
 void letters(bool descending, bool nocase, bool numeric) {
-    soanz = 0;
-    sorcas = nocase;
-    sornum = numeric;
-    vglgr = descending ? -1 : 1;
-    vglkl = -vglgr;
+    sort_field_count = 0;
+    sort_whole_ignore_case = nocase;
+    sort_whole_numeric = numeric;
+    whole_greater_result = descending ? -1 : 1;
+    whole_smaller_result = -whole_greater_result;
 }
 
-TEST(Vergle, Table) {
+TEST(CompareWholeRecords, Table) {
     struct {
         const char *a, *b;
         bool d, i, n;
@@ -102,8 +103,8 @@ TEST(Vergle, Table) {
     for (auto& c : cases) {
         letters(c.d, c.i, c.n);
         Rec a(c.a), b(c.b);
-        EXPECT_EQ(sign(vergle(a.r, b.r)), c.want) << c.a << " / " << c.b;
-        EXPECT_EQ(sign(vergle(b.r, a.r)), -c.want) << c.b << " / " << c.a;
+        EXPECT_EQ(sign(compare_whole_records(a.r, b.r)), c.want) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(compare_whole_records(b.r, a.r)), -c.want) << c.b << " / " << c.a;
     }
 }
 
@@ -112,7 +113,7 @@ SortField field(int32_t begin, int32_t len, bool descending = false, bool nocase
     return {begin, len, descending ? -1 : 1, descending ? 1 : -1, nocase, numeric};
 }
 
-TEST(Verglf, Table) {
+TEST(CompareByFields, Table) {
     struct {
         std::vector<SortField> fields;
         const char *a, *b;
@@ -139,11 +140,11 @@ TEST(Verglf, Table) {
     };
     for (auto& c : cases) {
         letters(false, false, false);
-        soanz = static_cast<int>(c.fields.size());
-        std::copy(c.fields.begin(), c.fields.end(), sofeld);
+        sort_field_count = static_cast<int>(c.fields.size());
+        std::copy(c.fields.begin(), c.fields.end(), sort_fields);
         Rec a(c.a), b(c.b);
-        EXPECT_EQ(sign(verglf(a.r, b.r)), c.want) << c.a << " / " << c.b;
-        EXPECT_EQ(sign(verglf(b.r, a.r)), -c.want) << c.b << " / " << c.a;
+        EXPECT_EQ(sign(compare_by_fields(a.r, b.r)), c.want) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(compare_by_fields(b.r, a.r)), -c.want) << c.b << " / " << c.a;
     }
 }
 
@@ -157,14 +158,14 @@ class SortCommand : public MainFixture {
         numbering_reset();
     }
     void fill(const std::vector<std::string>& lines) {
-        Record* a = wakt->last;
+        Record* a = active_workfile->last;
         for (const std::string& s : lines) {
-            Record* r = recnew(s.data(), static_cast<int32_t>(s.size()));
+            Record* r = new_record(s.data(), static_cast<int32_t>(s.size()));
             ASSERT_NE(r, nullptr);
-            reclink_after(wakt, wakt->last, r, r, 1);
+            link_records_after(active_workfile, active_workfile->last, r, r, 1);
         }
-        numein(wakt, a, nullptr, static_cast<int32_t>(lines.size()));
-        wakt->current = wakt->last;
+        number_inserted(active_workfile, a, nullptr, static_cast<int32_t>(lines.size()));
+        active_workfile->current = active_workfile->last;
     }
     static std::vector<std::string> random_lines(int n, unsigned seed) {
         std::mt19937 rng(seed);
@@ -190,15 +191,15 @@ class SortCommand : public MainFixture {
     // Links both ways, last, count and strictly increasing keys.
     void check_list() {
         int32_t n = 0;
-        Record* p = wakt->top;
-        for (Record* r = wakt->top->next; r; p = r, r = r->next, ++n) {
+        Record* p = active_workfile->top;
+        for (Record* r = active_workfile->top->next; r; p = r, r = r->next, ++n) {
             ASSERT_EQ(r->prev, p);
-            if (p != wakt->top) {
+            if (p != active_workfile->top) {
                 ASSERT_LT(std::string(p->key), std::string(r->key));
             }
         }
-        EXPECT_EQ(wakt->last, p);
-        EXPECT_EQ(wakt->count, n);
+        EXPECT_EQ(active_workfile->last, p);
+        EXPECT_EQ(active_workfile->count, n);
     }
     static std::vector<std::string> texts(const std::vector<Record*>& v) {
         std::vector<std::string> out;
@@ -227,14 +228,15 @@ TEST_F(SortCommand, ResultIsOrderedByTheComparison) {
         SCOPED_TRACE(ops);
         run("de all");
         fill(random_lines(3000, seed++));
-        std::vector<std::string> before = texts(records(wakt->top->next, wakt->last));
+        std::vector<std::string> before =
+            texts(records(active_workfile->top->next, active_workfile->last));
         std::string cmd = std::string("sort ") + ops;
         ASSERT_EQ(run(cmd.c_str()), 0);
         ASSERT_EQ(shown.back(), "Sorted");
         check_list();
-        std::vector<Record*> after = records(wakt->top->next, wakt->last);
-        EXPECT_EQ(wakt->current, wakt->last);
-        auto cmp = soanz ? verglf : vergle;
+        std::vector<Record*> after = records(active_workfile->top->next, active_workfile->last);
+        EXPECT_EQ(active_workfile->current, active_workfile->last);
+        auto cmp = sort_field_count ? compare_by_fields : compare_whole_records;
         for (size_t i = 1; i < after.size(); ++i)
             ASSERT_LE(cmp(after[i - 1], after[i]), 0) << "at " << i;
         std::vector<std::string> got = texts(after);
@@ -247,42 +249,42 @@ TEST_F(SortCommand, ResultIsOrderedByTheComparison) {
 // Records are relinked, never copied: the same blocks come back in the new order.
 TEST_F(SortCommand, RelinksWithoutCopying) {
     fill({"gamma", "alpha", "beta"});
-    std::vector<Record*> blocks = records(wakt->top->next, wakt->last);
+    std::vector<Record*> blocks = records(active_workfile->top->next, active_workfile->last);
     ASSERT_EQ(run("sort"), 0);
-    std::vector<Record*> now = records(wakt->top->next, wakt->last);
+    std::vector<Record*> now = records(active_workfile->top->next, active_workfile->last);
     EXPECT_EQ(now, (std::vector<Record*>{blocks[1], blocks[2], blocks[0]}));
     EXPECT_EQ(texts(now), (std::vector<std::string>{"alpha", "beta", "gamma"}));
     EXPECT_STREQ(now[0]->key, "00000100");
     EXPECT_STREQ(now[2]->key, "00000300");
-    EXPECT_EQ(wakt->current, blocks[0]);
-    EXPECT_EQ(wakt->changed, 1);
+    EXPECT_EQ(active_workfile->current, blocks[0]);
+    EXPECT_EQ(active_workfile->changed, 1);
 }
 
 // A line range sorts only its records and numbers them between its neighbours.
 TEST_F(SortCommand, LineRange) {
     fill({"z", "d", "c", "b", "a", "y"});  // 100 .. 600
     ASSERT_EQ(run("sort (200 500)"), 0);
-    EXPECT_EQ(texts(records(wakt->top->next, wakt->last)),
+    EXPECT_EQ(texts(records(active_workfile->top->next, active_workfile->last)),
               (std::vector<std::string>{"z", "a", "b", "c", "d", "y"}));
     check_list();
-    EXPECT_EQ(std::string(wakt->current->data(), 1), "d");
-    EXPECT_EQ(std::string(wakt->current->next->key), "00000600");
-    EXPECT_EQ(std::string(wakt->top->next->key), "00000100");
+    EXPECT_EQ(std::string(active_workfile->current->data(), 1), "d");
+    EXPECT_EQ(std::string(active_workfile->current->next->key), "00000600");
+    EXPECT_EQ(std::string(active_workfile->top->next->key), "00000100");
 }
 
 // Every refused SORT leaves the workfile exactly as it was.
 TEST_F(SortCommand, RefusedLeavesWorkfileAlone) {
     fill({"c", "b", "a"});
-    wakt->changed = 0;
-    std::vector<Record*> blocks = records(wakt->top->next, wakt->last);
+    active_workfile->changed = 0;
+    std::vector<Record*> blocks = records(active_workfile->top->next, active_workfile->last);
     const char* refused[] = {
         "sort 1 5 3 4", "sort 5 0",     "sort 5:3",           "sort 0 5",    "sort 1",
         "sort 1 5 d",   "sort (t 100)", "sort (300 100)",     "sort (100",   "sort (100 300 x",
         "sort 1 2)",    "sort x",       "sort 99999999999 1", "sort ((1 2))"};
     for (const char* cmd : refused) {
         EXPECT_EQ(run(cmd), 1) << cmd;
-        EXPECT_EQ(records(wakt->top->next, wakt->last), blocks) << cmd;
-        EXPECT_EQ(wakt->changed, 0) << cmd;
+        EXPECT_EQ(records(active_workfile->top->next, active_workfile->last), blocks) << cmd;
+        EXPECT_EQ(active_workfile->changed, 0) << cmd;
     }
 }
 
@@ -291,7 +293,7 @@ TEST_F(SortCommand, HundredFields) {
     std::string cmd = "sort";
     for (int i = 1; i <= 100; ++i) cmd += " " + std::to_string(i) + " 1";
     EXPECT_EQ(run(cmd.c_str()), 0);
-    EXPECT_EQ(soanz, 100);
+    EXPECT_EQ(sort_field_count, 100);
     EXPECT_EQ(run((cmd + " 101 1").c_str()), 1);
     EXPECT_EQ(shown.back(), "More than 100 sort fields");
 }

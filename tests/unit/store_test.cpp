@@ -20,8 +20,8 @@ class StoreTest : public MainFixture {
     std::vector<Record*> append(const std::vector<std::string>& texts) {
         std::vector<Record*> made;
         for (const std::string& t : texts) {
-            Record* r = recnew(t.data(), static_cast<int32_t>(t.size()));
-            reclink_after(wakt, wakt->last, r, r, 1);
+            Record* r = new_record(t.data(), static_cast<int32_t>(t.size()));
+            link_records_after(active_workfile, active_workfile->last, r, r, 1);
             made.push_back(r);
         }
         return made;
@@ -51,7 +51,7 @@ class StoreTest : public MainFixture {
 using Texts = Lines;
 
 TEST_F(StoreTest, NewWorkfileIsTopLineOnly) {
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     Record* t = w->top;
     EXPECT_EQ(w->count, 0);
     EXPECT_EQ(w->last, t);
@@ -78,44 +78,44 @@ TEST_F(StoreTest, NewWorkfileIsTopLineOnly) {
 
 TEST_F(StoreTest, InsertLinksChainAndRaisesFlags) {
     append({"a", "d"});
-    Record* a = wakt->top->next;
-    Record* r1 = recnew("b", 1);
-    Record* r2 = recnew("c", 1);
+    Record* a = active_workfile->top->next;
+    Record* r1 = new_record("b", 1);
+    Record* r2 = new_record("c", 1);
     r1->next = r2;
     r2->prev = r1;
-    wakt->changed = 0;
-    dataend = zzaend = 0;
-    reclink_after(wakt, a, r1, r2, 2);
-    EXPECT_EQ(texts(wakt), (Texts{"a", "b", "c", "d"}));
-    EXPECT_EQ(wakt->changed, 1);
-    EXPECT_EQ(dataend, 1);
-    EXPECT_EQ(zzaend, 1);
+    active_workfile->changed = 0;
+    redraw_data = redraw_count = 0;
+    link_records_after(active_workfile, a, r1, r2, 2);
+    EXPECT_EQ(texts(active_workfile), (Texts{"a", "b", "c", "d"}));
+    EXPECT_EQ(active_workfile->changed, 1);
+    EXPECT_EQ(redraw_data, 1);
+    EXPECT_EQ(redraw_count, 1);
     // After the last record the workfile's last moves on.
-    Record* e = recnew("e", 1);
-    reclink_after(wakt, wakt->last, e, e, 1);
-    EXPECT_EQ(wakt->last, e);
-    EXPECT_EQ(texts(wakt), (Texts{"a", "b", "c", "d", "e"}));
+    Record* e = new_record("e", 1);
+    link_records_after(active_workfile, active_workfile->last, e, e, 1);
+    EXPECT_EQ(active_workfile->last, e);
+    EXPECT_EQ(texts(active_workfile), (Texts{"a", "b", "c", "d", "e"}));
 }
 
 TEST_F(StoreTest, RemoveMovesCurrentToPredecessor) {
     std::vector<Record*> r = append({"a", "b", "c", "d"});
-    wakt->current = r[2];
-    recremove(wakt, r[1], r[2], 2);
-    EXPECT_EQ(texts(wakt), (Texts{"a", "d"}));
-    EXPECT_EQ(wakt->current, r[0]);
+    active_workfile->current = r[2];
+    remove_records(active_workfile, r[1], r[2], 2);
+    EXPECT_EQ(texts(active_workfile), (Texts{"a", "d"}));
+    EXPECT_EQ(active_workfile->current, r[0]);
 }
 
 TEST_F(StoreTest, RemoveAtEndMovesLast) {
     std::vector<Record*> r = append({"a", "b", "c"});
-    recremove(wakt, r[1], r[2], 2);
-    EXPECT_EQ(wakt->last, r[0]);
-    EXPECT_EQ(texts(wakt), (Texts{"a"}));
+    remove_records(active_workfile, r[1], r[2], 2);
+    EXPECT_EQ(active_workfile->last, r[0]);
+    EXPECT_EQ(texts(active_workfile), (Texts{"a"}));
     // Removing every record leaves top, last and current on the top line.
-    recremove(wakt, r[0], r[0], 1);
-    EXPECT_EQ(wakt->last, wakt->top);
-    EXPECT_EQ(wakt->current, wakt->top);
-    EXPECT_EQ(wakt->top->next, nullptr);
-    EXPECT_EQ(wakt->count, 0);
+    remove_records(active_workfile, r[0], r[0], 1);
+    EXPECT_EQ(active_workfile->last, active_workfile->top);
+    EXPECT_EQ(active_workfile->current, active_workfile->top);
+    EXPECT_EQ(active_workfile->top->next, nullptr);
+    EXPECT_EQ(active_workfile->count, 0);
 }
 
 TEST_F(StoreTest, RemovingTheSetLineKeepsItsPredecessor) {
@@ -137,57 +137,60 @@ TEST_F(StoreTest, RemovingTheSetLineKeepsItsPredecessor) {
         TearDown();
         SetUp();
         std::vector<Record*> r = append({"a", "b", "c", "d", "e"});
-        wakt->set_line = r[c.set];
-        wakt->set_state = 1;
-        recremove(wakt, r[c.first], r[c.last], c.last - c.first + 1);
-        Record* want = c.expect_set < 0 ? wakt->top : r[c.expect_set];
-        EXPECT_EQ(wakt->set_line, want);
-        EXPECT_EQ(wakt->set_state, c.expect_state);
+        active_workfile->set_line = r[c.set];
+        active_workfile->set_state = 1;
+        remove_records(active_workfile, r[c.first], r[c.last], c.last - c.first + 1);
+        Record* want = c.expect_set < 0 ? active_workfile->top : r[c.expect_set];
+        EXPECT_EQ(active_workfile->set_line, want);
+        EXPECT_EQ(active_workfile->set_state, c.expect_state);
     }
 }
 
 TEST_F(StoreTest, RemoveNeverLeavesPointersOnFreedRecords) {
     std::vector<Record*> r = append({"a", "b", "c", "d"});
-    wakt->screen_first = r[1];
-    wakt->screen_last = r[2];
-    lauf = r[2];
-    recremove(wakt, r[1], r[2], 2);
-    EXPECT_EQ(wakt->screen_first, r[0]);
-    EXPECT_EQ(wakt->screen_last, r[0]);
-    EXPECT_EQ(lauf, r[0]);
-    lauf = nullptr;
+    active_workfile->screen_first = r[1];
+    active_workfile->screen_last = r[2];
+    work_record = r[2];
+    remove_records(active_workfile, r[1], r[2], 2);
+    EXPECT_EQ(active_workfile->screen_first, r[0]);
+    EXPECT_EQ(active_workfile->screen_last, r[0]);
+    EXPECT_EQ(work_record, r[0]);
+    work_record = nullptr;
 }
 
 TEST_F(StoreTest, UnlinkKeepsRecordsForMove) {
     std::vector<Record*> r = append({"a", "b", "c"});
-    recunlink(wakt, r[1], r[1], 1);
-    EXPECT_EQ(texts(wakt), (Texts{"a", "c"}));
+    unlink_records(active_workfile, r[1], r[1], 1);
+    EXPECT_EQ(texts(active_workfile), (Texts{"a", "c"}));
     EXPECT_EQ(r[1]->next, nullptr);
     EXPECT_EQ(r[1]->prev, nullptr);
-    reclink_after(wakt, r[2], r[1], r[1], 1);
-    EXPECT_EQ(texts(wakt), (Texts{"a", "c", "b"}));
+    link_records_after(active_workfile, r[2], r[1], r[1], 1);
+    EXPECT_EQ(texts(active_workfile), (Texts{"a", "c", "b"}));
 }
 
 TEST_F(StoreTest, ReplaceMovesEveryPointerToTheNewRecordAndBack) {
     std::vector<Record*> r = append({"a", "b"});
     for (Record* old : r) {
         SCOPED_TRACE(std::string(old->data(), 1));
-        wakt->current = wakt->set_line = wakt->screen_first = wakt->screen_last = old;
-        Record* c = recnew("copy", 4);
-        recreplace(wakt, old, c);
-        EXPECT_EQ(texts(wakt), old == r[0] ? (Texts{"copy", "b"}) : (Texts{"a", "copy"}));
-        for (Record* p : {wakt->current, wakt->set_line, wakt->screen_first, wakt->screen_last})
+        active_workfile->current = active_workfile->set_line = active_workfile->screen_first =
+            active_workfile->screen_last = old;
+        Record* c = new_record("copy", 4);
+        replace_record(active_workfile, old, c);
+        EXPECT_EQ(texts(active_workfile),
+                  old == r[0] ? (Texts{"copy", "b"}) : (Texts{"a", "copy"}));
+        for (Record* p : {active_workfile->current, active_workfile->set_line,
+                          active_workfile->screen_first, active_workfile->screen_last})
             EXPECT_EQ(p, c);
-        EXPECT_EQ(wakt->last, r[1] == old ? c : r[1]);
-        recreplace(wakt, c, old);
-        recfree(c);
-        EXPECT_EQ(texts(wakt), (Texts{"a", "b"}));
-        EXPECT_EQ(wakt->current, old);
-        EXPECT_EQ(wakt->last, r[1]);
+        EXPECT_EQ(active_workfile->last, r[1] == old ? c : r[1]);
+        replace_record(active_workfile, c, old);
+        free_record(c);
+        EXPECT_EQ(texts(active_workfile), (Texts{"a", "b"}));
+        EXPECT_EQ(active_workfile->current, old);
+        EXPECT_EQ(active_workfile->last, r[1]);
     }
 }
 
-TEST_F(StoreTest, VergroKeepsEveryPointerOnTheGrownRecord) {
+TEST_F(StoreTest, GrowRecordKeepsEveryPointerOnTheGrownRecord) {
     enum Target { kCurrent, kSet, kScreenFirst, kScreenLast, kLast };
     for (Target t : {kCurrent, kSet, kScreenFirst, kScreenLast, kLast}) {
         SCOPED_TRACE(static_cast<int>(t));
@@ -195,49 +198,50 @@ TEST_F(StoreTest, VergroKeepsEveryPointerOnTheGrownRecord) {
         SetUp();
         std::vector<Record*> r = append({"a", "bb", "c"});
         Record* g = (t == kLast) ? r[2] : r[1];
-        wakt->current = wakt->top;
-        wakt->set_line = nullptr;
-        if (t == kCurrent) wakt->current = g;
+        active_workfile->current = active_workfile->top;
+        active_workfile->set_line = nullptr;
+        if (t == kCurrent) active_workfile->current = g;
         if (t == kSet) {
-            wakt->set_line = g;
-            wakt->set_state = 1;
+            active_workfile->set_line = g;
+            active_workfile->set_state = 1;
         }
-        if (t == kScreenFirst) wakt->screen_first = g;
-        if (t == kScreenLast) wakt->screen_last = g;
-        lauf = g;
+        if (t == kScreenFirst) active_workfile->screen_first = g;
+        if (t == kScreenLast) active_workfile->screen_last = g;
+        work_record = g;
         // A large growth makes a move of the block likely; the rules hold either way.
-        ASSERT_TRUE(vergro(1 << 20));
-        Record* n = lauf;
-        EXPECT_EQ(lalt, g);
+        ASSERT_TRUE(grow_record(1 << 20));
+        Record* n = work_record;
+        EXPECT_EQ(work_record_old_address, g);
         EXPECT_EQ(n->capacity, static_cast<int32_t>(g == r[2] ? 1 : 2) + (1 << 20));
         std::memcpy(n->data() + n->filled, "xyz", 3);
         n->filled = n->length = n->filled + 3;
-        Record* const* where[] = {&wakt->current, &wakt->set_line, &wakt->screen_first,
-                                  &wakt->screen_last, &wakt->last};
+        Record* const* where[] = {&active_workfile->current, &active_workfile->set_line,
+                                  &active_workfile->screen_first, &active_workfile->screen_last,
+                                  &active_workfile->last};
         EXPECT_EQ(*where[t], n);
         if (t == kLast) {
-            EXPECT_EQ(texts(wakt), (Texts{"a", "bb", "cxyz"}));
+            EXPECT_EQ(texts(active_workfile), (Texts{"a", "bb", "cxyz"}));
         } else {
-            EXPECT_EQ(texts(wakt), (Texts{"a", "bbxyz", "c"}));
+            EXPECT_EQ(texts(active_workfile), (Texts{"a", "bbxyz", "c"}));
         }
     }
 }
 
-TEST_F(StoreTest, RecensureGrowsOnlyWhenNeeded) {
+TEST_F(StoreTest, EnsureRecordRoomGrowsOnlyWhenNeeded) {
     std::vector<Record*> r = append({"abc"});
-    EXPECT_EQ(recensure(wakt, r[0], 3), r[0]);
-    wakt->current = r[0];
-    Record* g = recensure(wakt, r[0], 100000);
+    EXPECT_EQ(ensure_record_room(active_workfile, r[0], 3), r[0]);
+    active_workfile->current = r[0];
+    Record* g = ensure_record_room(active_workfile, r[0], 100000);
     ASSERT_NE(g, nullptr);
     EXPECT_GE(g->capacity, 100000);
-    EXPECT_EQ(wakt->current, g);
-    EXPECT_EQ(wakt->top->next, g);
+    EXPECT_EQ(active_workfile->current, g);
+    EXPECT_EQ(active_workfile->top->next, g);
     EXPECT_EQ(std::string(g->data(), 3), "abc");
 }
 
 TEST_F(StoreTest, ClearResetsEverySetting) {
     append({"a", "b"});
-    Workfile* w = wakt;
+    Workfile* w = active_workfile;
     w->key_width = 3;
     w->zone_begin = 5;
     w->zone_end = 9;
@@ -248,7 +252,7 @@ TEST_F(StoreTest, ClearResetsEverySetting) {
     std::strcpy(w->file_name, "notes.txt");
     w->set_state = 1;
     w->set_line = w->last;
-    ASSERT_TRUE(wfclear(w));
+    ASSERT_TRUE(clear_workfile(w));
     EXPECT_EQ(w->count, 0);
     EXPECT_EQ(w->top->next, nullptr);
     EXPECT_EQ(w->last, w->top);
@@ -264,35 +268,35 @@ TEST_F(StoreTest, ClearResetsEverySetting) {
     EXPECT_EQ(w->file_name_set, 0);
     EXPECT_STREQ(w->file_name, "");
     EXPECT_STREQ(w->top->key, "MAIN    ");
-    EXPECT_EQ(wfaend, 1);
+    EXPECT_EQ(redraw_status, 1);
 }
 
 TEST_F(StoreTest, ClearingAnotherWorkfileKeepsTheActiveOne) {
-    Workfile* x = wfcreate("X       ");
+    Workfile* x = create_workfile("X       ");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(wakt, x);
+    EXPECT_EQ(active_workfile, x);
     append({"in x"});
-    wakt = wmain;
-    ASSERT_TRUE(wfclear(x));
-    EXPECT_EQ(wakt, wmain);
+    active_workfile = main_workfile;
+    ASSERT_TRUE(clear_workfile(x));
+    EXPECT_EQ(active_workfile, main_workfile);
     EXPECT_EQ(x->count, 0);
     EXPECT_STREQ(x->top->key, "X       ");
 }
 
 TEST_F(StoreTest, WorkfileListKeepsOrder) {
-    Workfile* a = wfcreate("A       ");
-    Workfile* b = wfcreate("B       ");
+    Workfile* a = create_workfile("A       ");
+    Workfile* b = create_workfile("B       ");
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(wmain->next, a);
-    EXPECT_EQ(a->prev, wmain);
+    EXPECT_EQ(main_workfile->next, a);
+    EXPECT_EQ(a->prev, main_workfile);
     EXPECT_EQ(a->next, b);
     EXPECT_EQ(b->prev, a);
-    EXPECT_EQ(wffind("B       "), b);
-    EXPECT_EQ(wffind("C       "), nullptr);
-    wfdelete(a);
-    EXPECT_EQ(wakt, wmain);
-    EXPECT_EQ(wmain->next, b);
-    EXPECT_EQ(b->prev, wmain);
+    EXPECT_EQ(find_workfile("B       "), b);
+    EXPECT_EQ(find_workfile("C       "), nullptr);
+    delete_workfile(a);
+    EXPECT_EQ(active_workfile, main_workfile);
+    EXPECT_EQ(main_workfile->next, b);
+    EXPECT_EQ(b->prev, main_workfile);
 }
 
 // What a bounded walk writes: the texts it reached, and whether it calls the list whole.
@@ -307,36 +311,36 @@ std::pair<Texts, bool> walked(const Workfile* w) {
 
 TEST_F(StoreTest, BoundedWalkStopsOnABrokenList) {
     std::vector<Record*> r = append({"a", "b", "c", "d"});
-    EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b", "c", "d"}, true));
+    EXPECT_EQ(walked(active_workfile), std::make_pair(Texts{"a", "b", "c", "d"}, true));
     {  // a cycle: the last record leads back to the second
         r[3]->next = r[1];
-        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b", "c", "d"}, false));
+        EXPECT_EQ(walked(active_workfile), std::make_pair(Texts{"a", "b", "c", "d"}, false));
         r[3]->next = nullptr;
     }
     {  // a cycle through the top line with sound back links: only the count ends it
-        r[3]->next = wakt->top;
-        wakt->top->prev = r[3];
-        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b", "c", "d"}, false));
-        wakt->top->prev = nullptr;
+        r[3]->next = active_workfile->top;
+        active_workfile->top->prev = r[3];
+        EXPECT_EQ(walked(active_workfile), std::make_pair(Texts{"a", "b", "c", "d"}, false));
+        active_workfile->top->prev = nullptr;
         r[3]->next = nullptr;
     }
     {  // a back link that names another record: the walk stops before it
         Record* keep = r[2]->prev;
         r[2]->prev = r[0];
-        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b"}, false));
+        EXPECT_EQ(walked(active_workfile), std::make_pair(Texts{"a", "b"}, false));
         r[2]->prev = keep;
     }
     {  // a list cut short: fewer records than the count
         r[1]->next = nullptr;
-        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b"}, false));
+        EXPECT_EQ(walked(active_workfile), std::make_pair(Texts{"a", "b"}, false));
         r[1]->next = r[2];
     }
     {  // a count that is too small
-        wakt->count = 3;
-        EXPECT_EQ(walked(wakt), std::make_pair(Texts{"a", "b", "c"}, false));
-        wakt->count = 4;
+        active_workfile->count = 3;
+        EXPECT_EQ(walked(active_workfile), std::make_pair(Texts{"a", "b", "c"}, false));
+        active_workfile->count = 4;
     }
-    EXPECT_EQ(texts(wakt), (Texts{"a", "b", "c", "d"}));
+    EXPECT_EQ(texts(active_workfile), (Texts{"a", "b", "c", "d"}));
 }
 
 int handled = 0;
@@ -374,62 +378,63 @@ TEST_F(StoreTest, GrowingAndFreeingChunkRecords) {
     std::vector<Record*> recs;
     for (int i = 0; i < 20000; ++i) {
         std::string t = "record " + std::to_string(i);
-        Record* r = recnew(t.data(), static_cast<int32_t>(t.size()));
+        Record* r = new_record(t.data(), static_cast<int32_t>(t.size()));
         ASSERT_NE(r, nullptr);
-        reclink_after(wakt, wakt->last, r, r, 1);
+        link_records_after(active_workfile, active_workfile->last, r, r, 1);
         recs.push_back(r);
     }
-    wakt->current = recs[5];
-    wakt->set_line = recs[5];
-    wakt->screen_first = recs[5];
-    lauf = recs[5];
-    ASSERT_TRUE(vergro(100));
-    Record* grown = lauf;
-    EXPECT_EQ(wakt->current, grown);
-    EXPECT_EQ(wakt->set_line, grown);
-    EXPECT_EQ(wakt->screen_first, grown);
+    active_workfile->current = recs[5];
+    active_workfile->set_line = recs[5];
+    active_workfile->screen_first = recs[5];
+    work_record = recs[5];
+    ASSERT_TRUE(grow_record(100));
+    Record* grown = work_record;
+    EXPECT_EQ(active_workfile->current, grown);
+    EXPECT_EQ(active_workfile->set_line, grown);
+    EXPECT_EQ(active_workfile->screen_first, grown);
     EXPECT_EQ(recs[4]->next, grown);
     EXPECT_EQ(recs[6]->prev, grown);
     EXPECT_EQ(grown->capacity, recs[7]->capacity + 100);
     EXPECT_EQ(std::string(grown->data(), grown->length), "record 5");
-    lauf = wakt->last;
-    ASSERT_TRUE(vergro(10));
-    EXPECT_EQ(wakt->last, lauf);
-    lauf = wakt->top;
-    ASSERT_TRUE(vergro(300));
-    EXPECT_EQ(wakt->top, lauf);
-    EXPECT_EQ(wakt->top->next->prev, wakt->top);
+    work_record = active_workfile->last;
+    ASSERT_TRUE(grow_record(10));
+    EXPECT_EQ(active_workfile->last, work_record);
+    work_record = active_workfile->top;
+    ASSERT_TRUE(grow_record(300));
+    EXPECT_EQ(active_workfile->top, work_record);
+    EXPECT_EQ(active_workfile->top->next->prev, active_workfile->top);
     // Free every other record, then the rest; new records must still be sound.
-    wakt->current = wakt->top;
-    for (Record* r = wakt->top->next; r;) {
+    active_workfile->current = active_workfile->top;
+    for (Record* r = active_workfile->top->next; r;) {
         Record* keep = r->next;
-        recremove(wakt, r, r, 1);
+        remove_records(active_workfile, r, r, 1);
         r = keep ? keep->next : nullptr;
     }
-    EXPECT_EQ(wakt->count, 10000);
-    recremove(wakt, wakt->top->next, wakt->last, wakt->count);
-    EXPECT_EQ(wakt->last, wakt->top);
-    Record* big = recnew(nullptr, 0, 1 << 20);
+    EXPECT_EQ(active_workfile->count, 10000);
+    remove_records(active_workfile, active_workfile->top->next, active_workfile->last,
+                   active_workfile->count);
+    EXPECT_EQ(active_workfile->last, active_workfile->top);
+    Record* big = new_record(nullptr, 0, 1 << 20);
     ASSERT_NE(big, nullptr);
     std::memset(big->data(), 'x', 1 << 20);
-    recfree(big);
-    Record* r = recnew("again", 5);
+    free_record(big);
+    Record* r = new_record("again", 5);
     ASSERT_NE(r, nullptr);
-    recfree(r);
+    free_record(r);
 }
 
 // A growth that the 32-bit capacity cannot hold is refused like a shortage of memory: the
 // record stays as it was, linked where it was.
 TEST_F(StoreTest, GrowthBeyondTheLargestCapacityIsRefused) {
-    Record* r = recnew("abc", 3);
+    Record* r = new_record("abc", 3);
     ASSERT_NE(r, nullptr);
-    reclink_after(wakt, wakt->top, r, r, 1);
+    link_records_after(active_workfile, active_workfile->top, r, r, 1);
     for (int32_t n : {INT32_MAX, INT32_MAX - 2, -1}) {
         SCOPED_TRACE(n);
-        lauf = r;
-        EXPECT_FALSE(vergro(n));
-        EXPECT_EQ(lauf, r);
-        EXPECT_EQ(wakt->top->next, r);
+        work_record = r;
+        EXPECT_FALSE(grow_record(n));
+        EXPECT_EQ(work_record, r);
+        EXPECT_EQ(active_workfile->top->next, r);
         EXPECT_EQ(r->capacity, 3);
         EXPECT_EQ(std::string(r->data(), r->filled), "abc");
     }
