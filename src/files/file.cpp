@@ -78,18 +78,23 @@ void put_record(Output& out, const Record* r, RecordForm form, bool last) {
     }
 }
 
-bool write_single(const Workfile* w, RecordForm form, struct stat* written) {
+// *on_disk describes the file afterwards when *known is set: as written, or with its old
+// text put back after a failed write in place.
+bool write_single(const Workfile* w, RecordForm form, struct stat* on_disk, bool* known) {
     long long size = 0;
     for (const Record* r = w->top->next; r; r = r->next) {
         if (!record_fits(r, form)) return false;
         size += record_size(r, form, !r->next);
     }
     Output out;
-    if (!out.open(file_write_name, size)) return false;
-    for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
-    if (!out.commit()) return false;
-    *written = out.written();
-    return true;
+    bool ok = out.open(file_write_name, size);
+    if (ok) {
+        for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
+        ok = out.commit();
+    }
+    *known = ok || out.restored();
+    if (*known) *on_disk = out.written();
+    return ok;
 }
 
 // How separator records look: "$$$name$$$", or a prefix and a suffix around the name.
@@ -278,13 +283,16 @@ bool writes_loaded_file(const Workfile* w) {
     return w->loaded.known && stat(file_write_name, &st) == 0 && same_file(st, w->loaded);
 }
 
-enum DiskState { kAsKnown, kChangedOnDisk, kDeletedOnDisk };
+enum DiskState { kAsKnown, kChangedOnDisk, kDeletedOnDisk, kMadeOnDisk };
 
-// Whether the loaded file is still as LOAD read it or FILE last wrote it.
+// Whether the loaded file is still as LOAD read it or FILE last wrote it; a file that
+// LOAD did not find may have been made by somebody else since.
 DiskState disk_state(const Workfile* w) {
     const LoadedFile& f = w->loaded;
-    if (!f.known || !writes_loaded_file(w)) return kAsKnown;
     struct stat st;
+    if (f.absent && writes_loaded_file(w))
+        return stat(file_write_name, &st) == 0 ? kMadeOnDisk : kAsKnown;
+    if (!f.known || !writes_loaded_file(w)) return kAsKnown;
     if (stat(file_write_name, &st) != 0) return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
     bool same = same_file(st, f) && st.st_size == f.size && st.st_mtim.tv_sec == f.mtime_sec &&
                 st.st_mtim.tv_nsec == f.mtime_nsec;
@@ -298,9 +306,10 @@ int confirm_and_write() {
     Workfile* w = active_workfile;
     DiskState disk = disk_state(w);
     if (disk != kAsKnown)
-        show_formatted(
-            disk == kDeletedOnDisk ? msg::file_deleted_on_disk : msg::file_changed_on_disk,
-            file_write_name);
+        show_formatted(disk == kDeletedOnDisk ? msg::file_deleted_on_disk
+                       : disk == kMadeOnDisk  ? msg::file_made_since_load
+                                              : msg::file_changed_on_disk,
+                       file_write_name);
     if (exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
     if (!exec_running) {
         int line = disk != kAsKnown                 ? msg::line_ask_write_all_the_same
@@ -323,16 +332,26 @@ int confirm_and_write() {
             return kCmdFailed;
         }
         if (yes != 1) return refuse(msg::attention_data_not_saved);
+        // The answer may have come long after the look at the file: one that changed
+        // on disk meanwhile is asked about again.
+        if (disk == kAsKnown && disk_state(w) != kAsKnown) return confirm_and_write();
     }
     bool loaded = writes_loaded_file(w);
     bool ok;
+    bool known = false;
     struct stat written {};
     if (file_check_result == kUsableDir)
         ok = write_several(w);
     else
-        ok = write_single(w, RecordForm{w->width, loaded && w->loaded.varms != 0}, &written);
+        ok =
+            write_single(w, RecordForm{w->width, loaded && w->loaded.varms != 0}, &written, &known);
     trace("FILE |%s| %d", file_write_name, ok ? 1 : 0);
-    if (!ok) return 1;
+    if (!ok) {
+        // A write in place that put the old text back leaves the file as it was known
+        // (its time is new); one that changed on disk before stays something to ask about.
+        if (loaded && known && disk == kAsKnown) remember_on_disk(w, written);
+        return 1;
+    }
     if (loaded) remember_on_disk(w, written);  // the file on disk is ours now
     show(msg::data_saved);
     w->changed = 0;
@@ -416,6 +435,7 @@ void file_reset() {
 void remember_on_disk(Workfile* w, const struct stat& st) {
     LoadedFile& f = w->loaded;
     f.known = 1;
+    f.absent = 0;
     f.device = static_cast<uint64_t>(st.st_dev);
     f.inode = static_cast<uint64_t>(st.st_ino);
     f.size = st.st_size;

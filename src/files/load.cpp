@@ -400,7 +400,10 @@ int cmd_load(Cmd& c) {
     if (was_empty && !ensure_record_room(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
         return refuse(msg::no_storage);
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
-        if (naming) remember_name(w, 0, varms, nullptr);
+        if (naming) {
+            remember_name(w, 0, varms, nullptr);
+            w->loaded.absent = 1;  // a file made there meanwhile is not replaced unasked
+        }
         if (was_empty) show_file_name(w);
         report_save_files(load_file_name);  // a file never written may live on in a save
         return 1;

@@ -99,6 +99,7 @@ bool Output::open(const std::string& name, long long size) {
     written_ = 0;
     err_ = 0;
     in_place_ = false;
+    restored_ = false;
     struct stat st;
     bool exists = stat(target_.c_str(), &st) == 0;
     if (target_.empty() || target_.back() == '/' || (exists && !S_ISREG(st.st_mode))) {
@@ -354,6 +355,7 @@ void Output::drop_backup() {
 bool Output::fail_in_place(int err) {
     int fd = fd_ >= 0 ? fd_ : ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     bool back = fd >= 0 && restore(fd);
+    restored_ = back && fstat(fd, &written_stat_) == 0;
     if (fd >= 0) close(fd);
     fd_ = -1;
     in_place_ = false;

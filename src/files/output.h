@@ -34,6 +34,9 @@ class Output {
     void abandon();
     // The file as it was written, after a successful commit.
     const struct stat& written() const { return written_stat_; }
+    // True when a write in place failed and the old text was put back: written() then
+    // describes the file with its old text again.
+    bool restored() const { return restored_; }
 
    private:
     bool open_temporary(const struct stat* old);
@@ -56,6 +59,7 @@ class Output {
     int dir_fd_ = -1;        // the directory of the temporary file
     int backup_fd_ = -1;     // the copy of the old text
     bool in_place_ = false;  // the old file itself is being written
+    bool restored_ = false;  // a failed write in place put the old text back
     long long old_size_ = 0;
     size_t used_ = 0;
     long long written_ = 0;

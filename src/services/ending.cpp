@@ -313,6 +313,9 @@ int open_dump() {
     return fd;
 }
 
+char backup_line[1024];  // where the old text of a file written in place is, while noted
+volatile sig_atomic_t backup_noted = 0;
+
 void save_all(const char* reason) {
     struct sigaction ign {};
     ign.sa_handler = SIG_IGN;
@@ -327,6 +330,10 @@ void save_all(const char* reason) {
         put(1, message_text(msg::dump_opened));
         put(dump, reason);
         put(dump, "\n");
+        if (backup_noted) {  // the dump outlives a terminal that was closed meanwhile
+            put(dump, backup_line);
+            put(dump, "\n");
+        }
     }
     char stamp[24];
     save_stamp(time(nullptr), utc_offset_minutes, stamp);
@@ -404,8 +411,6 @@ const char* fault_text(int sig) {
 char temp_path[4096];     // FILE's temporary file, while temp_noted
 int temp_dir = AT_FDCWD;  // the directory temp_path is relative to
 volatile sig_atomic_t temp_noted = 0;
-char backup_line[1024];  // where the old text of a file written in place is, while noted
-volatile sig_atomic_t backup_noted = 0;
 
 extern "C" void fault_handler(int sig) {
     if (temp_noted) unlinkat(temp_dir, temp_path, 0);

@@ -10,6 +10,7 @@
 struct LoadedFile {
     int32_t varms;       // it came in the VARMS record format
     int32_t known;       // the fields below describe it
+    int32_t absent;      // LOAD found no file by that name
     uint64_t device;     // its device
     uint64_t inode;      // its inode
     int64_t size;        // its size in bytes

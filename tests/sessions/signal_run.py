@@ -13,6 +13,8 @@ Steps, in order:
   sleep:SECONDS   wait that long (never to aim a signal into the middle of a command:
                   how long a command takes depends on the machine; there the program
                   raises the signal itself, NORVA_TEST_RAISE in src/services/testraise.h)
+  shell:COMMAND   run COMMAND with sh in the current directory (after a wait: for the
+                  moment the program waits on standard input)
   close           close the program's standard input
   hangout         nobody reads the program's output any more (it goes through a pipe
                   to a relay process that is killed here)
@@ -98,6 +100,8 @@ def run(steps):
             proc.send_signal(getattr(signal, "SIG" + arg))
         elif kind == "sleep":
             time.sleep(float(arg))
+        elif kind == "shell":
+            subprocess.run(["sh", "-c", arg], check=True)
         elif kind == "close":
             proc.stdin.close()
         elif kind == "hangout":

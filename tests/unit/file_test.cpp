@@ -308,6 +308,30 @@ TEST_F(ReplaceTest, AFailureInPlaceKeepsTheOldText) {
     }
 }
 
+// A write in place that failed and put the old text back leaves the file as it was read:
+// the next FILE asks the usual question, not whether to replace a file changed on disk.
+TEST_F(ReplaceTest, AFileWrittenBackAfterAFailureInPlaceIsNotChangedOnDisk) {
+    for (FileCall call : {FileCall::allocate, FileCall::write, FileCall::sync}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        write("f.txt", big_text());
+        ASSERT_EQ(link(path("f.txt").c_str(), path("g.txt").c_str()), 0);
+        load_and_change("f.txt");
+        file_fail_after(call, call == FileCall::write ? 2 : 1, EIO);
+        if (call == FileCall::sync) file_fail_after(call, 2, EIO);  // the file's, not the copy's
+        EXPECT_EQ(run("file"), 1);
+        taken();
+        feed_stdin("y");
+        EXPECT_EQ(run("file"), 0);
+        EXPECT_EQ(taken(), "Old data set, enter J or Y to replace it:\nData saved\n");
+        EXPECT_EQ(read("g.txt"), read("f.txt"));
+        EXPECT_EQ(read("f.txt").rfind("changed\n", 0), 0u);
+        EXPECT_EQ(active_workfile->changed, 0);
+        file_fail_none();
+        run("delete all");
+        unlink(path("g.txt").c_str());
+    }
+}
+
 // A file that may be written but not read cannot be written in place: its old text
 // could not be kept.
 TEST_F(ReplaceTest, AFileThatCannotBeReadIsNotWrittenInPlace) {
@@ -409,6 +433,13 @@ TEST_F(ReplaceTest, ATerminationRequestInPlaceLeavesTheCopyOfTheOldText) {
               std::string::npos)
         << said.str();
     EXPECT_NE(names.find("zoB."), std::string::npos) << names;  // the workfile was saved
+    // The dump names the copy too: a closed terminal took the message with it.
+    std::ifstream d(work + "/zoB.dmp");
+    std::stringstream dump;
+    dump << d.rdbuf();
+    EXPECT_NE(dump.str().find(path("f.txt") + " may be incomplete; its old text is in " + copy),
+              std::string::npos)
+        << dump.str();
 }
 
 // The temporary file goes when the rename fails because its directory was renamed
