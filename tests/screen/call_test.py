@@ -10,7 +10,8 @@ OUTPUT = "output of the shell"
 PROMPT = "norva: Press Enter, when you have seen everything"
 
 s = Screen(norva, ["notes.txt"], 25, 80, write_file("notes.txt", ["first line"]))
-s.wait_row(7, TOP)
+L = s.layout
+s.wait_row(L.current, TOP)
 s.type(f"call echo '{OUTPUT}'")
 s.key("Enter")
 rows = s.wait(lambda r: any(line.rstrip() == PROMPT for line in r), "the Enter prompt")
@@ -20,9 +21,9 @@ if any("NORVA 15I TOP LINE" in line for line in rows):
     s.fail("the editor's screen was not given up")
 
 s.key("Enter")
-rows = s.wait_row(7, TOP)
-if rows[8].rstrip() != "000100 first line":
-    s.fail(f"row 8 after CALL: {rows[8]!r}")
+rows = s.wait_row(L.current, TOP)
+if rows[L.current + 1].rstrip() != "000100 first line":
+    s.fail(f"the row below the current line after CALL: {rows[L.current + 1]!r}")
 if any(line.rstrip() in (OUTPUT, PROMPT) for line in rows):
     s.fail("the command's output is still on the editor's screen")
 
@@ -34,7 +35,7 @@ s.wait(lambda r: [line.rstrip() for line in r].count(PROMPT) == 2
        and any(line.rstrip() == "from the manual" for line in r),
        "the MANUAL entry's output and its Enter prompt")
 s.key("Enter")
-s.wait_row(7, TOP)
+s.wait_row(L.current, TOP)
 
 s.type("quit")
 s.key("Enter")

@@ -13,28 +13,33 @@ def texts(rows, first, last):
 
 
 s = Screen(norva, ["notes.txt"], 25, 80, write_file("notes.txt", LINES))
-s.wait_row(8, "000100 line 1")
-# dd on line 3 (row 10): the record waits, marked.
-s.go(10, 0)
+L = s.layout
+# The top line is the current line: line n is n rows below it.
+s.wait_row(L.current + 1, "000100 line 1")
+# dd on line 3: the record waits, marked.
+s.go(L.current + 3, 0)
 s.type("dd")
 s.key("Enter")
-s.wait_row(10, "dd     line 3")
+s.wait_row(L.current + 3, "dd     line 3")
 # Copy the marked record after the top line: the copy is shown unmarked.
-s.go(18, 0)
+s.go(L.message(2), 0)
 s.type("top;copy 300")
 s.key("Enter")
-s.wait(lambda r: texts(r, 7, 12) == ["line 3", "line 1", "line 2", "line 3", "line 4", "line 5"],
+s.wait(lambda r: texts(r, L.current, L.current + 5)
+       == ["line 3", "line 1", "line 2", "line 3", "line 4", "line 5"],
        "the copy of line 3 after the top line")
-s.wait(lambda r: r[7].startswith("0000") and r[10].startswith("dd     line 3"),
+s.wait(lambda r: r[L.current].startswith("0000")
+       and r[L.current + 3].startswith("dd     line 3"),
        "the copy unmarked, the original still marked")
-# dd on line 5 (row 12): lines 3 to 5 go, the copy stays.
-s.go(12, 0)
+# dd on line 5: lines 3 to 5 go, the copy stays.
+s.go(L.current + 5, 0)
 s.type("dd")
 s.key("Enter")
-s.go(18, 0)
+s.go(L.message(2), 0)
 s.type("t")
 s.key("Enter")
-s.wait(lambda r: texts(r, 8, 12) == ["line 3", "line 1", "line 2", "line 6", "line 7"],
+s.wait(lambda r: texts(r, L.current + 1, L.current + 5)
+       == ["line 3", "line 1", "line 2", "line 6", "line 7"],
        "lines 3 to 5 deleted, the copy kept")
 s.close()
 print("ok")

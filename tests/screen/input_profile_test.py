@@ -16,16 +16,19 @@ def setup(d):
 
 
 s = Screen(norva, ["notes.txt"], 25, 80, setup)
-s.wait(lambda r: r[24][14:15] == "I", "the input-mode flag")
+L = s.layout
+s.wait(lambda r: r[L.status][14:15] == "I", "the input-mode flag")
 s.type("new line")
 s.key("Enter")
 s.wait_text("new line")
 s.key("Enter")
-s.wait(lambda r: r[24][14:15] == " ", "the end of input mode")
-s.go(18, 0)
+s.wait(lambda r: r[L.status][14:15] == " ", "the end of input mode")
+s.go(L.message(2), 0)
 s.type("t")
 s.key("Enter")
-s.wait(lambda r: [line[7:].rstrip() for line in r[8:12]] == ["new line", "a", "b", "c"],
+# The top line is the current line: the records follow it.
+s.wait(lambda r: [line[7:].rstrip() for line in r[L.current + 1 : L.current + 5]]
+       == ["new line", "a", "b", "c"],
        "the typed line before the file's three lines")
 s.close()
 print("ok")

@@ -5,7 +5,7 @@ from tmux_screen import Screen
 
 norva = sys.argv[1]
 s = Screen(norva)
-s.wait_row(17, "NORVA")
+s.wait_row(s.layout.message(1), "NORVA")
 s.type("keyb test")
 s.key("Enter")
 s.wait_text("Press key:")

@@ -46,7 +46,7 @@ def quit_changed(s):
 
 # SCOPE OFF, then changes, then two new sizes.
 s = Screen(norva, ["f50.txt"], 25, 80, f50)
-s.wait_row(17, "NORVA")
+s.wait_row(s.layout.message(1), "NORVA")
 command(s, "scope off;lw ?", "73")
 command(s, "c /line/LINE/ 5", "4 times changed")
 resize_and_go_on(s, [(30, 100), (25, 80)])
@@ -75,15 +75,19 @@ s.wait(lambda r: sum("fewer than 10 lines" in line for line in r) >= 1
 s.resize(30, 100)
 s.wait_size(30, 100)
 s.key("Enter")
-rows = s.wait(lambda r: len(r) > 29 and r[29].startswith("    MAIN"), "the screen again")
-if not rows[21].startswith("       ....;....1") or rows[9].rstrip() != "000100 LINE 1":
+L = s.layout
+rows = s.wait(lambda r: len(r) > L.status and r[L.status].startswith("    MAIN"),
+              "the screen again")
+# The change ended on line 2, the current line: line 1 is the row above it.
+if (not rows[L.ruler].startswith("       ....;....1")
+        or rows[L.current - 1].rstrip() != "000100 LINE 1"):
     s.fail("data area and ruler of the screen taken back")
-s.go(24, 0)
+s.go(L.message(2), 0)
 s.type("lw ?")
 s.key("Enter")
-s.wait_row(22, "lw ?")
-s.wait_row(23, "98")
-s.go(24, 0)
+s.wait_row(L.message_first, "lw ?")
+s.wait_row(L.message(1), "98")
+s.go(L.message(2), 0)
 s.type("quit")
 s.key("Enter")
 s.wait_text("Press J or Y to stop:")

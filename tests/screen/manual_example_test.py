@@ -21,7 +21,7 @@ if start != "norva notes.txt":
     sys.exit(1)
 
 s = Screen(norva, ["notes.txt"], 25, 80, write_file("notes.txt", ["a colour", "no", "colour"]))
-s.wait_row(17, "NORVA")
+s.wait_row(s.layout.message(1), "NORVA")
 for line in typed:
     s.type(line)
     if len(line) > 1:

@@ -11,30 +11,31 @@ lines = [f"note {n}" for n in range(1, 31)]
 
 
 s = Screen(norva, ["notes.txt"], 25, 80, write_file("notes.txt", lines))
-s.wait_row(8, "000100 note 1")
-s.go(9, 7)  # note 2 becomes "NOTE 2"
+L = s.layout
+s.wait_row(L.current + 1, "000100 note 1")  # the top line is the current line
+s.go(L.current + 2, 7)  # note 2 becomes "NOTE 2", and the current line
 s.type("NOTE")
 s.key("Enter")
-s.wait_row(7, "000200 NOTE 2")
-s.go(8, 0)  # note 3 and note 4 go
+s.wait_row(L.current, "000200 NOTE 2")
+s.go(L.current + 1, 0)  # note 3 and note 4 go
 s.type("d2 ")
 s.key("Enter")
-s.wait_row(8, "000500 note 5")
-s.go(18, 0)
+s.wait_row(L.current + 1, "000500 note 5")
+s.go(L.message(2), 0)
 s.type("input")
 s.key("Enter")
-s.wait(lambda r: r[24][14:15] == "I", "input mode")
+s.wait(lambda r: r[L.status][14:15] == "I", "input mode")
 for text in ("added one", "added two", "added three"):
     s.type(text)
     s.key("Enter")
     s.wait_text(text)
 s.key("Enter")
-s.wait(lambda r: r[24][14:15] == " ", "the end of input mode")
+s.wait(lambda r: r[L.status][14:15] == " ", "the end of input mode")
 s.key("F8")
-s.wait_row(16, "+14")
+s.wait_row(L.message_first, "+14")
 s.key("F7")
-s.wait_row(16, "-14")
-s.go(18, 0)
+s.wait_row(L.message_first, "-14")
+s.go(L.message(2), 0)
 s.type("file")
 s.key("Enter")
 s.wait_text("press J or Y")

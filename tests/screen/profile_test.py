@@ -20,13 +20,15 @@ def missing(n):
 
 
 s = Screen(norva, ["notes.txt"], 25, 80, setup)
-rows = s.wait_row(24, "***")
-shown = [r.rstrip() for r in rows[18:24]]
+L = s.layout
+rows = s.wait_row(L.status, "***")
+# Below "NORVA" the messages fill the area to its last row.
+shown = [r.rstrip() for r in rows[L.message(2) : L.message_last + 1]]
 if shown != [missing(n) for n in range(1, 7)]:
     s.fail(f"message area while the profile runs: {shown!r}")
 s.key("Enter")
-rows = s.wait_row(7, "MAIN     NORVA 15I TOP LINE notes.txt")
-shown = [r.rstrip() for r in rows[16:19]]
+rows = s.wait_row(L.current, "MAIN     NORVA 15I TOP LINE notes.txt")
+shown = [r.rstrip() for r in rows[L.message_first : L.message(3)]]
 if shown != [missing(n) for n in range(7, 10)]:
     s.fail(f"message area of the first screen: {shown!r}")
 if any("Processing the profile" in r or "Enter any character" in r for r in rows):
@@ -46,7 +48,7 @@ def setup_switch(d):
 
 
 s = Screen(norva, ["notes.txt"], 25, 80, setup_switch)
-s.wait_row(7, "MAIN     NORVA 15I TOP LINE notes.txt")
+s.wait_row(s.layout.current, "MAIN     NORVA 15I TOP LINE notes.txt")
 s.type("quit")
 s.key("Enter")
 s.check_modes("the profile that switched modes")

@@ -5,7 +5,8 @@ from tmux_screen import Screen
 
 norva = sys.argv[1]
 s = Screen(norva)
-s.wait_row(17, "NORVA")
+L = s.layout
+s.wait_row(L.message(1), "NORVA")
 s.type("scope off;scope ?")
 s.key("Enter")
 s.wait(lambda r: any(line.rstrip() == "OFF" for line in r), "OFF printed in line mode")
@@ -14,8 +15,8 @@ s.key("Enter")
 s.wait(lambda r: any(line.rstrip() == "NORVA" for line in r), "line mode answers")
 s.type("scope on;scope ?")
 s.key("Enter")
-rows = s.wait_row(18, "ON")
-if not rows[24].startswith("    MAIN"):
+rows = s.wait_row(L.message(2), "ON")
+if not rows[L.status].startswith("    MAIN"):
     s.fail("status line after SCOPE ON")
 s.type("end")
 s.key("Enter")

@@ -10,7 +10,7 @@ from tmux_screen import Screen
 norva = sys.argv[1]
 
 s = Screen(norva)
-s.wait_row(17, "NORVA")
+s.wait_row(s.layout.message(1), "NORVA")
 s.type("i /changed/")
 s.key("Enter")
 s.wait_text("000100 changed")
@@ -29,7 +29,7 @@ s.close()
 
 # Ctrl-\\ from the keyboard: the same emergency end, with the terminal given back.
 s = Screen(norva)
-s.wait_row(17, "NORVA")
+s.wait_row(s.layout.message(1), "NORVA")
 s.type("i /quit key/")
 s.key("Enter")
 s.wait_text("000100 quit key")
@@ -45,13 +45,15 @@ s.close()
 
 # Ctrl-C while waiting for a key: "q" on the first message row, run as QUIT.
 s = Screen(norva)
-s.wait_row(17, "NORVA")
+s.wait_row(s.layout.message(1), "NORVA")
 s.type("i /kept/")
 s.key("Enter")
 s.wait_text("000100 kept")
 s.key("C-c")
 rows = s.wait_text("Press J or Y to stop:")
-if rows[16].rstrip() != "q" or rows[17].rstrip() != "<Ctrl c> will be handled like the quit command":
+L = s.layout
+if (rows[L.message_first].rstrip() != "q"
+        or rows[L.message(1)].rstrip() != "<Ctrl c> will be handled like the quit command"):
     s.fail("Ctrl-C did not turn into q")
 s.type("y")
 s.check_modes("Ctrl-C and QUIT")
@@ -61,7 +63,7 @@ s.close()
 # already, so nothing resets or clears it; the command's output stays readable above the
 # save messages.
 s = Screen(norva)
-s.wait_row(17, "NORVA")
+s.wait_row(s.layout.message(1), "NORVA")
 s.type("call echo seen before; sleep 30")
 s.key("Enter")
 s.wait_text("seen before")

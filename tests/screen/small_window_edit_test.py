@@ -14,14 +14,16 @@ def printed(s, text):
 
 
 s = Screen(norva, ["notes.txt"], 25, 80, notes)
-s.wait_row(17, "NORVA")
-s.go(9, 8)  # note 2, after the n
+L = s.layout
+s.wait_row(L.message(1), "NORVA")
+# The top line is the current line: note n is n rows below it.
+s.go(L.current + 2, 8)  # note 2, after the n
 s.key("IC")
 s.type("INS")
 s.key("IC")
-s.go(10, 7)  # note 3
+s.go(L.current + 3, 7)  # note 3
 s.type("OVER")
-s.wait_row(10, "000300 OVER 3")  # all typed keys taken before the window shrinks
+s.wait_row(L.current + 3, "000300 OVER 3")  # all typed keys taken before the window shrinks
 s.resize(8, 60)
 s.wait_text("Line mode, because windows has fewer than 10 lines")
 s.type("next 2;display;next;display")
@@ -35,14 +37,21 @@ s.resize(25, 80)
 s.wait_size(25, 80)
 s.type("scope on")
 s.key("Enter")
-s.wait(lambda r: len(r) > 24 and r[24].startswith("    MAIN"), "the screen again")
+L = s.layout
+s.wait(lambda r: len(r) > L.status and r[L.status].startswith("    MAIN"), "the screen again")
 s.key("Home")
-s.go(16, 0)
+s.go(L.message_first, 0)
 s.type("t;n;display 3")
 s.key("Enter")
-s.wait(lambda r: any(line.startswith("000100 note 1") for line in r[16:24]), "record 100")
-s.wait(lambda r: any(line.startswith("000300 OVER 3") for line in r[16:24]), "record 300")
-s.go(16, 0)
+
+
+def in_message_area(text):
+    return lambda r: any(line.startswith(text) for line in r[L.message_first : L.status])
+
+
+s.wait(in_message_area("000100 note 1"), "record 100")
+s.wait(in_message_area("000300 OVER 3"), "record 300")
+s.go(L.message_first, 0)
 s.type("quit" + " " * 20)
 s.key("Enter")
 s.wait_text("Press J or Y to stop:")

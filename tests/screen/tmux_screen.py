@@ -17,8 +17,33 @@ import time
 TIMEOUT = 30  # seconds; generous, for the sanitizer build on a loaded machine
 
 
+class Layout:
+    """The rows of the editor's screen in a window of `rows` lines, counted from 0 at the
+    top: the data rows, then the ruler, then the message area, then the status line on the
+    last row. An even number of lines gives the message area seven rows, an odd one eight;
+    the current line is the middle data row (the upper one of two)."""
+
+    def __init__(self, rows):
+        even = rows % 2 == 0
+        self.data_rows = rows - 9 if even else rows - 10  # rows first_data to last_data
+        self.first_data = 0
+        self.last_data = self.data_rows - 1
+        self.current = (self.data_rows - 1) // 2  # the current line's row
+        self.ruler = self.data_rows
+        self.message_first = self.ruler + 1  # where a command's echo goes
+        self.message_rows = 7 if even else 8
+        self.status = rows - 1
+        self.message_last = self.status - 1
+
+    def message(self, n):
+        """The n-th row of the message area, from 0: on a fresh screen "NORVA" stands on
+        row 1 and the cursor waits on row 2."""
+        return self.message_first + n
+
+
 class Screen:
     def __init__(self, norva, args=(), rows=25, cols=80, setup=None, env=()):
+        self.layout = Layout(rows)  # the rows of the window as the editor lays them out
         self.dir = tempfile.mkdtemp(prefix="norva-screen-")
         self.sock = os.path.join(self.dir, "tmux.sock")
         if setup:
@@ -125,7 +150,10 @@ class Screen:
         return int(out[0]) if out else None
 
     def resize(self, rows, cols):
+        """Gives the window a new size; `layout` describes its rows from now on (the editor
+        lays them out anew once it has seen the new size: wait for what it shows)."""
         self.tmux("resize-window", "-x", str(cols), "-y", str(rows))
+        self.layout = Layout(rows)
 
     def wait_size(self, rows, cols):
         """Waits until the terminal has the new size (and so norva has had its signal):

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup.h"
 #include "command/inputmode.h"
 #include "fake_terminal.h"
 #include "frontend/fkeys.h"
@@ -13,8 +14,8 @@
 #include "frontend/prefix.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
-#include "app/startup.h"
 #include "main_fixture.h"
+#include "screen_rows.h"
 
 namespace {
 
@@ -37,9 +38,11 @@ class EditFixture : public MainFixture {
         keyboard_reset();
         MainFixture::TearDown();
     }
-    // A 25 x 80 screen with the records 100 to 500 and 300 as the current line: rows 0 to
-    // 3 empty, the top line on row 4, 100 to 500 on rows 5 to 9.
+    // A 25 x 80 screen with the records 100 to 500 and 300 as the current line: the top line
+    // three rows above it, the rows above the top line empty (see record_row).
     // Commands in `more` run after the records are made.
+    // Tables of cases name their rows after a first start: each start lays the screen out
+    // the same way.
     void start(std::initializer_list<std::string> more = {}) {
         for (const char* c :
              {"100 alpha", "200 beta", "300 gamma", "400 delta", "500 epsilon", "po 300"})
@@ -96,15 +99,20 @@ class EditFixture : public MainFixture {
     // The message area's rows that hold text, one per line.
     std::string area() const {
         std::string s;
-        for (int r = message_first_row; r < status_row; ++r)
+        for (int r = rows::first_message(); r <= rows::last_message(); ++r)
             if (!fake.line(r).empty()) s += fake.line(r) + "\n";
         return s;
     }
+    // The row of the start screen that shows the record with the key `key` (100 to 500,
+    // one row each): record 300 is the current line. Key 0 is the top line.
+    static int record_row(int key) { return rows::current_line() + key / 100 - 3; }
+    static int top_line_row() { return record_row(0); }
     static std::string current() { return std::string(active_workfile->current->key + 5, 3); }
     FakeTerminal fake{25, 80};
 };
 
 TEST_F(EditFixture, OverwritingIsTakenInByEnterAndUndoneByHome) {
+    start();
     struct Case {
         int row, col;
         std::string typed;
@@ -113,14 +121,19 @@ TEST_F(EditFixture, OverwritingIsTakenInByEnterAndUndoneByHome) {
         int changed;
         const char* current;
     } cases[] = {
-        {6, 7, "BE", kEnter, "100:alpha|200:BEta|300:gamma|400:delta|500:epsilon|", 1, "200"},
-        {6, 7, "BE", key::kHome, "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|", 0, "300"},
+        {record_row(200), 7, "BE", kEnter, "100:alpha|200:BEta|300:gamma|400:delta|500:epsilon|", 1,
+         "200"},
+        {record_row(200), 7, "BE", key::kHome,
+         "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|", 0, "300"},
         // beyond the end of the data: the record grows with blanks up to the new character
-        {5, 15, "!", kEnter, "100:alpha   !|200:beta|300:gamma|400:delta|500:epsilon|", 1, "100"},
+        {record_row(100), 15, "!", kEnter,
+         "100:alpha   !|200:beta|300:gamma|400:delta|500:epsilon|", 1, "100"},
         // the key field holds no prefix command: a numbered line replaces record 400
-        {8, 0, "00040", kEnter, "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|", 1, "400"},
+        {record_row(400), 0, "00040", kEnter, "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|",
+         1, "400"},
         // the flag column is never part of the record
-        {8, 6, "#", kEnter, "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|", 1, "400"},
+        {record_row(400), 6, "#", kEnter, "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|", 1,
+         "400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed + " at " + std::to_string(c.row) + "/" + std::to_string(c.col));
@@ -137,25 +150,25 @@ TEST_F(EditFixture, OverwritingIsTakenInByEnterAndUndoneByHome) {
 
 TEST_F(EditFixture, InsertAndDeleteWorkInACopyThatHomeTakesBack) {
     start();
-    at(7, 8);  // gamma, after the g
+    at(record_row(300), 8);  // gamma, after the g
     key(key::kIc);
     keys("XY");
-    EXPECT_EQ(fake.line(7), "000300 gXYamma");
+    EXPECT_EQ(fake.line(record_row(300)), "000300 gXYamma");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gXYamma|400:delta|500:epsilon|");
     EXPECT_EQ(cursor_col, 10);
     key(key::kIc);
-    at(8, 7);
+    at(record_row(400), 7);
     key(key::kDc);
     key(key::kDc);
-    EXPECT_EQ(fake.line(8), "000400 lta");
-    at(9, 30);
+    EXPECT_EQ(fake.line(record_row(400)), "000400 lta");
+    at(record_row(500), 30);
     key(key::kDc);  // behind the end of the data: nothing
-    EXPECT_EQ(fake.line(9), "000500 epsilon");
+    EXPECT_EQ(fake.line(record_row(500)), "000500 epsilon");
     key(key::kHome);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
-    EXPECT_EQ(fake.line(7), "000300 gamma");
-    EXPECT_EQ(fake.line(8), "000400 delta");
-    at(8, 11);  // the last data character of delta
+    EXPECT_EQ(fake.line(record_row(300)), "000300 gamma");
+    EXPECT_EQ(fake.line(record_row(400)), "000400 delta");
+    at(record_row(400), 11);  // the last data character of delta
     key(key::kDc);
     key(kEnter);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delt|500:epsilon|");
@@ -164,16 +177,17 @@ TEST_F(EditFixture, InsertAndDeleteWorkInACopyThatHomeTakesBack) {
 TEST_F(EditFixture, InsertingIntoAFullRecordAboveTheCurrentLineMovesItUp) {
     std::string full(73, 'b');
     start({"200 " + full, "po 300"});
-    ASSERT_EQ(fake.line(6), "000200 " + full);
-    at(6, 17);  // the 11th character
+    const int row = record_row(200);  // the row above the current line
+    ASSERT_EQ(fake.line(row), "000200 " + full);
+    at(row, 17);  // the 11th character
     key(key::kIc);
     keys("Z");
-    EXPECT_EQ(fake.line(5), "000200 " + std::string(10, 'b') + "Z" + std::string(62, 'b'));
-    EXPECT_EQ(fake.line(6), "       b");
-    EXPECT_EQ(cursor_row, 5);
+    EXPECT_EQ(fake.line(row - 1), "000200 " + std::string(10, 'b') + "Z" + std::string(62, 'b'));
+    EXPECT_EQ(fake.line(row), "       b");
+    EXPECT_EQ(cursor_row, row - 1);
     EXPECT_EQ(cursor_col, 18);  // on the character after the inserted one
     keys("W");
-    EXPECT_EQ(fake.line(5), "000200 " + std::string(10, 'b') + "ZW" + std::string(61, 'b'));
+    EXPECT_EQ(fake.line(row - 1), "000200 " + std::string(10, 'b') + "ZW" + std::string(61, 'b'));
     key(kEnter);
     EXPECT_EQ(active_workfile->current->length, 75);
     EXPECT_EQ(current(), "200");
@@ -182,16 +196,18 @@ TEST_F(EditFixture, InsertingIntoAFullRecordAboveTheCurrentLineMovesItUp) {
 TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
     std::string text(74, 'c');
     start({"200 " + text, "po 300"});
-    ASSERT_EQ(fake.line(5), "000200 " + std::string(73, 'c'));
-    ASSERT_EQ(fake.line(6), "       c");
-    at(5, 9);
+    // record 200 on the two rows above the current line
+    const int first = rows::current_line() - 2, second = rows::current_line() - 1;
+    ASSERT_EQ(fake.line(first), "000200 " + std::string(73, 'c'));
+    ASSERT_EQ(fake.line(second), "       c");
+    at(first, 9);
     key(key::kDc);
-    EXPECT_EQ(fake.line(6), "000200 " + std::string(73, 'c'));
-    EXPECT_EQ(fake.line(5), "000100 alpha");
-    EXPECT_EQ(cursor_row, 6);
+    EXPECT_EQ(fake.line(second), "000200 " + std::string(73, 'c'));
+    EXPECT_EQ(fake.line(first), "000100 alpha");
+    EXPECT_EQ(cursor_row, second);
     EXPECT_EQ(cursor_col, 9);
     key(key::kHome);
-    EXPECT_EQ(fake.line(6), "       c");
+    EXPECT_EQ(fake.line(second), "       c");
 }
 
 // A record on the first data row that gains a row in insert mode would move its typed
@@ -206,15 +222,15 @@ TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
     } cases[] = {
         // one row that becomes two
         {std::string(72, '3'), 17, "XYZW", std::string(10, '3') + "XYZW" + std::string(62, '3')},
-        // two rows of which row 0 shows the second; it becomes three
+        // two rows of which the first data row shows the second; it becomes three
         {std::string(146, '3'), 17, "XY", std::string(83, '3') + "XY" + std::string(63, '3')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed + " into " + std::to_string(c.text.size()) + " characters");
         fresh();
         start({"600 f", "700 g", "800 h", "900 i", "1000 j", "300 " + c.text, "po 1000"});
-        ASSERT_EQ(row_record[0], active_workfile->top->next->next->next);
-        at(0, c.col);
+        ASSERT_EQ(row_record[rows::first_data()], active_workfile->top->next->next->next);
+        at(rows::first_data(), c.col);
         key(key::kIc);
         for (char ch : c.typed) {
             keys(std::string(1, ch));
@@ -249,10 +265,11 @@ TEST_F(EditFixture, InsertAndDeleteKeepTextTypedOnALaterRowOfTheRecord) {
             SCOPED_TRACE(std::string(c.typed) + (last == kEnter ? " Enter" : " Home"));
             fresh();
             start({"600 " + c.text, "po 300"});
-            ASSERT_EQ(fake.line(10), "000600 " + c.text.substr(0, 73));
-            at(11, 7);
+            const int row = record_row(600);  // the record's first row, then its second
+            ASSERT_EQ(fake.line(row), "000600 " + c.text.substr(0, 73));
+            at(row + 1, 7);
             keys(c.typed);
-            at(10, 7);
+            at(row, 7);
             if (c.insert) {
                 key(key::kIc);
                 keys("I");
@@ -269,34 +286,36 @@ TEST_F(EditFixture, InsertAndDeleteKeepTextTypedOnALaterRowOfTheRecord) {
 
 TEST_F(EditFixture, ARowWithSubstitutedCharactersIsTypedIntoTheRecord) {
     start({"600 a\tb", "po 300"});
-    ASSERT_EQ(fake.line(10), "000600.a.b");
-    at(10, 9);
+    ASSERT_EQ(fake.line(record_row(600)), "000600.a.b");
+    at(record_row(600), 9);
     keys("X");
-    EXPECT_EQ(fake.line(10), "000600.a.X");
+    EXPECT_EQ(fake.line(record_row(600)), "000600.a.X");
     EXPECT_EQ(active_workfile->last->length, 3);
     EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tX");  // the tab is kept
     key(key::kHome);
     EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tb");
-    at(10, 9);
+    at(record_row(600), 9);
     keys("Y");
     key(kEnter);
     EXPECT_EQ(std::string(active_workfile->last->data(), 3), "a\tY");
 }
 
 TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
+    start();
+    const int status = rows::status(), top = top_line_row(), row = record_row(200);
     struct Case {
         int row, col;
         bool insert;
         int k;
     } cases[] = {
-        {24, 10, false, 'x'},       // the status line
-        {4, 10, false, 'x'},        // the top line
-        {4, 10, false, key::kDc},   // Delete on the top line
-        {6, 2, true, 'x'},          // the key field in insert mode
-        {6, 6, true, 'x'},          // the flag column in insert mode
-        {6, 3, false, key::kDc},    // Delete in the key field
-        {6, 6, false, key::kDc},    // Delete in the flag column
-        {24, 10, false, key::kDc},  // Delete on the status line
+        {status, 10, false, 'x'},       // the status line
+        {top, 10, false, 'x'},          // the top line
+        {top, 10, false, key::kDc},     // Delete on the top line
+        {row, 2, true, 'x'},            // the key field in insert mode
+        {row, 6, true, 'x'},            // the flag column in insert mode
+        {row, 3, false, key::kDc},      // Delete in the key field
+        {row, 6, false, key::kDc},      // Delete in the flag column
+        {status, 10, false, key::kDc},  // Delete on the status line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.col));
@@ -318,34 +337,37 @@ TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
 
 TEST_F(EditFixture, CaseUTypesCapitalsIntoTheWholeRecord) {
     start({"case u"});
-    at(7, 8);
+    at(record_row(300), 8);
     keys("x");
-    EXPECT_EQ(fake.line(7), "000300 GXMMA");
+    EXPECT_EQ(fake.line(record_row(300)), "000300 GXMMA");
     key(key::kHome);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
-    at(7, 8);
+    at(record_row(300), 8);
     keys("x");
     key(kEnter);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:GXMMA|400:delta|500:epsilon|");
 }
 
 TEST_F(EditFixture, PrefixCommandsDeleteRecordsAndBlocks) {
+    start();
+    const int r100 = record_row(100), r200 = record_row(200), r300 = record_row(300),
+              r400 = record_row(400);
     struct Case {
         std::vector<std::pair<int, std::string>> typed;  // row, text over its key field
         const char* after;
         const char* messages;
     } cases[] = {
-        {{{6, "d"}}, "100:alpha|300:gamma|400:delta|500:epsilon|", "NORVA\n"},
-        {{{6, "d2 "}}, "100:alpha|400:delta|500:epsilon|", "NORVA\n"},
-        {{{6, "d2"}}, "100:alpha|300:gamma|400:delta|500:epsilon|", "NORVA\n"},
-        {{{8, "d9 "}}, "100:alpha|200:beta|300:gamma|", "NORVA\nEOF\n"},
-        {{{5, "dd"}, {8, "dd"}}, "500:epsilon|", "NORVA\n"},
-        {{{5, "d"}, {7, "d"}}, "200:beta|400:delta|500:epsilon|", "NORVA\n"},
+        {{{r200, "d"}}, "100:alpha|300:gamma|400:delta|500:epsilon|", "NORVA\n"},
+        {{{r200, "d2 "}}, "100:alpha|400:delta|500:epsilon|", "NORVA\n"},
+        {{{r200, "d2"}}, "100:alpha|300:gamma|400:delta|500:epsilon|", "NORVA\n"},
+        {{{r400, "d9 "}}, "100:alpha|200:beta|300:gamma|", "NORVA\nEOF\n"},
+        {{{r100, "dd"}, {r400, "dd"}}, "500:epsilon|", "NORVA\n"},
+        {{{r100, "d"}, {r300, "d"}}, "200:beta|400:delta|500:epsilon|", "NORVA\n"},
         // no prefix command: the row runs as a command line, echoed
-        {{{6, "%"}},
+        {{{r200, "%"}},
          "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|",
          "%00200 beta\nCommand in error: %00200 beta\n"},
-        {{{6, "000150"}},
+        {{{r200, "000150"}},
          "100:alpha|150:beta|200:beta|300:gamma|400:delta|500:epsilon|",
          "000150 beta\n"},
     };
@@ -366,9 +388,9 @@ TEST_F(EditFixture, PrefixCommandsDeleteRecordsAndBlocks) {
 // A key width set by a command row above is not the width the prefix row was typed in.
 TEST_F(EditFixture, APrefixIsReadInTheKeyFieldItWasTypedIn) {
     start();
-    at(0, 0);
+    at(rows::first_data(), 0);
     keys("skey 7");
-    at(6, 0);
+    at(record_row(200), 0);
     keys("d");  // d00200
     key(kEnter);
     EXPECT_EQ(records(), "100:alpha|300:gamma|400:delta|500:epsilon|");
@@ -379,9 +401,9 @@ TEST_F(EditFixture, APrefixIsReadInTheKeyFieldItWasTypedIn) {
 // below still deletes its record.
 TEST_F(EditFixture, APrefixRowKeepsItsRecordWhenACommandAboveGrowsIt) {
     start();
-    at(0, 0);
+    at(rows::first_data(), 0);
     keys("c /a/" + std::string(40, 'a') + "/ 3");
-    at(7, 0);
+    at(record_row(300), 0);
     keys("d");
     key(kEnter);
     EXPECT_EQ(area(), "c /a/" + std::string(40, 'a') + "/ 3\n2 times changed\n");
@@ -394,9 +416,9 @@ TEST_F(EditFixture, DataTypedOnAPrefixRowBelongsToItsCommand) {
         SCOPED_TRACE(key_field);
         fresh();
         start();
-        at(6, 7);
+        at(record_row(200), 7);
         keys("BE");
-        at(6, 0);
+        at(record_row(200), 0);
         keys(key_field);
         key(kEnter);
         if (key_field[0] == '%') {
@@ -412,32 +434,33 @@ TEST_F(EditFixture, ACommandThatDeletesTheShownWorkfileLeavesNothingBehind) {
     start();
     for (const char* c : {"wf other", "100 x", "200 y", "300 z"}) ASSERT_EQ(run(c), 0) << c;
     draw(1);
-    ASSERT_EQ(fake.line(7), "000300 z");
-    at(5, 0);
+    // OTHER's records take the rows of MAIN's records with their keys
+    ASSERT_EQ(fake.line(record_row(300)), "000300 z");
+    at(record_row(100), 0);
     keys("dd");  // a block mark, set before the command runs
-    at(6, 7);
+    at(record_row(200), 7);
     keys("Y");
-    at(18, 0);
+    at(rows::message(2), 0);
     keys("wf main;wf other delete");
     key(kEnter);
     EXPECT_EQ(active_workfile, main_workfile);
     EXPECT_EQ(main_workfile->next, nullptr);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     key(kEnter);
-    EXPECT_EQ(fake.line(7), "000300 gamma");
+    EXPECT_EQ(fake.line(record_row(300)), "000300 gamma");
 }
 
 TEST_F(EditFixture, BlockMarksAreKeptAcrossEntersAndScrolling) {
     start();
-    at(5, 0);
+    at(record_row(100), 0);
     keys("dd");
     key(kEnter);
-    EXPECT_EQ(fake.line(5), "dd     alpha");
+    EXPECT_EQ(fake.line(record_row(100)), "dd     alpha");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     ASSERT_EQ(run("po 500"), 0);
     draw(1);
-    ASSERT_EQ(fake.line(7), "000500 epsilon");
-    at(6, 0);
+    ASSERT_EQ(fake.line(rows::current_line()), "000500 epsilon");
+    at(rows::current_line() - 1, 0);  // record 400
     keys("dd");
     key(kEnter);
     EXPECT_EQ(records(), "500:epsilon|");
@@ -445,47 +468,50 @@ TEST_F(EditFixture, BlockMarksAreKeptAcrossEntersAndScrolling) {
 
 TEST_F(EditFixture, CommandRowsRunTopToBottomAndAFailureKeepsTheRowsBelow) {
     start();
-    at(1, 0);  // an empty data row above the top line
+    const int row = rows::first_data() + 1;  // an empty data row above the top line
+    at(row, 0);
     keys("t");
-    at(19, 0);
+    at(rows::message(3), 0);
     keys("n 2");
     key(kEnter);
     EXPECT_EQ(current(), "200");
-    EXPECT_EQ(fake.line(16), "n 2");  // the echo of the last command
+    EXPECT_EQ(fake.line(rows::first_message()), "n 2");  // the echo of the last command
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
-    at(1, 0);
+    at(row, 0);
     keys("zork");
-    at(2, 0);
+    at(row + 1, 0);
     keys("n");
     key(kEnter);
     EXPECT_EQ(area(), "zork\nThere is no such command\n");
     EXPECT_EQ(current(), "200");  // n waits for the next Enter
-    EXPECT_EQ(fake.line(2), "n");
+    EXPECT_EQ(fake.line(row + 1), "n");
     key(kEnter);
     EXPECT_EQ(current(), "300");
     key(kEnter);
-    EXPECT_EQ(fake.line(16), "NORVA");
-    EXPECT_EQ(cursor_row, 17);
+    EXPECT_EQ(fake.line(rows::first_message()), "NORVA");
+    EXPECT_EQ(cursor_row, rows::message(1));
 }
 
 // Message-area rows typed and not yet entered stay marked when the area is redrawn: they
 // are shown again below the messages, and the next Enter runs them.
 TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
+    start();
+    const int data_row = rows::first_data() + 1;  // an empty data row above the top line
     struct Case {
         int first_row;
         const char* first;  // a failing command, or "" for the page key instead of Enter
         int second_row;
         const char* area;  // the message area after the first Enter (or page key)
     } cases[] = {
-        {18, "lw 0", 20, "lw 0\nWrong parameter\npo 200\n"},
+        {rows::message(2), "lw 0", rows::message(4), "lw 0\nWrong parameter\npo 200\n"},
         // the message of a data row's command goes over the waiting row's place
-        {1, "lw 0", 17, "lw 0\nWrong parameter\npo 200\n"},
+        {data_row, "lw 0", rows::message(1), "lw 0\nWrong parameter\npo 200\n"},
         // so do the messages of a command row above it
-        {17, "pfk 7 ?;lw 0", 18,
+        {rows::message(1), "pfk 7 ?;lw 0", rows::message(2),
          "pfk 7 ?;lw 0\nF-keys     P=protected, U=unprotected\n 7 P '-page'  -14\n"
          "Wrong parameter\npo 200\n"},
         // a page key writes its message and redraws the area without an Enter
-        {0, "", 18, "+14\nEOF\npo 200\n"},
+        {rows::first_data(), "", rows::message(2), "+14\nEOF\npo 200\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " on row " + std::to_string(c.first_row));
@@ -521,6 +547,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
     const std::string g80(80, 'G');
     const std::string long_change = "c /gamma/" + g80 + "/ 1";
     const std::string d100 = std::string(50, 'd') + std::string(50, 'e');
+    start();
     struct Case {
         const char* what;
         int input;  // 1: typed in input mode, taken as a record
@@ -528,13 +555,13 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
         std::string typed;
         std::string after;  // the records after Enter
     } cases[] = {
-        {"a command", 0, 18, long_change,
+        {"a command", 0, rows::message(2), long_change,
          "100:alpha|200:beta|300:" + g80 + "|400:delta|500:epsilon|"},
-        {"a command from an empty data row", 0, 2, long_change,
+        {"a command from an empty data row", 0, rows::first_data() + 2, long_change,
          "100:alpha|200:beta|300:" + g80 + "|400:delta|500:epsilon|"},
-        {"input", 1, 17, d100,
+        {"input", 1, rows::message(1), d100,
          "100:alpha|200:beta|300:gamma|320:" + d100 + "|400:delta|500:epsilon|"},
-        {"input on a data row", 1, 1, d100,
+        {"input on a data row", 1, rows::first_data() + 1, d100,
          "100:alpha|200:beta|300:gamma|320:" + d100 + "|400:delta|500:epsilon|"},
     };
     for (const Case& c : cases) {
@@ -552,8 +579,9 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
         key(kEnter);
         EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
         if (c.input) {
-            EXPECT_EQ(fake.line(16), d100.substr(0, 80));  // the echo, on two rows
-            EXPECT_EQ(fake.line(17), d100.substr(80));
+            // the echo, on two rows
+            EXPECT_EQ(fake.line(rows::first_message()), d100.substr(0, 80));
+            EXPECT_EQ(fake.line(rows::message(1)), d100.substr(80));
             key(kEnter);
             EXPECT_EQ(input_mode, 0);
         }
@@ -566,29 +594,30 @@ TEST_F(EditFixture, InsertAndDeleteMoveTextAcrossRowsThatAreOneLine) {
     start();
     keys("i");
     key(kEnter);
-    at(18, 0);
+    const int row = rows::message(2);  // the first free message-area row
+    at(row, 0);
     keys(a80 + "bcd");
     // Insert on the first row pushes its last character onto the next row.
-    at(18, 5);
+    at(row, 5);
     key(key::kIc);
     keys("XY");
     key(key::kIc);
-    EXPECT_EQ(fake.line(18), "aaaaaXY" + std::string(73, 'a'));
-    EXPECT_EQ(fake.line(19), "aabcd");
+    EXPECT_EQ(fake.line(row), "aaaaaXY" + std::string(73, 'a'));
+    EXPECT_EQ(fake.line(row + 1), "aabcd");
     // Delete pulls the next row's first character back.
-    at(18, 0);
+    at(row, 0);
     key(key::kDc);
-    EXPECT_EQ(fake.line(18), "aaaaXY" + std::string(74, 'a'));
-    EXPECT_EQ(fake.line(19), "abcd");
+    EXPECT_EQ(fake.line(row), "aaaaXY" + std::string(74, 'a'));
+    EXPECT_EQ(fake.line(row + 1), "abcd");
     // Insert on a full row that does not go on: its last character starts the next row.
-    at(20, 0);
+    at(row + 2, 0);
     keys(std::string(80, 'z'));
-    at(20, 0);
+    at(row + 2, 0);
     key(key::kIc);
     keys("Q");
     key(key::kIc);
-    EXPECT_EQ(fake.line(20), "Q" + std::string(79, 'z'));
-    EXPECT_EQ(fake.line(21), "z");
+    EXPECT_EQ(fake.line(row + 2), "Q" + std::string(79, 'z'));
+    EXPECT_EQ(fake.line(row + 3), "z");
     key(kEnter);
     key(kEnter);  // the second row was one line with the first: nothing left to take
     key(kEnter);
@@ -604,7 +633,7 @@ TEST_F(EditFixture, RowsThatAreOneLineStayOneWhenTheyWait) {
         SCOPED_TRACE(how);
         fresh();
         start();
-        at(17, 0);
+        at(rows::message(1), 0);
         keys(long_change);
         if (how == 0) {
             run("keyboard all");
@@ -627,15 +656,15 @@ TEST_F(EditFixture, RowsThatAreOneLineStayOneWhenTheyWait) {
 // a commit, a command on a data row and one on a message-area row.
 TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
     start();
-    at(0, 0);
+    at(rows::first_data(), 0);
     keys("scope off");
-    at(6, 0);
+    at(record_row(200), 0);
     keys("d");
-    at(8, 7);
+    at(record_row(400), 7);
     keys("X");
-    at(11, 0);
+    at(record_row(500) + 2, 0);  // an empty data row below the records
     keys("n");
-    at(19, 0);
+    at(rows::message(3), 0);
     keys("n 2");
     key(kEnter);
     EXPECT_EQ(scope, 0);
@@ -650,16 +679,16 @@ TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
 
 TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
     start();
-    at(8, 7);
+    at(record_row(400), 7);
     keys("X");
-    at(16, 0);
+    at(rows::first_message(), 0);
     keys("loc /eps/");  // a second changed row: dropped by the definition
     key(key::f(5));
     EXPECT_EQ(area(), "loc /eps/\nNORVA\nF-key now defined\n");
     EXPECT_STREQ(fkey_text[5], "000400 Xelta");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
-    EXPECT_EQ(fake.line(8), "000400 delta");
-    at(16, 0);
+    EXPECT_EQ(fake.line(record_row(400)), "000400 delta");
+    at(rows::first_message(), 0);
     keys("loc /eps/");
     key(key::f(5));
     EXPECT_STREQ(fkey_text[5], "loc /eps/");
@@ -670,7 +699,7 @@ TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
     key(key::f(6));
     EXPECT_EQ(area(), "NORVA\nF-key is not defined\n");
     // a protected key runs the typed command first
-    at(18, 0);
+    at(rows::message(2), 0);
     keys("t");
     key(key::f(8));
     EXPECT_EQ(current(), "500");
@@ -680,12 +709,13 @@ TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
 TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
     start();
     ASSERT_EQ(run("pfk 5 set /t/;pfk 5 unlock"), 0);
-    at(1, 0);  // an empty data row
+    const int row = rows::first_data() + 1;  // an empty data row
+    at(row, 0);
     keys(std::string(80, 'x'));
     key(key::f(5));
-    EXPECT_EQ(fake.line(1), std::string(80, 'x'));
+    EXPECT_EQ(fake.line(row), std::string(80, 'x'));
     EXPECT_STREQ(fkey_text[5], "t");
-    EXPECT_EQ(row_changed[1], 1);
+    EXPECT_EQ(row_changed[row], 1);
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
     EXPECT_EQ(pending_fkey, 0);
 }
@@ -695,33 +725,34 @@ TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
 TEST_F(EditFixture, ALineOverTwoRowsIsRefusedAsAKeyAndStaysAsTyped) {
     start();
     ASSERT_EQ(run("pfk 5 set /t/;pfk 5 unlock"), 0);
-    at(1, 40);
+    const int row = rows::first_data() + 1;  // an empty data row, and the one below it
+    at(row, 40);
     keys("top" + std::string(77, ' ') + "x");
-    ASSERT_EQ(cursor_row, 2);
+    ASSERT_EQ(cursor_row, row + 1);
     key(key::f(5));
     EXPECT_STREQ(fkey_text[5], "t");
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
-    EXPECT_EQ(fake.line(1), std::string(40, ' ') + "top");
-    EXPECT_EQ(fake.line(2), std::string(40, ' ') + "x");
-    EXPECT_EQ(row_changed[1], 1);
-    EXPECT_EQ(row_changed[2], 1);
+    EXPECT_EQ(fake.line(row), std::string(40, ' ') + "top");
+    EXPECT_EQ(fake.line(row + 1), std::string(40, ' ') + "x");
+    EXPECT_EQ(row_changed[row], 1);
+    EXPECT_EQ(row_changed[row + 1], 1);
 }
 
 // A message-area row refused as a key's text keeps its text and its mark: it waits below
 // the message for the next Enter.
 TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
     start();
-    at(18, 0);
+    at(rows::message(2), 0);
     keys("t");
     key(kEnter);
-    ASSERT_EQ(cursor_row, 17);  // the row below the echo
+    ASSERT_EQ(cursor_row, rows::message(1));  // the row below the echo
     std::string row = "l /" + std::string(76, 'x') + "/";
     keys(row);
     key(key::f(6));
     EXPECT_EQ(fkey_defined[6], 0);
     EXPECT_EQ(area(), "t\nCharacter string too long\n" + row + "\n");
-    EXPECT_EQ(row_changed[18], 1);
-    EXPECT_EQ(cursor_row, 19);
+    EXPECT_EQ(row_changed[rows::message(2)], 1);
+    EXPECT_EQ(cursor_row, rows::message(3));
     key(kEnter);
     EXPECT_EQ(area().rfind(row + "\n", 0), 0u);  // run as a command, with its echo
 }
@@ -729,13 +760,14 @@ TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
 TEST_F(EditFixture, TheHexadecimalCurrentLineTakesNoTyping) {
     start({"hexa"});
     ASSERT_EQ(hex_current_line, 1);
-    ASSERT_EQ(row_record[7], active_workfile->current);
-    ASSERT_EQ(fake.line(7), "000300 67616D6D61");
+    const int current = rows::current_line();
+    ASSERT_EQ(row_record[current], active_workfile->current);
+    ASSERT_EQ(fake.line(current), "000300 67616D6D61");
     int beeps = fake.beeps;
-    at(7, 7);
+    at(current, 7);
     keys("4");
     EXPECT_EQ(fake.beeps, beeps + 1);
-    EXPECT_EQ(cursor_row, 7);
+    EXPECT_EQ(cursor_row, current);
     EXPECT_EQ(cursor_col, 7);
     key(key::kDc);
     EXPECT_EQ(fake.beeps, beeps + 2);
@@ -752,22 +784,22 @@ TEST_F(EditFixture, PageKeysStopAtBothEnds) {
     ASSERT_EQ(current(), "300");
     key(key::f(7));
     EXPECT_EQ(active_workfile->current, active_workfile->top);
-    EXPECT_EQ(fake.line(16), "-14");
+    EXPECT_EQ(fake.line(rows::first_message()), "-14");
     key(key::f(8));
     key(key::f(8));
     EXPECT_EQ(current(), "623");
-    EXPECT_EQ(fake.line(16), "+14");
+    EXPECT_EQ(fake.line(rows::first_message()), "+14");
     key(key::f(11));
     EXPECT_EQ(current(), "629");
-    EXPECT_EQ(fake.line(16), "+7");
-    EXPECT_EQ(fake.line(17), "EOF");
+    EXPECT_EQ(fake.line(rows::first_message()), "+7");
+    EXPECT_EQ(fake.line(rows::message(1)), "EOF");
     key(key::f(10));
     EXPECT_EQ(current(), "622");
 }
 
 TEST_F(EditFixture, PageKeyInTheMiddleOfAnEditKeepsTheTypedText) {
     start();
-    at(6, 7);
+    at(record_row(200), 7);
     keys("XX");
     key(key::kNpage);
     EXPECT_EQ(records(), "100:alpha|200:XXta|300:gamma|400:delta|500:epsilon|");
@@ -776,7 +808,7 @@ TEST_F(EditFixture, PageKeyInTheMiddleOfAnEditKeepsTheTypedText) {
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     ASSERT_EQ(run("po 300"), 0);
     draw(1);
-    at(6, 7);
+    at(record_row(200), 7);
     keys("YY");
     key(key::kNpage);
     key(kEnter);
@@ -794,7 +826,7 @@ TEST_F(EditFixture, PageKeysKeepATypedPrefix) {
             ASSERT_EQ(run(cmd.c_str()), 0);
         }
         start();
-        at(6, 0);
+        at(record_row(200), 0);
         keys("d");
         key(key::kNpage);
         ASSERT_EQ(records().find("200:"), 10u);
@@ -802,7 +834,7 @@ TEST_F(EditFixture, PageKeysKeepATypedPrefix) {
         EXPECT_EQ(records().find("200:"), 10u);  // not run while off the screen
         key(key::kPpage);
         ASSERT_EQ(current(), "300");
-        EXPECT_EQ(fake.line(6), home ? "000200 beta" : "d00200 beta");
+        EXPECT_EQ(fake.line(record_row(200)), home ? "000200 beta" : "d00200 beta");
         key(kEnter);
         EXPECT_EQ(records().find("200:"), home ? 10u : std::string::npos);
     }
@@ -819,7 +851,7 @@ struct WaitingPrefixFixture : EditFixture {
         }
     }
     int row_of(const std::string& k) {
-        for (int r = 0; r < data_row_count; ++r)
+        for (int r = rows::first_data(); r <= rows::last_data(); ++r)
             if (fake.line(r).rfind(k, 0) == 0) return r;
         return -1;
     }
@@ -874,7 +906,7 @@ TEST_F(WaitingPrefixFixture, AWaitingPrefixGoesWithTheRecordABlockRemoves) {
 
 TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     start();
-    at(6, 7);
+    at(record_row(200), 7);
     keys("QQ");
     fake.resize(30, 100);
     ASSERT_TRUE(screen_reenter());
@@ -888,11 +920,11 @@ TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
 // their records, and no working copy is left behind for line mode to trip over.
 TEST_F(EditFixture, AWindowTooSmallKeepsTheEditsAsChanges) {
     start();
-    at(7, 8);
+    at(record_row(300), 8);
     key(key::kIc);
     keys("INS");  // a working copy
     key(key::kIc);
-    at(8, 8);
+    at(record_row(400), 8);
     keys("OVER");  // typed over only
     fake.resize(8, 60);
     EXPECT_EQ(screen_reenter(), 0);
@@ -912,17 +944,19 @@ TEST_F(EditFixture, AWindowTooSmallKeepsTheEditsAsChanges) {
 // Both wait in the message area, in their order.
 TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
     start();
-    at(3, 0);  // above the top line; at 23 rows the top line's row
+    // above the top line; at 23 rows the top line's row
+    at(top_line_row() - 1, 0);
     keys("po 200");
-    at(18, 0);
+    at(rows::message(2), 0);
     keys("n 2");
-    at(18, 75);
+    at(rows::message(2), 75);
     keys("zz");  // beyond the new width: the row's text goes on over two rows
     fake.resize(23, 70);
     ASSERT_TRUE(screen_reenter());
     draw(1);
+    // below "NORVA": the rows in their order, the cursor under them
     EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n     zz\n");
-    EXPECT_EQ(cursor_row, 19);
+    EXPECT_EQ(cursor_row, rows::message(5));
     key(kEnter);
     EXPECT_EQ(current(), "200");  // the row runs whole, as it was typed
     EXPECT_EQ(area(), "n 2\n     zz\nCommand in error: N 2\n");
@@ -930,7 +964,7 @@ TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
 
 TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     start();
-    at(16, 0);
+    at(rows::first_message(), 0);
     keys("i");
     key(kEnter);
     ASSERT_EQ(input_mode, 1);
@@ -939,19 +973,19 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
         key(kEnter);
     }
     // the rows changed after the one taken lose their text, also one the echo goes over
-    at(1, 0);
+    at(rows::first_data() + 1, 0);
     keys("four");
-    at(16, 0);
+    at(rows::first_message(), 0);
     keys("gone");
     key(kEnter);
     EXPECT_EQ(area(), "four\n");
     // a row of the data area keeps its typed text through a new window size
-    at(0, 0);
+    at(rows::first_data(), 0);
     keys("three");
     fake.resize(31, 90);
     ASSERT_TRUE(screen_reenter());
     draw(1);
-    EXPECT_EQ(fake.line(0), "three");
+    EXPECT_EQ(fake.line(rows::first_data()), "three");
     key(kEnter);
     key(kEnter);
     EXPECT_EQ(input_mode, 0);
@@ -964,18 +998,19 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
 // leave the cursor and the typed text as they are.
 TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
     start();
-    at(16, 0);
+    at(rows::first_message(), 0);
     keys("i");
     key(kEnter);
     ASSERT_EQ(input_mode, 1);
     keys("abc");
+    const int row = rows::message(2);  // a row below the echo and its message
     for (int k : {key::f(8), key::f(5), key::kNpage, key::kPpage}) {
         SCOPED_TRACE(k);
-        at(18, 3);
+        at(row, 3);
         key(k);
-        EXPECT_EQ(cursor_row, 18);
+        EXPECT_EQ(cursor_row, row);
         EXPECT_EQ(cursor_col, 3);
-        EXPECT_EQ(fake.row, 18);
+        EXPECT_EQ(fake.row, row);
         EXPECT_EQ(fake.col, 3);
         EXPECT_EQ(input_mode, 1);
     }
@@ -992,14 +1027,19 @@ namespace {
 // Sequences that mix typing, inserting, deleting, paging, restoring and a new window
 // size. Every one ends with Home (the records must be as they were, and no copy may be
 // left: the sanitizer build checks for leaks) and again with Enter (the records given).
+// A step "@current-1,7" puts the cursor on column 7 of the row above the current line's,
+// in the layout of that moment (a new window size moves the current line).
 class MixFixture : public EditFixture {
    protected:
     void play(const std::vector<std::string>& steps) {
         for (const std::string& s : steps) {
             if (s[0] == '@') {
-                int row = 0, col = 0;
-                std::sscanf(s.c_str() + 1, "%d,%d", &row, &col);
-                at(row, col);
+                int offset = 0, col = 0;
+                if (std::sscanf(s.c_str(), "@current%d,%d", &offset, &col) != 2) {
+                    offset = 0;
+                    ASSERT_EQ(std::sscanf(s.c_str(), "@current,%d", &col), 1) << s;
+                }
+                at(rows::current_line() + offset, col);
             } else if (s == "ins") {
                 key(key::kIc);
             } else if (s == "del") {
@@ -1027,28 +1067,30 @@ TEST_F(MixFixture, EveryMixOfEditsHasAWayBack) {
         std::vector<std::string> steps;
         const char* entered;
     } cases[] = {
-        {{"@6,7", "XX", "ins", "YY", "ins", "@8,8", "del"},
+        {{"@current-1,7", "XX", "ins", "YY", "ins", "@current+1,8", "del"},
          "100:alpha|200:XXYYta|300:gamma|400:dlta|500:epsilon|"},
-        {{"@6,7", "XX", "@6,8", "del", "del", "ins", "Q"},
+        {{"@current-1,7", "XX", "@current-1,8", "del", "del", "ins", "Q"},
          "100:alpha|200:XQa|300:gamma|"
          "400:delta|500:epsilon|"},
-        {{"@7,9", "ins", "mm", "pgdn", "pgup"},
+        {{"@current,9", "ins", "mm", "pgdn", "pgup"},
          "100:alpha|200:beta|300:gammmma|400:delta|"
          "500:epsilon|"},
-        {{"@5,7", "A", "resize", "@9,8", "B"},
+        {{"@current-2,7", "A", "resize", "@current-1,8", "B"},
          "100:Alpha|200:bBta|300:gamma|400:delta|"
          "500:epsilon|"},
-        {{"@8,7", "ins", "d", "@8,30", "!", "bs", "bs", "resize", "pgdn"},
+        {{"@current+1,7", "ins", "d", "@current+1,30", "!", "bs", "bs", "resize", "pgdn"},
          "100:alpha|200:beta|300:gamma|400:ddelta                |500:epsilon|"},
         // the key field and the data of one record, then a redraw: the row stays a
         // prefix row and the data edit goes with it
-        {{"@6,0", "d", "@7,8", "ins", "x"}, "100:alpha|300:gxamma|400:delta|500:epsilon|"},
+        {{"@current-1,0", "d", "@current,8", "ins", "x"},
+         "100:alpha|300:gxamma|400:delta|500:epsilon|"},
     };
     const std::string a73(73, 'a'), a7(7, 'a');
     const std::string two_rows =
         "100:X" + a73 + "Y" + a7 + "|200:beta|300:gamma|400:delta|500:epsilon|";
-    // the second row of a long record makes its own copy of the record it shows
-    Case long_record{{"@4,7", "ins", "X", "@5,8", "Y"}, two_rows.c_str()};
+    // the second row of a long record makes its own copy of the record it shows (record 100
+    // on its two rows above record 200's)
+    Case long_record{{"@current-3,7", "ins", "X", "@current-2,8", "Y"}, two_rows.c_str()};
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.push_back(long_record);
     for (const Case& c : all) {

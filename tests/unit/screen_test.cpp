@@ -11,6 +11,7 @@
 #include "frontend/keyboard.h"
 #include "frontend/screenloop.h"
 #include "main_fixture.h"
+#include "screen_rows.h"
 #include "services/ask.h"
 #include "services/ending.h"
 #include "services/messages.h"
@@ -88,7 +89,7 @@ TEST_F(ScreenFixture, GeometryForOddEvenAndLargeWindows) {
         EXPECT_EQ(half_page_step, t.half);
         EXPECT_EQ(cursor_field_column, t.cursor_field_column) << t.lines << "x" << t.cols;
         EXPECT_EQ(message_rows_used, 2);
-        EXPECT_EQ(std::string(image_row(message_first_row + 1), 5), "NORVA");
+        EXPECT_EQ(std::string(image_row(rows::message(1)), 5), "NORVA");
         screen_leave();
     }
 }
@@ -122,26 +123,27 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
     std::strcpy(active_workfile->file_name, "notes.txt");
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    EXPECT_EQ(fake.line(7), "MAIN     NORVA 15I TOP LINE");
-    EXPECT_EQ(fake.line(8), "000100 first");
-    EXPECT_EQ(fake.line(9), "000200 second");
-    EXPECT_EQ(fake.line(10), "");
-    EXPECT_EQ(fake.line(15).substr(0, 27), "       ....;....1....;....2");
-    EXPECT_EQ(fake.line(15).size(), 80u);
-    EXPECT_EQ(fake.line(17), "NORVA");
-    EXPECT_EQ(fake.line(24),
+    const int top = rows::current_line();  // the top line is the current line
+    EXPECT_EQ(fake.line(top), "MAIN     NORVA 15I TOP LINE");
+    EXPECT_EQ(fake.line(top + 1), "000100 first");
+    EXPECT_EQ(fake.line(top + 2), "000200 second");
+    EXPECT_EQ(fake.line(top + 3), "");
+    EXPECT_EQ(fake.line(rows::ruler()).substr(0, 27), "       ....;....1....;....2");
+    EXPECT_EQ(fake.line(rows::ruler()).size(), 80u);
+    EXPECT_EQ(fake.line(rows::message(1)), "NORVA");
+    EXPECT_EQ(fake.line(rows::status()),
               "    MAIN          notes.txt                                             2 19/ 1");
-    EXPECT_EQ(fake.bold[7], std::string(80, '#'));  // the current line in standout
-    EXPECT_EQ(fake.bold[8], std::string(80, ' '));
-    EXPECT_EQ(row_segment[7], 1);
-    EXPECT_EQ(row_record[8], active_workfile->top->next);
-    EXPECT_EQ(row_segment[10], 0);
+    EXPECT_EQ(fake.bold[top], std::string(80, '#'));  // the current line in standout
+    EXPECT_EQ(fake.bold[top + 1], std::string(80, ' '));
+    EXPECT_EQ(row_segment[top], 1);
+    EXPECT_EQ(row_record[top + 1], active_workfile->top->next);
+    EXPECT_EQ(row_segment[top + 3], 0);
     EXPECT_EQ(active_workfile->screen_first, active_workfile->top);
     EXPECT_EQ(active_workfile->screen_last, active_workfile->last);
     active_workfile->count = 12345678;  // all eight digits, still ending before the cursor field
     request_redraw(Redraw::count | Redraw::data);
     redraw();
-    EXPECT_EQ(fake.line(24).substr(65), "12345678 19/ 1");
+    EXPECT_EQ(fake.line(rows::status()).substr(65), "12345678 19/ 1");
     active_workfile->count = 2;
 }
 
@@ -152,7 +154,7 @@ TEST_F(ScreenFixture, RulerHasItsTensAndStartsBehindTheKeyField) {
     EXPECT_EQ(std::string(ruler_text + 245, 11), "....25...;.");
     run("skey 0");
     redraw(1);
-    EXPECT_EQ(fake.line(15).substr(0, 12), " ....;....1.");  // from column 1 now
+    EXPECT_EQ(fake.line(rows::ruler()).substr(0, 12), " ....;....1.");  // from column 1 now
 }
 
 TEST_F(ScreenFixture, KeysFlagsAndSubstitutedBytes) {
@@ -164,14 +166,15 @@ TEST_F(ScreenFixture, KeysFlagsAndSubstitutedBytes) {
     link_records_after(active_workfile, active_workfile->last, tab, tab, 1);
     active_workfile->current = active_workfile->top;
     redraw();
-    EXPECT_EQ(fake.line(8), "000100 plain");
-    EXPECT_EQ(fake.line(9), "234567*big");
-    EXPECT_EQ(fake.line(10), "000300.a.b.");
+    const int top = rows::current_line();
+    EXPECT_EQ(fake.line(top + 1), "000100 plain");
+    EXPECT_EQ(fake.line(top + 2), "234567*big");
+    EXPECT_EQ(fake.line(top + 3), "000300.a.b.");
     EXPECT_EQ(std::memcmp(tab->data(), "a\tb\xc4", 4), 0);  // the record is unchanged
     active_workfile->top->next->mark = 'D';
     request_redraw(Redraw::data);
     redraw();
-    EXPECT_EQ(fake.line(8), "dd     plain");
+    EXPECT_EQ(fake.line(top + 1), "dd     plain");
 }
 
 TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
@@ -183,21 +186,22 @@ TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
     run("t");
     run("+");  // the long record is the current line
     redraw();
-    EXPECT_EQ(fake.line(7), "000100 " + text.substr(0, 73));
-    EXPECT_EQ(fake.line(8), "       " + text.substr(73, 73));
-    EXPECT_EQ(fake.line(9), "       " + text.substr(146));
-    EXPECT_EQ(fake.line(10), "000200 after");
-    EXPECT_EQ(row_segment[9], 3);
+    const int current = rows::current_line();
+    EXPECT_EQ(fake.line(current), "000100 " + text.substr(0, 73));
+    EXPECT_EQ(fake.line(current + 1), "       " + text.substr(73, 73));
+    EXPECT_EQ(fake.line(current + 2), "       " + text.substr(146));
+    EXPECT_EQ(fake.line(current + 3), "000200 after");
+    EXPECT_EQ(row_segment[current + 2], 3);
     // Above the current line it is drawn bottom-up: near the top only its last rows fit.
     for (int i = 3; i <= 9; ++i)
         ASSERT_EQ(run((std::to_string(i) + "00 r" + std::to_string(i)).c_str()), 0);
     run("t");
     run("+ 8");  // the record 00000800 is current: six records and the long one above it
     redraw();
-    EXPECT_EQ(fake.line(7), "000800 r8");
-    EXPECT_EQ(fake.line(1), "000200 after");
-    EXPECT_EQ(fake.line(0), "       " + text.substr(146));
-    EXPECT_EQ(row_segment[0], 3);
+    EXPECT_EQ(fake.line(current), "000800 r8");
+    EXPECT_EQ(fake.line(rows::first_data() + 1), "000200 after");
+    EXPECT_EQ(fake.line(rows::first_data()), "       " + text.substr(146));
+    EXPECT_EQ(row_segment[rows::first_data()], 3);
     EXPECT_EQ(active_workfile->screen_first, active_workfile->top->next);
 }
 
@@ -207,9 +211,12 @@ TEST_F(ScreenFixture, CurrentLineIsCutTwoRowsAboveTheRuler) {
     ASSERT_EQ(run("200 below"), 0);
     run("-");
     redraw();
-    EXPECT_EQ(row_segment[13], 7);  // rows 7 to 13 of the 12 segments
-    EXPECT_EQ(row_segment[14], 0);  // nothing follows a cut current line
-    EXPECT_EQ(fake.line(14), "");
+    // The current line's row up to two rows above the ruler shows the first segments of 12.
+    const int cut = rows::ruler() - 2;
+    EXPECT_EQ(row_segment[cut], cut - rows::current_line() + 1);
+    EXPECT_LT(cut - rows::current_line() + 1, 12);
+    EXPECT_EQ(row_segment[cut + 1], 0);  // nothing follows a cut current line
+    EXPECT_EQ(fake.line(cut + 1), "");
 }
 
 TEST_F(ScreenFixture, HexaShowsTheCurrentLineInHexadecimal) {
@@ -217,53 +224,59 @@ TEST_F(ScreenFixture, HexaShowsTheCurrentLineInHexadecimal) {
     ASSERT_EQ(run("100 A\xc4"), 0);
     ASSERT_EQ(run("hexa"), 0);
     redraw();
-    EXPECT_EQ(fake.line(7), "000100 41C4");
+    EXPECT_EQ(fake.line(rows::current_line()), "000100 41C4");
     EXPECT_EQ(run("hexa x"), 1);
     EXPECT_EQ(taken(), "");
     ASSERT_EQ(run("hexa"), 0);
     redraw();
-    EXPECT_EQ(fake.line(7), "000100.A.");
+    EXPECT_EQ(fake.line(rows::current_line()), "000100.A.");
 }
 
 TEST_F(ScreenFixture, MessageAreaFillsUpThenWaitsForTheNewlineKey) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
+    // Below "NORVA": five messages, and a sixth on the last row fills the area.
     for (int i = 1; i <= 5; ++i) show_message(("message " + std::to_string(i)).c_str());
-    EXPECT_EQ(fake.line(18), "message 1");
-    EXPECT_EQ(fake.line(22), "message 5");
+    EXPECT_EQ(fake.line(rows::message(2)), "message 1");
+    EXPECT_EQ(fake.line(rows::message(6)), "message 5");
     fake.type("x y");  // ignored by the wait
     fake.keys.push_back(10);
     show_message("message 6");
     EXPECT_TRUE(fake.keys.empty());
-    EXPECT_EQ(fake.line(23), "message 6");
-    EXPECT_EQ(fake.line(24).substr(0, 3), "   ");
+    EXPECT_EQ(fake.line(rows::last_message()), "message 6");
+    EXPECT_EQ(fake.line(rows::status()).substr(0, 3), "   ");
     EXPECT_EQ(message_rows_used, 0);
     show_message(std::string(100, 'm').c_str());  // two rows, from the first one again
-    EXPECT_EQ(fake.line(16), std::string(80, 'm'));
-    EXPECT_EQ(fake.line(17), std::string(20, 'm'));
+    EXPECT_EQ(fake.line(rows::first_message()), std::string(80, 'm'));
+    EXPECT_EQ(fake.line(rows::message(1)), std::string(20, 'm'));
     EXPECT_EQ(message_rows_used, 2);
 }
 
 TEST_F(ScreenFixture, InterruptDuringTheWaitShowsQAndAsksForEnd) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    message_rows_used = 7;
+    message_rows_used = rows::last_message() - rows::first_message();  // the last row is next
     quit_requested = 1;
     fake.keys.push_back('a');
     show_message("last row");
-    EXPECT_EQ(fake.line(16), "q");
+    EXPECT_EQ(fake.line(rows::first_message()), "q");
     EXPECT_EQ(resume_requests.end, 1);
     EXPECT_EQ(message_rows_used, 1);
 }
 
 TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
     ASSERT_TRUE(enter(25, 80));
+    // The top row of the screen, the status line at its bottom, the last column, and a row
+    // between them.
+    const int top = rows::first_data(), bottom = rows::status(), last = screen_cols - 1;
+    const int mid = rows::current_line();
     struct Case {
         int row, col, k, row2, col2;
     } cases[] = {
-        {0, 0, key::kLeft, 24, 79}, {24, 79, key::kRight, 0, 0}, {5, 0, key::kLeft, 4, 79},
-        {5, 79, key::kRight, 6, 0}, {0, 7, key::kUp, 24, 7},     {24, 7, key::kDown, 0, 7},
-        {10, 3, key::kDown, 11, 3}, {10, 3, key::kRight, 10, 4},
+        {top, 0, key::kLeft, bottom, last},  {bottom, last, key::kRight, top, 0},
+        {mid, 0, key::kLeft, mid - 1, last}, {mid, last, key::kRight, mid + 1, 0},
+        {top, 7, key::kUp, bottom, 7},       {bottom, 7, key::kDown, top, 7},
+        {mid, 3, key::kDown, mid + 1, 3},    {mid, 3, key::kRight, mid, 4},
     };
     for (const Case& t : cases) {
         cursor_row = t.row;
@@ -273,11 +286,11 @@ TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
         EXPECT_EQ(cursor_col, t.col2) << t.row << "," << t.col << " key " << t.k;
         EXPECT_EQ(redraw_level, 4);
     }
-    cursor_row = status_row;
+    cursor_row = rows::status();
     cursor_col = 5;
     redraw(4);
-    EXPECT_EQ(fake.grid[24][1], 'X');
-    EXPECT_EQ(fake.line(24).substr(74), "25/ 6");
+    EXPECT_EQ(fake.grid[rows::status()][1], 'X');
+    EXPECT_EQ(fake.line(rows::status()).substr(74), "25/ 6");
 }
 
 TEST_F(ScreenFixture, EscapeSequencesDecode) {
@@ -322,57 +335,58 @@ TEST_F(ScreenFixture, EscapeSequencesDecode) {
 TEST_F(ScreenFixture, EscapeKeysActOrAreTypedAsCharacters) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    cursor_row = 18;
+    cursor_row = rows::message(2);
     cursor_col = 0;
     fake.type("\033[A");
     press_all();
-    EXPECT_EQ(cursor_row, 17);
+    EXPECT_EQ(cursor_row, rows::message(1));  // up onto "NORVA"
     EXPECT_EQ(escape_key_count, 1);
     fake.type("\033x");  // not a sequence: the x is typed, the Escape dropped
     press_all();
-    EXPECT_EQ(fake.line(17), "xORVA");
+    EXPECT_EQ(fake.line(rows::message(1)), "xORVA");
     EXPECT_EQ(cursor_col, 1);
     fake.type("\033[16~");
     press_all();
-    EXPECT_EQ(fake.line(17), "x[16~");
+    EXPECT_EQ(fake.line(rows::message(1)), "x[16~");
     EXPECT_EQ(escape_key_count, 1);
 }
 
 TEST_F(ScreenFixture, TypingDeleteBackspaceAndInsertOnRowsWithoutRecords) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    cursor_row = 19;
+    const int row = rows::message(3);  // a free message-area row
+    cursor_row = row;
     cursor_col = 0;
     fake.type("abcd");
     press_all();
-    EXPECT_EQ(fake.line(19), "abcd");
-    EXPECT_EQ(std::string(image_row(19), 4), "abcd");
-    EXPECT_EQ(row_changed[19], 1);
+    EXPECT_EQ(fake.line(row), "abcd");
+    EXPECT_EQ(std::string(image_row(row), 4), "abcd");
+    EXPECT_EQ(row_changed[row], 1);
     EXPECT_EQ(cursor_col, 4);
     cursor_col = 1;
     press(key::kDc);
-    EXPECT_EQ(fake.line(19), "acd");
-    EXPECT_EQ(image_row(19)[79], ' ');
+    EXPECT_EQ(fake.line(row), "acd");
+    EXPECT_EQ(image_row(row)[79], ' ');
     EXPECT_EQ(cursor_col, 1);
     press(key::kIc);
     EXPECT_EQ(insert_mode, 1);
-    EXPECT_EQ(fake.grid[24][13], '^');
+    EXPECT_EQ(fake.grid[rows::status()][13], '^');
     EXPECT_EQ(redraw_level, 5);
     press('X');
-    EXPECT_EQ(fake.line(19), "aXcd");
+    EXPECT_EQ(fake.line(row), "aXcd");
     press(key::kIc);
-    EXPECT_EQ(fake.grid[24][13], ' ');
+    EXPECT_EQ(fake.grid[rows::status()][13], ' ');
     // Backspace at column 0 removes the last character of the row above.
-    image_row(19)[79] = 'z';
-    cursor_row = 20;
+    image_row(row)[79] = 'z';
+    cursor_row = row + 1;
     cursor_col = 0;
     press(key::kBackspace);
     press_all();
-    EXPECT_EQ(cursor_row, 19);
+    EXPECT_EQ(cursor_row, row);
     EXPECT_EQ(cursor_col, 79);
-    EXPECT_EQ(image_row(19)[79], ' ');
+    EXPECT_EQ(image_row(row)[79], ' ');
     // The status line takes nothing.
-    cursor_row = status_row;
+    cursor_row = rows::status();
     press('a');
     press(key::kDc);
     EXPECT_EQ(fake.beeps, 2);
@@ -382,21 +396,22 @@ TEST_F(ScreenFixture, EnterRunsCommandsTypedOnMessageRows) {
     lines({"100 one", "200 two"});
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    cursor_row = 18;
+    cursor_row = rows::message(2);
     cursor_col = 0;
     fake.type("t;+ 9");
     fake.keys.push_back(10);
     press_all();
-    EXPECT_EQ(std::string(image_row(16), 5), "t;+ 9");  // the echo on the first row
-    EXPECT_EQ(std::string(image_row(17), 11), "End of data");
+    // the echo on the first row
+    EXPECT_EQ(std::string(image_row(rows::first_message()), 5), "t;+ 9");
+    EXPECT_EQ(std::string(image_row(rows::message(1)), 11), "End of data");
     redraw(redraw_level);
-    EXPECT_EQ(fake.line(17), "End of data");
-    EXPECT_EQ(cursor_row, 18);
+    EXPECT_EQ(fake.line(rows::message(1)), "End of data");
+    EXPECT_EQ(cursor_row, rows::message(2));
     // An Enter without changes: "NORVA" on the first row, the cursor below it.
     press(10);
     redraw(redraw_level);
-    EXPECT_EQ(fake.line(16), "NORVA");
-    EXPECT_EQ(cursor_row, 17);
+    EXPECT_EQ(fake.line(rows::first_message()), "NORVA");
+    EXPECT_EQ(cursor_row, rows::message(1));
 }
 
 TEST_F(ScreenFixture, KeyboardAllReportsKeysWithoutFunction) {
@@ -408,10 +423,10 @@ TEST_F(ScreenFixture, KeyboardAllReportsKeysWithoutFunction) {
     ASSERT_EQ(run("keyb all"), 0);
     press(1);
     press(key::kEnd);
-    EXPECT_EQ(fake.line(18), "Key value 1 not (yet) programmed");
-    EXPECT_EQ(fake.line(19), "Key 'End' not supported");
+    EXPECT_EQ(fake.line(rows::message(2)), "Key value 1 not (yet) programmed");
+    EXPECT_EQ(fake.line(rows::message(3)), "Key 'End' not supported");
     EXPECT_EQ(run("keyboard ?"), 0);
-    EXPECT_EQ(fake.line(20), "ALL");
+    EXPECT_EQ(fake.line(rows::message(4)), "ALL");
 }
 
 TEST_F(ScreenFixture, KeyboardTestDescribesKeysAndEscapeSequences) {
@@ -419,14 +434,17 @@ TEST_F(ScreenFixture, KeyboardTestDescribesKeysAndEscapeSequences) {
     redraw();
     fake.type("\033[15~\n");
     ASSERT_EQ(run("keyboard test"), 0);
-    EXPECT_EQ(fake.line(18), "Press key:");
-    EXPECT_EQ(fake.line(19), "Curses: -, Character: none, Escape: \\E[15~, Function: F5");
+    EXPECT_EQ(fake.line(rows::message(2)), "Press key:");
+    EXPECT_EQ(fake.line(rows::message(3)),
+              "Curses: -, Character: none, Escape: \\E[15~, Function: F5");
     fake.keys.push_back(key::f(14));
     run("keyb t");
-    EXPECT_EQ(fake.line(21), "Curses: F(14), Character: none, Escape: ?, Function: F14");
+    EXPECT_EQ(fake.line(rows::message(5)),
+              "Curses: F(14), Character: none, Escape: ?, Function: F14");
     fake.keys.push_back(key::kLeft);
     run("keyb t");
-    EXPECT_EQ(fake.line(23), "Curses: LEFT, Character: none, Escape: ?, Function: Cursor left");
+    EXPECT_EQ(fake.line(rows::last_message()),
+              "Curses: LEFT, Character: none, Escape: ?, Function: Cursor left");
 }
 
 // Line mode that a window outside the limits forced ends at the next line read after the
@@ -448,7 +466,7 @@ TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
         EXPECT_EQ(screen_after_resize(), 0);  // no new size since
         window_resized = 1;
         EXPECT_EQ(screen_after_resize(), 1);
-        EXPECT_EQ(status_row, 24);
+        EXPECT_EQ(rows::status(), fake.lines() - 1);  // laid out for the new size
         EXPECT_TRUE(redraw_requested(Redraw::status));
         screen_leave();
     }
@@ -459,7 +477,7 @@ TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
     fake.resize(30, 90);
     window_resized = 1;
     EXPECT_EQ(screen_after_resize(), 1);
-    EXPECT_EQ(status_row, 29);
+    EXPECT_EQ(rows::status(), fake.lines() - 1);
     // SCOPE OFF and an unknown terminal type are not undone by a new size.
     EXPECT_EQ(run("scope off"), 0);
     window_resized = 1;
@@ -475,9 +493,9 @@ TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
 TEST_F(ScreenFixture, ScopeLeavesAndEntersScreenMode) {
     ASSERT_TRUE(enter(25, 80));
     EXPECT_EQ(run("scope ?"), 0);
-    EXPECT_EQ(fake.line(18), "ON");
+    EXPECT_EQ(fake.line(rows::message(2)), "ON");
     EXPECT_EQ(run("scope o"), 1);
-    EXPECT_EQ(fake.line(19), "Parameter ambiguous");
+    EXPECT_EQ(fake.line(rows::message(3)), "Parameter ambiguous");
     taken();
     EXPECT_EQ(run("scope of;scope ?"), 0);  // the rest of the line runs in line mode
     EXPECT_EQ(taken(), "OFF\n");
@@ -488,7 +506,7 @@ TEST_F(ScreenFixture, ScopeLeavesAndEntersScreenMode) {
     EXPECT_TRUE(redraw_requested(Redraw::status));
     EXPECT_EQ(message_rows_used, 2);
     EXPECT_EQ(run("scope offf"), 1);
-    EXPECT_EQ(fake.line(18), "Command in error: SCOPE offf");
+    EXPECT_EQ(fake.line(rows::message(2)), "Command in error: SCOPE offf");
 }
 
 TEST_F(ScreenFixture, NewWidthIsFollowedByWidthsThatFollowedTheWindow) {
@@ -509,9 +527,10 @@ TEST_F(ScreenFixture, WiderKeyFieldKeepsALogicalWidthOfOneColumn) {
     ASSERT_EQ(run("lw 1;skey 8"), 0);
     EXPECT_EQ(active_workfile->lwwidth, 1);
     redraw();
-    EXPECT_EQ(fake.line(7), "00000100 a");  // the current line, one column a row
-    EXPECT_EQ(fake.line(8), "         b");
-    EXPECT_EQ(fake.line(9), "         c");
+    const int current = rows::current_line();
+    EXPECT_EQ(fake.line(current), "00000100 a");  // the current line, one column a row
+    EXPECT_EQ(fake.line(current + 1), "         b");
+    EXPECT_EQ(fake.line(current + 2), "         c");
 }
 
 TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
@@ -520,10 +539,10 @@ TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
     run("t");
     press(key::kNpage);
     EXPECT_EQ(std::string(active_workfile->current->key), "00001400");
-    EXPECT_EQ(fake.line(16), "+14");
+    EXPECT_EQ(fake.line(rows::first_message()), "+14");
     press(key::kNpage);
     EXPECT_EQ(active_workfile->current, active_workfile->last);
-    EXPECT_EQ(fake.line(17), "EOF");
+    EXPECT_EQ(fake.line(rows::message(1)), "EOF");
     press(key::kPpage);
     EXPECT_EQ(std::string(active_workfile->current->key), "00000600");
     EXPECT_EQ(redraw_level, 1);
@@ -545,7 +564,7 @@ TEST_F(ScreenFixture, ResizeDuringTheEndQuestionAsksAgainAfterTheNewScreen) {
     EXPECT_EQ(window_resized, 1);
     fake.resize(30, 100);
     ASSERT_EQ(screen_reenter(), 1);
-    EXPECT_EQ(status_row, 29);
+    EXPECT_EQ(rows::status(), fake.lines() - 1);
     EXPECT_EQ(active_workfile->pwwidth, 93);
     resume_requests.end = 0;
     active_workfile->changed = 0;
@@ -555,9 +574,9 @@ TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
     ASSERT_TRUE(enter(25, 80));
     ASSERT_EQ(run("input"), 1);  // "Input", and nothing after it on the line
     redraw();
-    EXPECT_EQ(fake.grid[24][14], 'I');
-    EXPECT_EQ(fake.line(15).substr(0, 10), "....;....1");
-    cursor_row = 18;
+    EXPECT_EQ(fake.grid[rows::status()][14], 'I');
+    EXPECT_EQ(fake.line(rows::ruler()).substr(0, 10), "....;....1");
+    cursor_row = rows::message(2);
     cursor_col = 0;
     fake.type("typed");
     fake.keys.push_back(10);
@@ -566,8 +585,8 @@ TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
     press(10);  // an Enter without changes ends input mode
     EXPECT_EQ(input_mode, 0);
     redraw(redraw_level);
-    EXPECT_EQ(fake.grid[24][14], ' ');
-    EXPECT_EQ(fake.line(15).substr(0, 10), "       ...");
+    EXPECT_EQ(fake.grid[rows::status()][14], ' ');
+    EXPECT_EQ(fake.line(rows::ruler()).substr(0, 10), "       ...");
     EXPECT_EQ(std::string(active_workfile->current->key), "00000100");
 }
 
@@ -587,16 +606,18 @@ TEST_F(ScreenFixture, ScreenTakenBackInAWindowTooSmallGoesOnInLineMode) {
 TEST_F(ScreenFixture, NewWindowSizeDuringTheWaitRedrawsTheScreen) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    message_rows_used = 7;  // the next message fills the area
+    // the next message goes on the last row and fills the area
+    message_rows_used = rows::last_message() - rows::first_message();
     fake.resize(30, 100);
     fake.keys.push_back(key::kResize);
     show_message("fills the area");
     ASSERT_EQ(scope, 1);
-    EXPECT_EQ(status_row, 29);
-    EXPECT_EQ(fake.line(10), "MAIN     NORVA 15I TOP LINE");  // the new screen is drawn
-    EXPECT_EQ(fake.line(29).substr(0, 8), "    MAIN");
+    EXPECT_EQ(rows::status(), fake.lines() - 1);
+    // the new screen is drawn
+    EXPECT_EQ(fake.line(rows::current_line()), "MAIN     NORVA 15I TOP LINE");
+    EXPECT_EQ(fake.line(rows::status()).substr(0, 8), "    MAIN");
     show_message("goes on");
-    EXPECT_EQ(fake.line(24), "goes on");
+    EXPECT_EQ(fake.line(rows::message(2)), "goes on");
 }
 
 TEST_F(ScreenFixture, FileNameStopsBeforeTheCountOnANarrowStatusLine) {
@@ -604,9 +625,9 @@ TEST_F(ScreenFixture, FileNameStopsBeforeTheCountOnANarrowStatusLine) {
     std::strcpy(active_workfile->file_name, "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt");
     request_redraw(Redraw::status);
     redraw();
-    EXPECT_EQ(fake.line(9), "    MAIN          aaaaaaaa      0  5/ 1");
+    EXPECT_EQ(fake.line(rows::status()), "    MAIN          aaaaaaaa      0  5/ 1");
     screen_leave();
     ASSERT_TRUE(enter(25, 80, false));
     redraw();
-    EXPECT_EQ(fake.line(24).substr(18, 36), "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt ");
+    EXPECT_EQ(fake.line(rows::status()).substr(18, 36), "aaaaaaaaaa/bbbbbbbbbbbbbbb/file.txt ");
 }
