@@ -10,8 +10,6 @@
 #include "store/numbers.h"
 #include "store/workfile.h"
 
-int32_t scanned_number;
-int32_t scanned_begin_column, scanned_end_column;
 char number_text[9];
 int number_kind;
 int number_scan_result;
@@ -28,61 +26,57 @@ char missing_key[9];
 
 static bool at_end(const char* p) { return *p == '\0'; }
 
-int scan_number(char*& pos, int& end) {
+ScannedNumber scan_number(char*& pos, int& end) {
     char* p = pos;
     while (*p == ' ') ++p;
     if (at_end(p)) {
         end = 1;
-        return kNoNumber;
+        return {kNoNumber, 0};
     }
+    int32_t number = 0;
     if (is_digit(*p)) {
         int64_t v = 0;
         for (; is_digit(*p); ++p) {
             v = v * 10 + (*p - '0');
-            if (v > INT32_MAX) return kTooLarge;
+            if (v > INT32_MAX) return {kTooLarge, 0};
         }
-        scanned_number = static_cast<int32_t>(v);
+        number = static_cast<int32_t>(v);
     } else if (*p == '&') {
         char* name = p + 1;
         char* q = name;
         while (is_letter(*q)) ++q;
         size_t n = static_cast<size_t>(q - name);
-        if (n == 0 || n > 8) return kSyntax;
+        if (n == 0 || n > 8) return {kSyntax, 0};
         upcase(name, n);
-        int32_t value = 0;
-        if (int rc = var_number(name, n, value)) return rc;
-        scanned_number = value;
+        if (int rc = var_number(name, n, number)) return {rc, 0};
         p = q;
     } else {
         pos = p;
         end = 0;
-        return kNoNumber;
+        return {kNoNumber, 0};
     }
     pos = skip_blanks(p, end);
-    return kScanOk;
+    return {kScanOk, number};
 }
 
-int scan_columns(char*& pos, int& end) {
+ScannedColumns scan_columns(char*& pos, int& end) {
     char* p = pos;
     int e = end;
-    int rc = scan_number(p, e);
-    if (rc == kNoNumber) return kNoColumns;
-    if (rc != kScanOk) return rc;
-    if (scanned_number == 0) return kColumnZero;
-    int32_t first = scanned_number;
+    ScannedNumber first = scan_number(p, e);
+    if (first.outcome == kNoNumber) return {kNoColumns, 0, 0};
+    if (first.outcome != kScanOk) return {first.outcome, 0, 0};
+    if (first.value == 0) return {kColumnZero, 0, 0};
     int32_t second = 0;
-    rc = scan_number(p, e);
-    if (rc == kScanOk) {
-        if (scanned_number < first) return kBeginAfterEnd;
-        second = scanned_number;
-    } else if (rc != kNoNumber) {
-        return rc;
+    ScannedNumber next = scan_number(p, e);
+    if (next.outcome == kScanOk) {
+        if (next.value < first.value) return {kBeginAfterEnd, 0, 0};
+        second = next.value;
+    } else if (next.outcome != kNoNumber) {
+        return {next.outcome, 0, 0};
     }
-    scanned_begin_column = first;
-    scanned_end_column = second;
     pos = p;
     end = e;
-    return kScanOk;
+    return {kScanOk, first.value, second};
 }
 
 // A symbolic letter counts only when it stands alone: followed by the end, a blank,
@@ -336,7 +330,6 @@ int lookup_record_error(int outcome, const char* key) {
 }
 
 void scan_reset() {
-    scanned_number = scanned_begin_column = scanned_end_column = 0;
     number_kind = number_scan_result = scanned_string_length = first_number_kind =
         second_number_kind = 0;
     first_number_value = second_number_value = 0;

@@ -1,15 +1,12 @@
 // Operand scanners shared by every command. Each takes the position in the command text
 // and the end flag by reference; on success it moves the position behind the operand and
-// the blanks after it and sets the end flag when only blanks follow. Results are left in
-// the globals below.
+// the blanks after it and sets the end flag when only blanks follow. Each returns what it
+// read; nothing read is kept from one call to the next.
 #pragma once
 #include <cstdint>
 
 #include "store/record.h"
 
-extern int32_t scanned_number;                            // scan_number: the number read
-extern int32_t scanned_begin_column, scanned_end_column;  // scan_columns: begin and end column
-                                                          // (scanned_end_column 0 = end of record)
 extern char
     number_text[9];      // scan_record_number: eight digits, or a symbolic number in number_text[0]
 extern int number_kind;  // scan_record_number: 1 digits, 3 symbolic
@@ -41,11 +38,23 @@ enum ScanCode {
     kNoNumber = 16,       // scan_number: no number here
 };
 
-int scan_number(char*& pos, int& end);
+// What scan_number read.
+struct ScannedNumber {
+    int outcome = kNoNumber;  // kScanOk, or the ScanCode of what was wrong
+    int32_t value = 0;        // with kScanOk: the number (digits or a numeric variable)
+};
+ScannedNumber scan_number(char*& pos, int& end);
+
+// What scan_columns read.
+struct ScannedColumns {
+    int outcome = kNoColumns;  // kScanOk, or the ScanCode of what was wrong
+    int32_t begin_column = 0;  // with kScanOk: the begin column (1 or more)
+    int32_t end_column = 0;    // with kScanOk: the end column, 0 = the end of each record
+};
 
 // Back to the state at start: no scanner result kept.
 void scan_reset();
-int scan_columns(char*& pos, int& end);
+ScannedColumns scan_columns(char*& pos, int& end);
 void scan_record_number(char*& pos, int& end);
 // mode 1: a second number is optional and absent stays absent; otherwise it defaults to *.
 // Returns 0 ok, 1 no number, 2 syntax, 4 not found (missing_key), 5 no SET line,

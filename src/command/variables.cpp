@@ -145,11 +145,11 @@ bool value_missing(const char* p, bool sep_ends) {
 int set_number(Cmd& c, int i, char* p) {
     if (value_missing(p, true)) return refuse(msg::parameter_missing);
     int end = 0;
-    int code = scan_number(p, end);
-    if (code == kNoNumber) return cmd_error(c);
-    if (code != kScanOk) return scan_error(code, c.start);
+    ScannedNumber number = scan_number(p, end);
+    if (number.outcome == kNoNumber) return cmd_error(c);
+    if (number.outcome != kScanOk) return scan_error(number.outcome, c.start);
     if (!at_end(p, end)) return cmd_error(c);
-    var_numbers[i] = scanned_number;
+    var_numbers[i] = number.value;
     return done(c, p, end);
 }
 

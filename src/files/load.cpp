@@ -443,11 +443,11 @@ int cmd_width(Cmd& c) {
     char ch = *c.pos;
     int32_t value = -1;  // -1 "?", 0 "V", else the width
     if (is_digit(ch)) {
-        int r = scan_number(c.pos, c.end);
-        if (r == kTooLarge) return refuse(msg::number_too_large);
-        if (r != kScanOk) return cmd_error(c);
-        if (scanned_number < 1 || scanned_number > 99999) return refuse(msg::wrong_parameter);
-        value = scanned_number;
+        ScannedNumber width = scan_number(c.pos, c.end);
+        if (width.outcome == kTooLarge) return refuse(msg::number_too_large);
+        if (width.outcome != kScanOk) return cmd_error(c);
+        if (width.value < 1 || width.value > 99999) return refuse(msg::wrong_parameter);
+        value = width.value;
     } else if (ch == '?' || ch == 'V' || ch == 'v') {
         value = ch == '?' ? -1 : 0;
         c.pos = skip_blanks(c.pos + 1, c.end);
