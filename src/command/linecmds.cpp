@@ -20,17 +20,17 @@ namespace {
 // A record-number operand as scan_record_number read it.
 struct Operand {
     char num[9];
-    int kind;  // number_kind: 1 digits, 3 symbolic
+    int kind;  // 1 digits, 3 symbolic
 };
 
-// Reads one record number at c.pos; returns scan_record_number's number_scan_result (3 = read).
+// Reads one record number at c.pos; returns scan_record_number's outcome (3 = read).
 int read_number(Cmd& c, Operand& op) {
-    scan_record_number(c.pos, c.end);
-    if (number_scan_result == 3) {
-        std::memcpy(op.num, number_text, 9);
-        op.kind = number_kind;
+    ScannedRecordNumber got = scan_record_number(c.pos, c.end);
+    if (got.outcome == 3) {
+        std::memcpy(op.num, got.number.text, 9);
+        op.kind = got.number.kind;
     }
-    return number_scan_result;
+    return got.outcome;
 }
 
 void star(Operand& op) {
@@ -205,7 +205,7 @@ int cmd_deletel(Cmd& c) {
 static int copy_operands(Cmd& c, Operand& o2, bool& two, Workfile*& src) {
     two = false;
     if (!more_operands(c)) return 0;
-    int p = read_number(c, o2);  // a plain word (number_scan_result 2) leaves c.pos on it
+    int p = read_number(c, o2);  // a plain word (outcome 2) leaves c.pos on it
     if (p == 3) {
         two = true;
         if (!more_operands(c)) return 0;

@@ -7,24 +7,13 @@
 
 #include "store/record.h"
 
-extern char
-    number_text[9];      // scan_record_number: eight digits, or a symbolic number in number_text[0]
-extern int number_kind;  // scan_record_number: 1 digits, 3 symbolic
-extern int number_scan_result;    // scan_record_number, scan_workfile_name: the outcome
+extern int number_scan_result;    // scan_workfile_name: the outcome
 extern char scanned_string[256];  // scan_string: the string read
 extern int
     scanned_string_length;  // scan_string: its length (hex_to_bytes halves it; may hold zero bytes)
 extern char string_delimiter;  // scan_string: the delimiter used
 extern char
     scanned_workfile_name[9];  // scan_workfile_name: the workfile name, capitals, blank padded
-// scan_record_range: the two operands and what they resolved to.
-extern char first_number_text[9], second_number_text[9];
-extern int first_number_kind, second_number_kind;
-extern Record* first_record;
-extern Record* second_record;
-extern int32_t first_number_value, second_number_value;
-extern char missing_key[9];  // scan_record_range: the number that no record has
-
 // Result codes of scan_number/scan_columns.
 enum ScanCode {
     kScanOk = 0,
@@ -55,15 +44,36 @@ struct ScannedColumns {
 // Back to the state at start: no scanner result kept.
 void scan_reset();
 ScannedColumns scan_columns(char*& pos, int& end);
-void scan_record_number(char*& pos, int& end);
+// A record number as written, in the form lookup_record takes.
+struct RecordNumber {
+    char text[9] = {};  // eight digits, or a symbolic number (T B F L P N S *) in text[0]
+    int kind = 0;       // 1 digits, 3 symbolic
+};
+// What scan_record_number read.
+struct ScannedRecordNumber {
+    int outcome = 1;      // 0 the separator, 1 no number (or more than eight digits),
+                          // 2 a word that is no symbolic number, 3 read
+    RecordNumber number;  // with outcome 3: the number
+};
+// A symbolic letter is capitalised in the command text.
+ScannedRecordNumber scan_record_number(char*& pos, int& end);
+// What scan_record_range read and resolved in the active workfile.
+struct ScannedRange {
+    int outcome = 1;            // 0 ok, 1 no number, 2 syntax, 4 not found, 5 no SET line,
+                                // 6 no previous/next neighbour
+    Record* first = nullptr;    // with 0: the record of the first number
+    Record* second = nullptr;   // with 0: the record of the second number
+    int32_t first_value = 0;    // with 0: the first record's number
+    int32_t second_value = 0;   // with 0: the second record's number
+    char missing_key[9] = {};   // with 4: the number that no record has
+    int missing_neighbour = 0;  // with 6: kNoPrevious or kNoNext
+};
 // mode 1: a second number is optional and absent stays absent; otherwise it defaults to *.
-// Returns 0 ok, 1 no number, 2 syntax, 4 not found (missing_key), 5 no SET line,
-// 6 no previous/next neighbour (the word in report_buffer).
-int scan_record_range(int mode, char*& pos, int& end);
-// Shows the message for a scan_record_range code other than 0 (1 "Operand missing in", 2 syntax,
-// 4 "Number %s not found", 5 "SET storage still unused", 6 "There is no %s record");
+ScannedRange scan_record_range(int mode, char*& pos, int& end);
+// Shows the message for a scan_record_range outcome other than 0 (1 "Operand missing in",
+// 2 syntax, 4 "Number %s not found", 5 "SET storage still unused", 6 "There is no %s record");
 // start is the command start. Returns 1.
-int scan_record_range_error(int code, const char* start);
+int scan_record_range_error(const ScannedRange& range, const char* start);
 // Returns 0, or 1 when the string is longer than 255 bytes ("Character string too long"
 // has then been shown and nothing moved).
 int scan_string(char*& pos, int& end);

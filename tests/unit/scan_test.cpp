@@ -132,8 +132,8 @@ TEST_F(ScanTest, ScanColumns) {
 TEST_F(ScanTest, ScanRecordNumber) {
     struct Case {
         const char* text;
-        int number_scan_result;
-        const char* number_text;  // checked when number_scan_result is 3
+        int outcome;
+        const char* number_text;  // checked when the outcome is 3
         int number_kind;
         const char* rest;
         int end;
@@ -156,15 +156,11 @@ TEST_F(ScanTest, ScanRecordNumber) {
         {"", 1, "", 0, "", 0},
     };
     for (const auto& k : cases) {
-        number_scan_result = -1;
-        auto s = scan(k.text, [](char*& p, int& e) {
-            scan_record_number(p, e);
-            return number_scan_result;
-        });
-        EXPECT_EQ(s.got, k.number_scan_result) << k.text;
-        if (k.number_scan_result == 3) {
-            EXPECT_STREQ(number_text, k.number_text) << k.text;
-            EXPECT_EQ(number_kind, k.number_kind) << k.text;
+        auto s = scan(k.text, scan_record_number);
+        EXPECT_EQ(s.got.outcome, k.outcome) << k.text;
+        if (k.outcome == 3) {
+            EXPECT_STREQ(s.got.number.text, k.number_text) << k.text;
+            EXPECT_EQ(s.got.number.kind, k.number_kind) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
@@ -205,31 +201,39 @@ TEST_F(ScanTest, ScanRecordRange) {
         {1, "s 300", 5, nullptr, nullptr, "s 300"},
     };
     for (const auto& k : cases) {
-        first_record = second_record = nullptr;
         auto s = scan(k.text, [&](char*& p, int& e) { return scan_record_range(k.mode, p, e); });
-        EXPECT_EQ(s.got, k.rc) << k.text;
+        EXPECT_EQ(s.got.outcome, k.rc) << k.text;
         if (k.rc == 0) {
-            EXPECT_EQ(first_record, k.first) << k.text;
-            EXPECT_EQ(second_record, k.second) << k.text;
-            EXPECT_EQ(first_number_value, key_to_number(k.first->key)) << k.text;
-            EXPECT_EQ(second_number_value, key_to_number(k.second->key)) << k.text;
+            EXPECT_EQ(s.got.first, k.first) << k.text;
+            EXPECT_EQ(s.got.second, k.second) << k.text;
+            EXPECT_EQ(s.got.first_value, key_to_number(k.first->key)) << k.text;
+            EXPECT_EQ(s.got.second_value, key_to_number(k.second->key)) << k.text;
         } else {
             EXPECT_STRCASEEQ(s.rest.c_str(), k.rest) << k.text;
         }
     }
-    scan("100 150", [](char*& p, int& e) { return scan_record_range(1, p, e); });
-    EXPECT_STREQ(missing_key, "00000150");
+    auto s = scan("100 150", [](char*& p, int& e) { return scan_record_range(1, p, e); });
+    EXPECT_STREQ(s.got.missing_key, "00000150");
+    shown.clear();
+    scan_record_range_error(s.got, "SORT (100 150)");
+    EXPECT_EQ(shown, std::vector<std::string>{"Number 00000150 not found"});
 }
 
 TEST_F(ScanTest, ScanRecordRangeNeighbourMissing) {
     active_workfile->current = active_workfile->last;
     auto s = scan("100 n", [](char*& p, int& e) { return scan_record_range(1, p, e); });
-    EXPECT_EQ(s.got, 6);
-    EXPECT_STREQ(report_buffer, "next");
+    EXPECT_EQ(s.got.outcome, 6);
+    EXPECT_EQ(s.got.missing_neighbour, kNoNext);
+    shown.clear();
+    scan_record_range_error(s.got, "SORT (100 n)");
+    EXPECT_EQ(shown, std::vector<std::string>{"There is no next record"});
     active_workfile->current = active_workfile->top;
     s = scan("p 300", [](char*& p, int& e) { return scan_record_range(1, p, e); });
-    EXPECT_EQ(s.got, 6);
-    EXPECT_STREQ(report_buffer, "previous");
+    EXPECT_EQ(s.got.outcome, 6);
+    EXPECT_EQ(s.got.missing_neighbour, kNoPrevious);
+    shown.clear();
+    scan_record_range_error(s.got, "SORT (p 300)");
+    EXPECT_EQ(shown, std::vector<std::string>{"There is no previous record"});
 }
 
 TEST_F(ScanTest, ScanString) {
