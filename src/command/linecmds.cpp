@@ -155,9 +155,10 @@ int cmd_input(Cmd& c) {
         return refuse(msg::input);
     }
     if (*c.pos == cmdsep) return cmd_error(c);
-    if (scan_string(c.pos, c.end)) return 1;
+    std::optional<ScannedString> text = scan_string(c.pos, c.end);
+    if (!text) return 1;
     if (cmd_endcheck(c)) return 1;
-    Record* r = new_record(scanned_string, scanned_string_length);
+    Record* r = new_record(text->text, text->length);
     if (!r) return refuse(msg::no_storage);
     insert_after_current(active_workfile, r, r, 1);
     return 0;

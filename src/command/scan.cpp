@@ -9,9 +9,6 @@
 #include "store/workfile.h"
 
 int number_scan_result;
-char scanned_string[256];
-int scanned_string_length;
-char string_delimiter;
 char scanned_workfile_name[9];
 
 static bool at_end(const char* p) { return *p == '\0'; }
@@ -192,14 +189,12 @@ int scan_record_range_error(const ScannedRange& range, const char* start) {
     return 1;
 }
 
-int scan_string(char*& pos, int& end) {
+std::optional<ScannedString> scan_string(char*& pos, int& end) {
     char* p = pos;
+    ScannedString got;
     if (*p == '\0') {
-        scanned_string[0] = '\0';
-        scanned_string_length = 0;
-        string_delimiter = '\0';
         end = 1;
-        return 0;
+        return got;
     }
     char d = *p++;
     char* close = std::strchr(p, d);
@@ -213,14 +208,17 @@ int scan_string(char*& pos, int& end) {
         while (n > 0 && p[n - 1] == ' ') --n;
         after = p + std::strlen(p);
     }
-    if (n > 255) return refuse(msg::string_too_long);
-    string_delimiter = d;
-    std::memcpy(scanned_string, p, n);
-    scanned_string[n] = '\0';
-    scanned_string_length = static_cast<int>(n);
-    if (active_workfile && active_workfile->upper_input) upcase(scanned_string, n);
+    if (n > 255) {
+        show(msg::string_too_long);
+        return std::nullopt;
+    }
+    got.delimiter = d;
+    std::memcpy(got.text, p, n);
+    got.text[n] = '\0';
+    got.length = static_cast<int>(n);
+    if (active_workfile && active_workfile->upper_input) upcase(got.text, n);
     pos = skip_blanks(after, end);
-    return 0;
+    return got;
 }
 
 static int hexval(char ch) {
@@ -315,8 +313,6 @@ int lookup_record_error(int outcome, const char* key) {
 }
 
 void scan_reset() {
-    number_scan_result = scanned_string_length = 0;
-    string_delimiter = '\0';
+    number_scan_result = 0;
     scanned_workfile_name[0] = '\0';
-    scanned_string[0] = '\0';
 }

@@ -4,14 +4,11 @@
 // read; nothing read is kept from one call to the next.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "store/record.h"
 
-extern int number_scan_result;    // scan_workfile_name: the outcome
-extern char scanned_string[256];  // scan_string: the string read
-extern int
-    scanned_string_length;  // scan_string: its length (hex_to_bytes halves it; may hold zero bytes)
-extern char string_delimiter;  // scan_string: the delimiter used
+extern int number_scan_result;  // scan_workfile_name: the outcome
 extern char
     scanned_workfile_name[9];  // scan_workfile_name: the workfile name, capitals, blank padded
 // Result codes of scan_number/scan_columns.
@@ -74,9 +71,17 @@ ScannedRange scan_record_range(int mode, char*& pos, int& end);
 // 2 syntax, 4 "Number %s not found", 5 "SET storage still unused", 6 "There is no %s record");
 // start is the command start. Returns 1.
 int scan_record_range_error(const ScannedRange& range, const char* start);
-// Returns 0, or 1 when the string is longer than 255 bytes ("Character string too long"
-// has then been shown and nothing moved).
-int scan_string(char*& pos, int& end);
+// What scan_string read.
+struct ScannedString {
+    char text[256] = {};    // the string, followed by a zero byte
+    int length = 0;         // its length (0 to 255)
+    char delimiter = '\0';  // the delimiter used; '\0' when the text had ended (empty string)
+};
+// Reads d string d (the closing delimiter may be missing: trailing blanks are then dropped);
+// at the end of the text an empty string with the end flag set. Capitals with the active
+// workfile's upper_input. Empty when the string is longer than 255 bytes ("Character string
+// too long" has then been shown and nothing moved).
+std::optional<ScannedString> scan_string(char*& pos, int& end);
 // Converts the hexadecimal string s (of len characters) in place; 0 ok, 1 after showing
 // "Odd number of hex characters" or "Wrong hex character".
 int hex_to_bytes(char* s, int len);

@@ -239,8 +239,8 @@ TEST_F(ScanTest, ScanRecordRangeNeighbourMissing) {
 TEST_F(ScanTest, ScanString) {
     struct Case {
         const char* text;
-        const char* scanned_string;
-        char string_delimiter;
+        const char* string;
+        char delimiter;
         const char* rest;
         int end;
     } cases[] = {
@@ -251,10 +251,10 @@ TEST_F(ScanTest, ScanString) {
     };
     for (const auto& k : cases) {
         auto s = scan(k.text, scan_string);
-        EXPECT_EQ(s.got, 0) << k.text;
-        EXPECT_STREQ(scanned_string, k.scanned_string) << k.text;
-        EXPECT_EQ(scanned_string_length, static_cast<int>(std::strlen(k.scanned_string))) << k.text;
-        EXPECT_EQ(string_delimiter, k.string_delimiter) << k.text;
+        ASSERT_TRUE(s.got) << k.text;
+        EXPECT_STREQ(s.got->text, k.string) << k.text;
+        EXPECT_EQ(s.got->length, static_cast<int>(std::strlen(k.string))) << k.text;
+        EXPECT_EQ(s.got->delimiter, k.delimiter) << k.text;
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
     }
@@ -262,22 +262,22 @@ TEST_F(ScanTest, ScanString) {
 
 TEST_F(ScanTest, ScanStringCaseUAndLimit) {
     active_workfile->upper_input = 1;
-    scan("/abc XyZ/", scan_string);
-    EXPECT_STREQ(scanned_string, "ABC XYZ");
+    auto s = scan("/abc XyZ/", scan_string);
+    ASSERT_TRUE(s.got);
+    EXPECT_STREQ(s.got->text, "ABC XYZ");
     active_workfile->upper_input = 0;
 
     std::string at_limit = "/" + std::string(255, 'a') + "/";
-    auto s = scan(at_limit.c_str(), scan_string);
-    EXPECT_EQ(s.got, 0);
-    EXPECT_EQ(scanned_string_length, 255);
+    s = scan(at_limit.c_str(), scan_string);
+    ASSERT_TRUE(s.got);
+    EXPECT_EQ(s.got->length, 255);
     EXPECT_TRUE(shown.empty());
 
     for (std::string over : {"/" + std::string(256, 'b') + "/", "/" + std::string(300, 'b')}) {
         shown.clear();
         s = scan(over.c_str(), scan_string);
-        EXPECT_EQ(s.got, 1);
-        EXPECT_EQ(s.rest, over);                // nothing moved
-        EXPECT_EQ(scanned_string_length, 255);  // the previous string is kept
+        EXPECT_FALSE(s.got);
+        EXPECT_EQ(s.rest, over);  // nothing moved
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], "Character string too long");
     }
