@@ -213,10 +213,10 @@ static int copy_operands(Cmd& c, Operand& o2, bool& two, Workfile*& src) {
     } else if (p != 2) {
         return cmd_error(c);
     }
-    scan_workfile_name(c.pos, c.end);
-    if (number_scan_result == 3) return 1;
-    if (number_scan_result != 2) return cmd_error(c);
-    src = find_workfile(scanned_workfile_name);
+    ScannedWorkfileName name = scan_workfile_name(c.pos, c.end);
+    if (name.outcome == 3) return 1;
+    if (name.outcome != 2) return cmd_error(c);
+    src = find_workfile(name.name);
     if (!src) return refuse(msg::workfile_not_found);
     return 0;
 }

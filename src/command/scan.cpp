@@ -8,9 +8,6 @@
 #include "store/numbers.h"
 #include "store/workfile.h"
 
-int number_scan_result;
-char scanned_workfile_name[9];
-
 static bool at_end(const char* p) { return *p == '\0'; }
 
 ScannedNumber scan_number(char*& pos, int& end) {
@@ -240,26 +237,28 @@ int hex_to_bytes(char* s, int len) {
     return 0;
 }
 
-void scan_workfile_name(char*& pos, int& end) {
+ScannedWorkfileName scan_workfile_name(char*& pos, int& end) {
     char* p = pos;
+    ScannedWorkfileName got;
     if (!is_letter(*p)) {
-        number_scan_result = (*p == cmdsep && *p != '\0') ? 0 : 1;
-        return;
+        got.outcome = (*p == cmdsep && *p != '\0') ? 0 : 1;
+        return got;
     }
     char* q = p;
     while (is_letter(*q) || is_digit(*q)) ++q;
     size_t n = static_cast<size_t>(q - p);
     if (n > 8) {
         show(msg::workfile_name_too_long);
-        number_scan_result = 3;
-        return;
+        got.outcome = 3;
+        return got;
     }
     upcase(p, n);
-    std::memset(scanned_workfile_name, ' ', 8);
-    std::memcpy(scanned_workfile_name, p, n);
-    scanned_workfile_name[8] = '\0';
-    number_scan_result = 2;
+    std::memset(got.name, ' ', 8);
+    std::memcpy(got.name, p, n);
+    got.name[8] = '\0';
+    got.outcome = 2;
     pos = skip_blanks(q, end);
+    return got;
 }
 
 int scan_env_item(char*& pos) {
@@ -310,9 +309,4 @@ int lookup_record_error(int outcome, const char* key) {
             break;
     }
     return 1;
-}
-
-void scan_reset() {
-    number_scan_result = 0;
-    scanned_workfile_name[0] = '\0';
 }

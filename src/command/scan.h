@@ -8,9 +8,6 @@
 
 #include "store/record.h"
 
-extern int number_scan_result;  // scan_workfile_name: the outcome
-extern char
-    scanned_workfile_name[9];  // scan_workfile_name: the workfile name, capitals, blank padded
 // Result codes of scan_number/scan_columns.
 enum ScanCode {
     kScanOk = 0,
@@ -38,8 +35,6 @@ struct ScannedColumns {
     int32_t end_column = 0;    // with kScanOk: the end column, 0 = the end of each record
 };
 
-// Back to the state at start: no scanner result kept.
-void scan_reset();
 ScannedColumns scan_columns(char*& pos, int& end);
 // A record number as written, in the form lookup_record takes.
 struct RecordNumber {
@@ -85,7 +80,14 @@ std::optional<ScannedString> scan_string(char*& pos, int& end);
 // Converts the hexadecimal string s (of len characters) in place; 0 ok, 1 after showing
 // "Odd number of hex characters" or "Wrong hex character".
 int hex_to_bytes(char* s, int len);
-void scan_workfile_name(char*& pos, int& end);
+// What scan_workfile_name read.
+struct ScannedWorkfileName {
+    int outcome = 1;    // 0 the separator, 1 no name here, 2 read, 3 longer than eight
+                        // characters ("Workfile name longer than 8 characters" shown)
+    char name[9] = {};  // with 2: the name in capitals, blank padded to eight
+};
+// A name read is capitalised in the command text.
+ScannedWorkfileName scan_workfile_name(char*& pos, int& end);
 int scan_env_item(char*& pos);
 
 // Shows the message for a scan_number/scan_columns code (start = the command start for t104).

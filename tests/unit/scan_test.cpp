@@ -307,8 +307,8 @@ TEST_F(ScanTest, HexToBytes) {
 TEST_F(ScanTest, ScanWorkfileName) {
     struct Case {
         const char* text;
-        int number_scan_result;
-        const char* scanned_workfile_name;
+        int outcome;
+        const char* name;
         const char* rest;
         int end;
     } cases[] = {
@@ -322,17 +322,14 @@ TEST_F(ScanTest, ScanWorkfileName) {
     };
     for (const auto& k : cases) {
         shown.clear();
-        auto s = scan(k.text, [](char*& p, int& e) {
-            scan_workfile_name(p, e);
-            return number_scan_result;
-        });
-        EXPECT_EQ(s.got, k.number_scan_result) << k.text;
-        if (k.number_scan_result == 2) {
-            EXPECT_STREQ(scanned_workfile_name, k.scanned_workfile_name) << k.text;
+        auto s = scan(k.text, scan_workfile_name);
+        EXPECT_EQ(s.got.outcome, k.outcome) << k.text;
+        if (k.outcome == 2) {
+            EXPECT_STREQ(s.got.name, k.name) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
-        EXPECT_EQ(shown.size(), k.number_scan_result == 3 ? 1u : 0u) << k.text;
+        EXPECT_EQ(shown.size(), k.outcome == 3 ? 1u : 0u) << k.text;
     }
 }
 
