@@ -34,8 +34,8 @@ struct ScannedColumns {
     int32_t begin_column = 0;  // with kScanOk: the begin column (1 or more)
     int32_t end_column = 0;    // with kScanOk: the end column, 0 = the end of each record
 };
-
 ScannedColumns scan_columns(char*& pos, int& end);
+
 // A record number as written, in the form lookup_record takes.
 struct RecordNumber {
     char text[9] = {};  // eight digits, or a symbolic number (T B F L P N S *) in text[0]
@@ -49,6 +49,7 @@ struct ScannedRecordNumber {
 };
 // A symbolic letter is capitalised in the command text.
 ScannedRecordNumber scan_record_number(char*& pos, int& end);
+
 // What scan_record_range read and resolved in the active workfile.
 struct ScannedRange {
     int outcome = 1;            // 0 ok, 1 no number, 2 syntax, 4 not found, 5 no SET line,
@@ -66,6 +67,7 @@ ScannedRange scan_record_range(int mode, char*& pos, int& end);
 // 2 syntax, 4 "Number %s not found", 5 "SET storage still unused", 6 "There is no %s record");
 // start is the command start. Returns 1.
 int scan_record_range_error(const ScannedRange& range, const char* start);
+
 // What scan_string read.
 struct ScannedString {
     char text[256] = {};    // the string, followed by a zero byte
@@ -80,6 +82,7 @@ std::optional<ScannedString> scan_string(char*& pos, int& end);
 // Converts the hexadecimal string s (of len characters) in place; 0 ok, 1 after showing
 // "Odd number of hex characters" or "Wrong hex character".
 int hex_to_bytes(char* s, int len);
+
 // What scan_workfile_name read.
 struct ScannedWorkfileName {
     int outcome = 1;    // 0 the separator, 1 no name here, 2 read, 3 longer than eight
@@ -88,6 +91,9 @@ struct ScannedWorkfileName {
 };
 // A name read is capitalised in the command text.
 ScannedWorkfileName scan_workfile_name(char*& pos, int& end);
+
+// One item of a comma-separated list: moves pos onto the next comma or the end of the text
+// and returns the item's length.
 int scan_env_item(char*& pos);
 
 // Shows the message for a scan_number/scan_columns code (start = the command start for t104).
