@@ -3,7 +3,6 @@
 #include "command/inputmode.h"
 #include "command/interpreter.h"
 #include "command/procedures.h"
-#include "command/scan.h"
 #include "command/variables.h"
 #include "edit/locate.h"
 #include "edit/reshape.h"
@@ -42,7 +41,6 @@ void reset_all() {
     interpreter_reset();
     proc_reset();
     var_reset();
-    scan_reset();
     inputmode_reset();
     // Search and modification.
     locate_reset();

@@ -20,17 +20,17 @@ namespace {
 // A record-number operand as scan_record_number read it.
 struct Operand {
     char num[9];
-    int kind;  // number_kind: 1 digits, 3 symbolic
+    int kind;  // 1 digits, 3 symbolic
 };
 
-// Reads one record number at c.pos; returns scan_record_number's number_scan_result (3 = read).
+// Reads one record number at c.pos; returns scan_record_number's outcome (3 = read).
 int read_number(Cmd& c, Operand& op) {
-    scan_record_number(c.pos, c.end);
-    if (number_scan_result == 3) {
-        std::memcpy(op.num, number_text, 9);
-        op.kind = number_kind;
+    ScannedRecordNumber got = scan_record_number(c.pos, c.end);
+    if (got.outcome == 3) {
+        std::memcpy(op.num, got.number.text, 9);
+        op.kind = got.number.kind;
     }
-    return number_scan_result;
+    return got.outcome;
 }
 
 void star(Operand& op) {
@@ -155,9 +155,10 @@ int cmd_input(Cmd& c) {
         return refuse(msg::input);
     }
     if (*c.pos == cmdsep) return cmd_error(c);
-    if (scan_string(c.pos, c.end)) return 1;
+    std::optional<ScannedString> text = scan_string(c.pos, c.end);
+    if (!text) return 1;
     if (cmd_endcheck(c)) return 1;
-    Record* r = new_record(scanned_string, scanned_string_length);
+    Record* r = new_record(text->text, text->length);
     if (!r) return refuse(msg::no_storage);
     insert_after_current(active_workfile, r, r, 1);
     return 0;
@@ -205,17 +206,17 @@ int cmd_deletel(Cmd& c) {
 static int copy_operands(Cmd& c, Operand& o2, bool& two, Workfile*& src) {
     two = false;
     if (!more_operands(c)) return 0;
-    int p = read_number(c, o2);  // a plain word (number_scan_result 2) leaves c.pos on it
+    int p = read_number(c, o2);  // a plain word (outcome 2) leaves c.pos on it
     if (p == 3) {
         two = true;
         if (!more_operands(c)) return 0;
     } else if (p != 2) {
         return cmd_error(c);
     }
-    scan_workfile_name(c.pos, c.end);
-    if (number_scan_result == 3) return 1;
-    if (number_scan_result != 2) return cmd_error(c);
-    src = find_workfile(scanned_workfile_name);
+    ScannedWorkfileName name = scan_workfile_name(c.pos, c.end);
+    if (name.outcome == 3) return 1;
+    if (name.outcome != 2) return cmd_error(c);
+    src = find_workfile(name.name);
     if (!src) return refuse(msg::workfile_not_found);
     return 0;
 }

@@ -57,13 +57,14 @@ int cmd_up(Cmd& c) { return step(c, false); }
 
 int cmd_point(Cmd& c) {
     if (c.end) return refuse(msg::parameter_missing);
-    scan_record_number(c.pos, c.end);
-    if (number_scan_result == 0) return refuse(msg::parameter_missing);
-    if (number_scan_result != 3) return cmd_error(c);
+    ScannedRecordNumber target = scan_record_number(c.pos, c.end);
+    if (target.outcome == 0) return refuse(msg::parameter_missing);
+    if (target.outcome != 3) return cmd_error(c);
+    const RecordNumber& number = target.number;
     Record* found = nullptr;
     char key[9];
-    if (int rc = lookup_record(active_workfile, number_kind, number_text, &found, key))
-        return lookup_record_error(rc, number_text);
+    if (int rc = lookup_record(active_workfile, number.kind, number.text, &found, key))
+        return lookup_record_error(rc, number.text);
     if (cmd_endcheck(c)) return 1;
     go_to(found);
     return 0;

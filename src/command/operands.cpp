@@ -4,13 +4,13 @@
 #include "store/workfile.h"
 
 int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required) {
-    int code = scan_columns(c.pos, c.end);
-    if (code == kScanOk) {
-        a = scanned_begin_column;
-        e = scanned_end_column;
+    ScannedColumns columns = scan_columns(c.pos, c.end);
+    if (columns.outcome == kScanOk) {
+        a = columns.begin_column;
+        e = columns.end_column;
         return 0;
     }
-    if (code != kNoColumns) return scan_error(code, c.start);
+    if (columns.outcome != kNoColumns) return scan_error(columns.outcome, c.start);
     if (required) return cmd_error(c);
     a = active_workfile->zone_begin;
     e = active_workfile->zone_end;
@@ -18,10 +18,10 @@ int read_columns(Cmd& c, int32_t& a, int32_t& e, bool required) {
 }
 
 int read_count(Cmd& c, int32_t& n, const CountRule& rule) {
-    int code = scan_number(c.pos, c.end);
-    if (code != kScanOk) return scan_error(code, c.start);
-    if (scanned_number < rule.lo || scanned_number > rule.hi) return refuse(rule.refusal);
-    n = scanned_number;
+    ScannedNumber count = scan_number(c.pos, c.end);
+    if (count.outcome != kScanOk) return scan_error(count.outcome, c.start);
+    if (count.value < rule.lo || count.value > rule.hi) return refuse(rule.refusal);
+    n = count.value;
     return 0;
 }
 

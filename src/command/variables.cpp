@@ -145,22 +145,23 @@ bool value_missing(const char* p, bool sep_ends) {
 int set_number(Cmd& c, int i, char* p) {
     if (value_missing(p, true)) return refuse(msg::parameter_missing);
     int end = 0;
-    int code = scan_number(p, end);
-    if (code == kNoNumber) return cmd_error(c);
-    if (code != kScanOk) return scan_error(code, c.start);
+    ScannedNumber number = scan_number(p, end);
+    if (number.outcome == kNoNumber) return cmd_error(c);
+    if (number.outcome != kScanOk) return scan_error(number.outcome, c.start);
     if (!at_end(p, end)) return cmd_error(c);
-    var_numbers[i] = scanned_number;
+    var_numbers[i] = number.value;
     return done(c, p, end);
 }
 
 int set_string(Cmd& c, int i, char* p) {
     if (value_missing(p, false)) return refuse(msg::parameter_missing);
     int end = 0;
-    if (scan_string(p, end) != 0) return 1;  // "Character string too long" is shown
-    if (scanned_string_length > kVarStringLen) return refuse(msg::string_too_long);
+    std::optional<ScannedString> value = scan_string(p, end);
+    if (!value) return 1;  // "Character string too long" is shown
+    if (value->length > kVarStringLen) return refuse(msg::string_too_long);
     if (!at_end(p, end)) return cmd_error(c);
-    std::memcpy(var_strings[i], scanned_string, static_cast<size_t>(scanned_string_length));
-    var_strings[i][scanned_string_length] = '\0';
+    std::memcpy(var_strings[i], value->text, static_cast<size_t>(value->length));
+    var_strings[i][value->length] = '\0';
     return done(c, p, end);
 }
 

@@ -82,14 +82,13 @@ bool read_first(Cmd& c, First& first, char* name8) {
         c.pos = skip_blanks(c.pos + 1, c.end);
         return true;
     }
-    scan_workfile_name(c.pos, c.end);
-    if (number_scan_result == 2) {
+    ScannedWorkfileName got = scan_workfile_name(c.pos, c.end);
+    if (got.outcome == 2) {
         first = First::kName;
-        std::memcpy(name8, scanned_workfile_name, 9);
+        std::memcpy(name8, got.name, 9);
         return true;
     }
-    if (number_scan_result != 3)
-        cmd_error(c);  // number_scan_result 3: "Workfile name longer..." was shown
+    if (got.outcome != 3) cmd_error(c);  // outcome 3: "Workfile name longer..." was shown
     return false;
 }
 

@@ -120,16 +120,18 @@ namespace {
 // is blanks or the end, never the delimiter, and string2 stays empty.
 int read_strings(Cmd& c, ChangeOps& ops) {
     char* open = c.pos;
-    if (scan_string(c.pos, c.end)) return 1;
-    std::memcpy(ops.search_text, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
-    ops.search_length = scanned_string_length;
-    char* middle = open + 1 + scanned_string_length;
-    if (*middle != string_delimiter) return 0;
+    std::optional<ScannedString> search = scan_string(c.pos, c.end);
+    if (!search) return 1;
+    std::memcpy(ops.search_text, search->text, static_cast<size_t>(search->length) + 1);
+    ops.search_length = search->length;
+    char* middle = open + 1 + search->length;
+    if (*middle != search->delimiter) return 0;
     c.pos = middle;
-    if (scan_string(c.pos, c.end)) return 1;
-    std::memcpy(ops.replacement_text, scanned_string,
-                static_cast<size_t>(scanned_string_length) + 1);
-    ops.replacement_length = scanned_string_length;
+    std::optional<ScannedString> replacement = scan_string(c.pos, c.end);
+    if (!replacement) return 1;
+    std::memcpy(ops.replacement_text, replacement->text,
+                static_cast<size_t>(replacement->length) + 1);
+    ops.replacement_length = replacement->length;
     return 0;
 }
 

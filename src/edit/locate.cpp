@@ -50,8 +50,9 @@ int read_target(Cmd& c) {
     locate_first_column = a;
     locate_last_column = e;
     if (at_command_end(c)) return 0;
-    if (scan_string(c.pos, c.end)) return 1;
-    std::memcpy(locate_target, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+    std::optional<ScannedString> target = scan_string(c.pos, c.end);
+    if (!target) return 1;
+    std::memcpy(locate_target, target->text, static_cast<size_t>(target->length) + 1);
     locate_target_given = 1;
     locate_ignore_case = active_workfile->case_insensitive;
     while (!at_command_end(c)) {

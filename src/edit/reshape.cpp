@@ -39,9 +39,10 @@ int cmd_ssplit(Cmd& c) {
     int split_ignore_case = w->case_insensitive;
     bool behind = false;
     if (!at_command_end(c)) {
-        if (scan_string(c.pos, c.end)) return 1;
-        std::memcpy(split_target, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
-        len = scanned_string_length;
+        std::optional<ScannedString> target = scan_string(c.pos, c.end);
+        if (!target) return 1;
+        std::memcpy(split_target, target->text, static_cast<size_t>(target->length) + 1);
+        len = target->length;
         if (!at_command_end(c)) {
             char ch = upper(*c.pos);
             if (ch == 'E') {
@@ -91,9 +92,10 @@ int cmd_concat(Cmd& c) {
         if (is_digit(*c.pos)) {
             if (read_count(c, column)) return 1;
         } else {
-            if (scan_string(c.pos, c.end)) return 1;
-            std::memcpy(concat_text, scanned_string, static_cast<size_t>(scanned_string_length));
-            sl = scanned_string_length;
+            std::optional<ScannedString> text = scan_string(c.pos, c.end);
+            if (!text) return 1;
+            std::memcpy(concat_text, text->text, static_cast<size_t>(text->length));
+            sl = text->length;
         }
         if (cmd_endcheck(c)) return 1;
     }
@@ -178,9 +180,10 @@ int cmd_replace(Cmd& c) {
     ReplaceOps o{};
     if (read_columns(c, o.replace_begin, o.replace_end, true)) return 1;
     if (at_command_end(c)) return refuse(msg::parameter_missing);
-    if (scan_string(c.pos, c.end)) return 1;
-    std::memcpy(o.replace_text, scanned_string, static_cast<size_t>(scanned_string_length));
-    o.replace_length = scanned_string_length;
+    std::optional<ScannedString> text = scan_string(c.pos, c.end);
+    if (!text) return 1;
+    std::memcpy(o.replace_text, text->text, static_cast<size_t>(text->length));
+    o.replace_length = text->length;
     o.replace_lines = 1;
     if (read_optional_count(c, o.replace_lines, kNonZeroCount) || cmd_endcheck(c)) return 1;
     LineWalk walk;

@@ -431,19 +431,20 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
 int cmd_sort(Cmd& c) {
     Workfile* w = active_workfile;
     bool range = false;
+    ScannedRange lines;
     if (!at_command_end(c) && *c.pos == '(') {
         c.pos = skip_blanks(c.pos + 1, c.end);
-        if (int code = scan_record_range(1, c.pos, c.end))
-            return scan_record_range_error(code, c.start);
+        lines = scan_record_range(1, c.pos, c.end);
+        if (lines.outcome != 0) return scan_record_range_error(lines, c.start);
         if (!at_command_end(c)) {
             if (*c.pos != ')') return refuse(msg::ending_parenthesis_missing);
             c.pos = skip_blanks(c.pos + 1, c.end);
         }
         range = true;
     }
-    Record* line1 = range ? first_record : nullptr;
-    Record* line2 = range ? second_record : nullptr;
-    int32_t key1 = first_number_value, key2 = second_number_value;
+    Record* line1 = lines.first;
+    Record* line2 = lines.second;
+    int32_t key1 = lines.first_value, key2 = lines.second_value;
     if (read_keys(c)) return 1;
     if (fields_overlap()) return refuse(msg::sort_fields_overlap);
     if (!range) {

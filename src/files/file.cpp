@@ -359,16 +359,16 @@ int confirm_and_write() {
 }
 
 // The separator string of FILE needs more than 3 characters and "DDD".
-bool check_string() {
-    int n = scanned_string_length;
+bool check_string(const ScannedString& s) {
+    int n = s.length;
     if (n > 256) {
         show(msg::string_too_long);
     } else if (n <= 3) {
         show(msg::string_too_short);
-    } else if (!find(scanned_string, scanned_string + n, "DDD")) {
+    } else if (!find(s.text, s.text + n, "DDD")) {
         show(msg::separator_without_ddd);
     } else {
-        std::memcpy(active_workfile->separator, scanned_string, static_cast<size_t>(n));
+        std::memcpy(active_workfile->separator, s.text, static_cast<size_t>(n));
         active_workfile->separator[n] = '\0';
         return true;
     }
@@ -404,8 +404,10 @@ int cmd_file(Cmd& c) {
         int kind = scan_file_name(c.pos, c.end, file_write_name);
         if (kind == kNameReported) return 1;
         if (kind == kNameMalformed) return cmd_error(c);
-        if (scan_multiple(c, kind, mulopt)) return 1;
-        if (mulopt == 2 && !check_string()) return 1;
+        MultipleOperand multiple = scan_multiple(c, kind);
+        mulopt = multiple.option;
+        if (multiple.outcome) return 1;
+        if (mulopt == 2 && !check_string(multiple.separator)) return 1;
     }
     file_check_result = check_file_name(0, file_write_name);
     if (file_check_result == kRefused) return 1;

@@ -360,13 +360,14 @@ void remember_name(Workfile* w, int opt, bool varms, const struct stat* seen) {
 }
 
 // Operands: the name, then MULTIPLE [/string/] for a plain or quoted name.
-int scan_load_operands(Cmd& c, int& kind, int& opt, bool& varms) {
+int scan_load_operands(Cmd& c, int& kind, MultipleOperand& multiple, bool& varms) {
     kind = scan_file_name(c.pos, c.end, load_file_name);
     if (kind == kNameReported) return 1;
     if (kind == kNameMalformed) return cmd_error(c);
     varms = false;
     if (kind == kNameDD && !ddresolve(load_file_name, load_file_name, varms)) return 1;
-    return scan_multiple(c, kind, opt);
+    multiple = scan_multiple(c, kind);
+    return multiple.outcome;
 }
 
 void link_records(Workfile* w, Chain& ch) {
@@ -384,12 +385,15 @@ void link_records(Workfile* w, Chain& ch) {
 int cmd_load(Cmd& c) {
     Workfile* w = active_workfile;
     if (at_command_end(c)) return refuse(msg::parameter_missing);
-    int kind, opt;
+    int kind;
+    MultipleOperand multiple;
     bool varms;
-    if (int r = scan_load_operands(c, kind, opt, varms)) return r;
+    if (int r = scan_load_operands(c, kind, multiple, varms)) return r;
+    int opt = multiple.option;
     if (opt == 2) {
-        std::memcpy(w->separator, scanned_string, static_cast<size_t>(scanned_string_length));
-        w->separator[scanned_string_length] = '\0';
+        const ScannedString& s = multiple.separator;
+        std::memcpy(w->separator, s.text, static_cast<size_t>(s.length));
+        w->separator[s.length] = '\0';
     }
     mulopt = opt;
     int chk = check_file_name(1, load_file_name);
@@ -443,11 +447,11 @@ int cmd_width(Cmd& c) {
     char ch = *c.pos;
     int32_t value = -1;  // -1 "?", 0 "V", else the width
     if (is_digit(ch)) {
-        int r = scan_number(c.pos, c.end);
-        if (r == kTooLarge) return refuse(msg::number_too_large);
-        if (r != kScanOk) return cmd_error(c);
-        if (scanned_number < 1 || scanned_number > 99999) return refuse(msg::wrong_parameter);
-        value = scanned_number;
+        ScannedNumber width = scan_number(c.pos, c.end);
+        if (width.outcome == kTooLarge) return refuse(msg::number_too_large);
+        if (width.outcome != kScanOk) return cmd_error(c);
+        if (width.value < 1 || width.value > 99999) return refuse(msg::wrong_parameter);
+        value = width.value;
     } else if (ch == '?' || ch == 'V' || ch == 'v') {
         value = ch == '?' ? -1 : 0;
         c.pos = skip_blanks(c.pos + 1, c.end);

@@ -209,16 +209,24 @@ int scan_file_name(char*& pos, int& end, char* out) {
     return scan_plain(pos, end, out);
 }
 
-int scan_multiple(Cmd& c, int kind, int& opt) {
-    opt = 0;
-    if (at_command_end(c)) return 0;
+MultipleOperand scan_multiple(Cmd& c, int kind) {
+    MultipleOperand got;
+    if (at_command_end(c)) return got;
     static const char* const kWords[] = {"MULTIPLE"};
-    if (kind == kNameDD || match_option(c, kWords, 1) != 0) return cmd_error(c);
-    opt = 1;
-    if (c.end) return 0;
-    if (scan_string(c.pos, c.end) || cmd_endcheck(c)) return 1;
-    opt = 2;
-    return 0;
+    if (kind == kNameDD || match_option(c, kWords, 1) != 0) {
+        got.outcome = cmd_error(c);
+        return got;
+    }
+    got.option = 1;
+    if (c.end) return got;
+    std::optional<ScannedString> separator = scan_string(c.pos, c.end);
+    if (!separator || cmd_endcheck(c)) {
+        got.outcome = 1;
+        return got;
+    }
+    got.option = 2;
+    got.separator = *separator;
+    return got;
 }
 
 bool ddresolve(const char* operand, char* out, bool& varms) {

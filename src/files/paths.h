@@ -3,6 +3,7 @@
 // a new file (find_parent_directory) and the kind of an object (object_kind). The checks show their
 // own messages; callers act on the result code.
 #pragma once
+#include "command/scan.h"
 
 constexpr int kNameMax = 255;  // characters of a file name
 
@@ -21,11 +22,16 @@ enum NameScan { kNamePlain = 0, kNameReported = 1, kNameMalformed = 2, kNameDD =
 // operand or the separator and sets end when only blanks follow.
 int scan_file_name(char*& pos, int& end, char* out);
 
-// MULTIPLE [/string/] after a name operand of kind `kind` (a DD name takes none): opt is
-// 0 without it, 1 for MULTIPLE alone, 2 with a string, left in scanned_string. Returns 1 after a
-// refusal (message shown), else 0.
+// What scan_multiple read.
+struct MultipleOperand {
+    int outcome = 0;          // 0, or 1 after a refusal (message shown)
+    int option = 0;           // 0 without MULTIPLE, 1 for MULTIPLE alone (also when the string
+                              // after it was refused), 2 with a string
+    ScannedString separator;  // with option 2: the string
+};
 struct Cmd;
-int scan_multiple(Cmd& c, int kind, int& opt);
+// Reads MULTIPLE [/string/] after a name operand of kind `kind` (a DD name takes none).
+MultipleOperand scan_multiple(Cmd& c, int kind);
 
 // Resolves the DD name in `operand` ("(NAME)") through the variable DD_NAME: on success
 // out holds the file name of the value and varms tells whether it asks for the VARMS

@@ -26,20 +26,21 @@ class ScanTest : public MainFixture {
     }
 };
 
+template <typename Result>
 struct Scanned {
-    int rc;
+    Result got;        // what the scanner returned
     std::string rest;  // the text from the position after the scan
     int end;
 };
 
 template <typename F>
-Scanned scan(const char* input, F f) {
+auto scan(const char* input, F f) {
     static char buf[1024];
     std::snprintf(buf, sizeof buf, "%s", input);
     char* p = buf;
     int end = 0;
-    int rc = f(p, end);
-    return {rc, p, end};
+    auto got = f(p, end);
+    return Scanned<decltype(got)>{got, p, end};
 }
 
 TEST_F(ScanTest, ScanNumber) {
@@ -66,11 +67,10 @@ TEST_F(ScanTest, ScanNumber) {
         {"&nosuch", kVarUndefined, 0, "&NOSUCH", 0},
     };
     for (const auto& k : cases) {
-        scanned_number = 0;
-        Scanned s = scan(k.text, scan_number);
-        EXPECT_EQ(s.rc, k.rc) << k.text;
+        auto s = scan(k.text, scan_number);
+        EXPECT_EQ(s.got.outcome, k.rc) << k.text;
         if (k.rc == 0) {
-            EXPECT_EQ(scanned_number, k.value) << k.text;
+            EXPECT_EQ(s.got.value, k.value) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
@@ -80,19 +80,19 @@ TEST_F(ScanTest, ScanNumber) {
 TEST_F(ScanTest, ScanNumberReadsParameterVariables) {
     char def[] = "&col+n;&col=17;&txt+s;&txt=/ab/";
     ASSERT_EQ(run_command_line(def), 0);
-    scanned_number = 0;
-    Scanned s = scan("&col x", scan_number);
-    EXPECT_EQ(s.rc, 0);
-    EXPECT_EQ(scanned_number, 17);
+    auto s = scan("&col x", scan_number);
+    EXPECT_EQ(s.got.outcome, 0);
+    EXPECT_EQ(s.got.value, 17);
     EXPECT_EQ(s.rest, "x");
-    s = scan("&COL", scan_columns);
-    EXPECT_EQ(s.rc, 0);
-    EXPECT_EQ(scanned_begin_column, 17);
-    EXPECT_EQ(scan("5 &col", scan_columns).rc, 0);
-    EXPECT_EQ(scanned_end_column, 17);
-    EXPECT_EQ(scan("20 &col", scan_columns).rc, kBeginAfterEnd);
-    EXPECT_EQ(scan("&txt", scan_number).rc, kVarNotNumeric);
-    EXPECT_EQ(scan("&co", scan_number).rc, kVarUndefined);
+    auto columns = scan("&COL", scan_columns);
+    EXPECT_EQ(columns.got.outcome, 0);
+    EXPECT_EQ(columns.got.begin_column, 17);
+    columns = scan("5 &col", scan_columns);
+    EXPECT_EQ(columns.got.outcome, 0);
+    EXPECT_EQ(columns.got.end_column, 17);
+    EXPECT_EQ(scan("20 &col", scan_columns).got.outcome, kBeginAfterEnd);
+    EXPECT_EQ(scan("&txt", scan_number).got.outcome, kVarNotNumeric);
+    EXPECT_EQ(scan("&co", scan_number).got.outcome, kVarUndefined);
     char del[] = "&col-;&txt-";
     ASSERT_EQ(run_command_line(del), 0);
 }
@@ -119,12 +119,11 @@ TEST_F(ScanTest, ScanColumns) {
         {"&q 3", kVarUndefined, 0, 0, "&Q 3"},
     };
     for (const auto& k : cases) {
-        scanned_begin_column = scanned_end_column = -1;
-        Scanned s = scan(k.text, scan_columns);
-        EXPECT_EQ(s.rc, k.rc) << k.text;
+        auto s = scan(k.text, scan_columns);
+        EXPECT_EQ(s.got.outcome, k.rc) << k.text;
         if (k.rc == 0) {
-            EXPECT_EQ(scanned_begin_column, k.a) << k.text;
-            EXPECT_EQ(scanned_end_column, k.e) << k.text;
+            EXPECT_EQ(s.got.begin_column, k.a) << k.text;
+            EXPECT_EQ(s.got.end_column, k.e) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
     }
@@ -133,8 +132,8 @@ TEST_F(ScanTest, ScanColumns) {
 TEST_F(ScanTest, ScanRecordNumber) {
     struct Case {
         const char* text;
-        int number_scan_result;
-        const char* number_text;  // checked when number_scan_result is 3
+        int outcome;
+        const char* number_text;  // checked when the outcome is 3
         int number_kind;
         const char* rest;
         int end;
@@ -157,15 +156,11 @@ TEST_F(ScanTest, ScanRecordNumber) {
         {"", 1, "", 0, "", 0},
     };
     for (const auto& k : cases) {
-        number_scan_result = -1;
-        Scanned s = scan(k.text, [](char*& p, int& e) {
-            scan_record_number(p, e);
-            return number_scan_result;
-        });
-        EXPECT_EQ(s.rc, k.number_scan_result) << k.text;
-        if (k.number_scan_result == 3) {
-            EXPECT_STREQ(number_text, k.number_text) << k.text;
-            EXPECT_EQ(number_kind, k.number_kind) << k.text;
+        auto s = scan(k.text, scan_record_number);
+        EXPECT_EQ(s.got.outcome, k.outcome) << k.text;
+        if (k.outcome == 3) {
+            EXPECT_STREQ(s.got.number.text, k.number_text) << k.text;
+            EXPECT_EQ(s.got.number.kind, k.number_kind) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
@@ -206,38 +201,46 @@ TEST_F(ScanTest, ScanRecordRange) {
         {1, "s 300", 5, nullptr, nullptr, "s 300"},
     };
     for (const auto& k : cases) {
-        first_record = second_record = nullptr;
-        Scanned s = scan(k.text, [&](char*& p, int& e) { return scan_record_range(k.mode, p, e); });
-        EXPECT_EQ(s.rc, k.rc) << k.text;
+        auto s = scan(k.text, [&](char*& p, int& e) { return scan_record_range(k.mode, p, e); });
+        EXPECT_EQ(s.got.outcome, k.rc) << k.text;
         if (k.rc == 0) {
-            EXPECT_EQ(first_record, k.first) << k.text;
-            EXPECT_EQ(second_record, k.second) << k.text;
-            EXPECT_EQ(first_number_value, key_to_number(k.first->key)) << k.text;
-            EXPECT_EQ(second_number_value, key_to_number(k.second->key)) << k.text;
+            EXPECT_EQ(s.got.first, k.first) << k.text;
+            EXPECT_EQ(s.got.second, k.second) << k.text;
+            EXPECT_EQ(s.got.first_value, key_to_number(k.first->key)) << k.text;
+            EXPECT_EQ(s.got.second_value, key_to_number(k.second->key)) << k.text;
         } else {
             EXPECT_STRCASEEQ(s.rest.c_str(), k.rest) << k.text;
         }
     }
-    scan("100 150", [](char*& p, int& e) { return scan_record_range(1, p, e); });
-    EXPECT_STREQ(missing_key, "00000150");
+    auto s = scan("100 150", [](char*& p, int& e) { return scan_record_range(1, p, e); });
+    EXPECT_STREQ(s.got.missing_key, "00000150");
+    shown.clear();
+    scan_record_range_error(s.got, "SORT (100 150)");
+    EXPECT_EQ(shown, std::vector<std::string>{"Number 00000150 not found"});
 }
 
 TEST_F(ScanTest, ScanRecordRangeNeighbourMissing) {
     active_workfile->current = active_workfile->last;
-    Scanned s = scan("100 n", [](char*& p, int& e) { return scan_record_range(1, p, e); });
-    EXPECT_EQ(s.rc, 6);
-    EXPECT_STREQ(report_buffer, "next");
+    auto s = scan("100 n", [](char*& p, int& e) { return scan_record_range(1, p, e); });
+    EXPECT_EQ(s.got.outcome, 6);
+    EXPECT_EQ(s.got.missing_neighbour, kNoNext);
+    shown.clear();
+    scan_record_range_error(s.got, "SORT (100 n)");
+    EXPECT_EQ(shown, std::vector<std::string>{"There is no next record"});
     active_workfile->current = active_workfile->top;
     s = scan("p 300", [](char*& p, int& e) { return scan_record_range(1, p, e); });
-    EXPECT_EQ(s.rc, 6);
-    EXPECT_STREQ(report_buffer, "previous");
+    EXPECT_EQ(s.got.outcome, 6);
+    EXPECT_EQ(s.got.missing_neighbour, kNoPrevious);
+    shown.clear();
+    scan_record_range_error(s.got, "SORT (p 300)");
+    EXPECT_EQ(shown, std::vector<std::string>{"There is no previous record"});
 }
 
 TEST_F(ScanTest, ScanString) {
     struct Case {
         const char* text;
-        const char* scanned_string;
-        char string_delimiter;
+        const char* string;
+        char delimiter;
         const char* rest;
         int end;
     } cases[] = {
@@ -247,11 +250,11 @@ TEST_F(ScanTest, ScanString) {
         {"/ a b /", " a b ", '/', "", 1},
     };
     for (const auto& k : cases) {
-        Scanned s = scan(k.text, scan_string);
-        EXPECT_EQ(s.rc, 0) << k.text;
-        EXPECT_STREQ(scanned_string, k.scanned_string) << k.text;
-        EXPECT_EQ(scanned_string_length, static_cast<int>(std::strlen(k.scanned_string))) << k.text;
-        EXPECT_EQ(string_delimiter, k.string_delimiter) << k.text;
+        auto s = scan(k.text, scan_string);
+        ASSERT_TRUE(s.got) << k.text;
+        EXPECT_STREQ(s.got->text, k.string) << k.text;
+        EXPECT_EQ(s.got->length, static_cast<int>(std::strlen(k.string))) << k.text;
+        EXPECT_EQ(s.got->delimiter, k.delimiter) << k.text;
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
     }
@@ -259,22 +262,22 @@ TEST_F(ScanTest, ScanString) {
 
 TEST_F(ScanTest, ScanStringCaseUAndLimit) {
     active_workfile->upper_input = 1;
-    scan("/abc XyZ/", scan_string);
-    EXPECT_STREQ(scanned_string, "ABC XYZ");
+    auto s = scan("/abc XyZ/", scan_string);
+    ASSERT_TRUE(s.got);
+    EXPECT_STREQ(s.got->text, "ABC XYZ");
     active_workfile->upper_input = 0;
 
     std::string at_limit = "/" + std::string(255, 'a') + "/";
-    Scanned s = scan(at_limit.c_str(), scan_string);
-    EXPECT_EQ(s.rc, 0);
-    EXPECT_EQ(scanned_string_length, 255);
+    s = scan(at_limit.c_str(), scan_string);
+    ASSERT_TRUE(s.got);
+    EXPECT_EQ(s.got->length, 255);
     EXPECT_TRUE(shown.empty());
 
     for (std::string over : {"/" + std::string(256, 'b') + "/", "/" + std::string(300, 'b')}) {
         shown.clear();
         s = scan(over.c_str(), scan_string);
-        EXPECT_EQ(s.rc, 1);
-        EXPECT_EQ(s.rest, over);                // nothing moved
-        EXPECT_EQ(scanned_string_length, 255);  // the previous string is kept
+        EXPECT_FALSE(s.got);
+        EXPECT_EQ(s.rest, over);  // nothing moved
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], "Character string too long");
     }
@@ -304,8 +307,8 @@ TEST_F(ScanTest, HexToBytes) {
 TEST_F(ScanTest, ScanWorkfileName) {
     struct Case {
         const char* text;
-        int number_scan_result;
-        const char* scanned_workfile_name;
+        int outcome;
+        const char* name;
         const char* rest;
         int end;
     } cases[] = {
@@ -319,17 +322,14 @@ TEST_F(ScanTest, ScanWorkfileName) {
     };
     for (const auto& k : cases) {
         shown.clear();
-        Scanned s = scan(k.text, [](char*& p, int& e) {
-            scan_workfile_name(p, e);
-            return number_scan_result;
-        });
-        EXPECT_EQ(s.rc, k.number_scan_result) << k.text;
-        if (k.number_scan_result == 2) {
-            EXPECT_STREQ(scanned_workfile_name, k.scanned_workfile_name) << k.text;
+        auto s = scan(k.text, scan_workfile_name);
+        EXPECT_EQ(s.got.outcome, k.outcome) << k.text;
+        if (k.outcome == 2) {
+            EXPECT_STREQ(s.got.name, k.name) << k.text;
         }
         EXPECT_EQ(s.rest, k.rest) << k.text;
         EXPECT_EQ(s.end, k.end) << k.text;
-        EXPECT_EQ(shown.size(), k.number_scan_result == 3 ? 1u : 0u) << k.text;
+        EXPECT_EQ(shown.size(), k.outcome == 3 ? 1u : 0u) << k.text;
     }
 }
 
