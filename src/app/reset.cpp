@@ -39,11 +39,11 @@ void reset_all() {
     walk_workfile = active_workfile;
     walk_previous = nullptr;
     // Commands.
-    interpreter_reset();
-    proc_reset();
-    var_reset();
+    procedures = Procedures{};
+    cmdsep = kDefaultSeparator;
+    variables = Variables{};
     scan_reset();
-    inputmode_reset();
+    input_mode = InputMode{};
     // Search and modification.
     locate_reset();
     reshape_reset();

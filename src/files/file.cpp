@@ -310,8 +310,8 @@ int confirm_and_write() {
                        : disk == kMadeOnDisk  ? msg::file_made_since_load
                                               : msg::file_changed_on_disk,
                        file_write_name);
-    if (exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
-    if (!exec_running) {
+    if (procedures.exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
+    if (!procedures.exec_running) {
         int line = disk != kAsKnown                 ? msg::line_ask_write_all_the_same
                    : file_check_result == kNew      ? msg::line_ask_create
                    : file_check_result == kExisting ? msg::line_ask_replace

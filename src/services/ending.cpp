@@ -497,7 +497,7 @@ void note_backup(const char* line) {
 
 void forget_backup() { backup_noted = 0; }
 
-int sigint_message() { return input_mode ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
+int sigint_message() { return input_mode.active ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
 
 void install_fault_handlers() {
     for (int s : kFaults) set_handler(s, fault_handler, SA_ONSTACK);

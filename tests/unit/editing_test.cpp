@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup.h"
 #include "command/inputmode.h"
 #include "fake_terminal.h"
 #include "frontend/fkeys.h"
@@ -13,7 +14,6 @@
 #include "frontend/prefix.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
-#include "app/startup.h"
 #include "main_fixture.h"
 
 namespace {
@@ -29,7 +29,7 @@ class EditFixture : public MainFixture {
     void TearDown() override {
         edit_restore();  // frees the copies while their records exist
         edit_reset();
-        if (input_mode) input_end();
+        if (input_mode.active) input_end();
         if (scope) screen_leave();
         term = nullptr;
         screen_skip_tty_check = false;
@@ -544,7 +544,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
         if (c.input) {
             keys("i");
             key(kEnter);
-            ASSERT_EQ(input_mode, 1);
+            ASSERT_EQ(input_mode.active, 1);
         }
         at(c.row, 0);
         keys(c.typed);
@@ -555,7 +555,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
             EXPECT_EQ(fake.line(16), d100.substr(0, 80));  // the echo, on two rows
             EXPECT_EQ(fake.line(17), d100.substr(80));
             key(kEnter);
-            EXPECT_EQ(input_mode, 0);
+            EXPECT_EQ(input_mode.active, 0);
         }
         EXPECT_EQ(records(), c.after);
     }
@@ -592,7 +592,7 @@ TEST_F(EditFixture, InsertAndDeleteMoveTextAcrossRowsThatAreOneLine) {
     key(kEnter);
     key(kEnter);  // the second row was one line with the first: nothing left to take
     key(kEnter);
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:aaaaXY" + std::string(74, 'a') +
                              "abcd|400:delta|500:epsilon|");
 }
@@ -933,7 +933,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     at(16, 0);
     keys("i");
     key(kEnter);
-    ASSERT_EQ(input_mode, 1);
+    ASSERT_EQ(input_mode.active, 1);
     for (const char* line : {"one", "two"}) {
         keys(line);
         key(kEnter);
@@ -954,7 +954,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     EXPECT_EQ(fake.line(0), "three");
     key(kEnter);
     key(kEnter);
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     EXPECT_EQ(
         records(),
         "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
@@ -967,7 +967,7 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
     at(16, 0);
     keys("i");
     key(kEnter);
-    ASSERT_EQ(input_mode, 1);
+    ASSERT_EQ(input_mode.active, 1);
     keys("abc");
     for (int k : {key::f(8), key::f(5), key::kNpage, key::kPpage}) {
         SCOPED_TRACE(k);
@@ -977,11 +977,11 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
         EXPECT_EQ(cursor_col, 3);
         EXPECT_EQ(fake.row, 18);
         EXPECT_EQ(fake.col, 3);
-        EXPECT_EQ(input_mode, 1);
+        EXPECT_EQ(input_mode.active, 1);
     }
     key(kEnter);
     key(kEnter);
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:abc|400:delta|500:epsilon|");
 }
 

@@ -501,11 +501,11 @@ TEST(SaveFinder, SaveFilesOfAFileAreKnownByItsBaseName) {
 }
 
 TEST(CtrlC, MessageFollowsInputMode) {
-    input_mode = 0;
+    input_mode.active = 0;
     EXPECT_EQ(sigint_message(), 127);
-    input_mode = 1;
+    input_mode.active = 1;
     EXPECT_EQ(sigint_message(), 168);
-    input_mode = 0;
+    input_mode.active = 0;
 }
 
 }  // namespace

@@ -365,11 +365,11 @@ TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
         build(4);
         run("200");
         run("input");
-        ASSERT_TRUE(input_mode) << c.cmd;
+        ASSERT_TRUE(input_mode.active) << c.cmd;
         ASSERT_TRUE(input_line("typed", 5)) << c.cmd;
         run(c.cmd);
         // Input mode holds no pointer into the records any more...
-        if (input_mode) input_end();
+        if (input_mode.active) input_end();
         Workfile* w = main_workfile;
         active_workfile = w;
         check_list(c.cmd);
