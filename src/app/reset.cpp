@@ -45,10 +45,10 @@ void reset_all() {
     scan_reset();
     input_mode = InputMode{};
     // Search and modification.
-    locate_reset();
-    reshape_reset();
-    sort_reset();
-    tabs_reset();
+    search = SearchSettings{};
+    reshape = ReshapeSettings{};
+    sort_settings = SortSettings{};
+    tab_settings = TabSettings{};
     // Files.
     file_reset();
     paths_reset();

@@ -11,8 +11,7 @@ constexpr int kProcSize = 403;
 // the separator is ON and nothing runs. (The separator character itself is cmdsep, which
 // every scanner reads.)
 struct Procedures {
-    char x_text[kProcSize + 1] =
-        " ";  // the text of X; a text that begins with a blank is not defined
+    char x_text[kProcSize + 1] = " ";  // the text of X; one that begins with a blank is undefined
     char y_text[kProcSize + 1] = " ";  // the text of Y, alike
     int32_t x_repeat = 0;              // how many times X runs this time
     int32_t y_repeat = 0;              // how many times Y runs this time

@@ -13,11 +13,7 @@
 #include "store/redraw.h"
 #include "store/workfile.h"
 
-char locate_target[256];
-int locate_first_column = 1;
-int locate_last_column = 0;
-int locate_ignore_case = 0;
-int locate_target_given = 0;
+SearchSettings search;
 
 // The failure messages show at most this many bytes of the string.
 constexpr int kShownBytes = 51;
@@ -35,10 +31,10 @@ namespace {
 // copy, so that a refused target stays as it was typed rather than half converted.
 int hex_target() {
     char buf[256];
-    size_t n = std::strlen(locate_target);
-    std::memcpy(buf, locate_target, n + 1);
+    size_t n = std::strlen(search.target);
+    std::memcpy(buf, search.target, n + 1);
     if (hex_to_bytes(buf, static_cast<int>(n))) return 1;
-    std::memcpy(locate_target, buf, n / 2 + 1);
+    std::memcpy(search.target, buf, n / 2 + 1);
     return 0;
 }
 
@@ -47,17 +43,17 @@ int read_target(Cmd& c) {
     if (at_command_end(c)) return 0;
     int32_t a, e;
     if (read_columns(c, a, e)) return 1;
-    locate_first_column = a;
-    locate_last_column = e;
+    search.first_column = a;
+    search.last_column = e;
     if (at_command_end(c)) return 0;
     if (scan_string(c.pos, c.end)) return 1;
-    std::memcpy(locate_target, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
-    locate_target_given = 1;
-    locate_ignore_case = active_workfile->case_insensitive;
+    std::memcpy(search.target, scanned_string, static_cast<size_t>(scanned_string_length) + 1);
+    search.target_given = 1;
+    search.ignore_case = active_workfile->case_insensitive;
     while (!at_command_end(c)) {
         char ch = upper(*c.pos);
         if (ch == 'I') {
-            locate_ignore_case = 1;
+            search.ignore_case = 1;
         } else if (ch == 'H') {
             if (hex_target()) return cmd_error(c);
         } else {
@@ -73,8 +69,8 @@ struct Search {
     int32_t len;
     bool without;
     bool hit(const Record* r) const {
-        bool has = len == 0 || match_record(r, locate_first_column, locate_last_column,
-                                            locate_target, len, locate_ignore_case != 0) >= 0;
+        bool has = len == 0 || match_record(r, search.first_column, search.last_column,
+                                            search.target, len, search.ignore_case != 0) >= 0;
         return has != without;
     }
 };
@@ -82,10 +78,10 @@ struct Search {
 int fail(const Search& s) {
     if (s.without) {
         char shown[kShownBytes + 1];
-        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locate_target);
+        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, search.target);
         show_formatted(msg::string_in_all_records, shown);
     } else {
-        show_not_found(locate_target, s.len);
+        show_not_found(search.target, s.len);
     }
     return 1;
 }
@@ -132,8 +128,8 @@ int search_backward(Workfile* w, const Search& s) {
 
 int locate(Cmd& c, bool forward, bool without) {
     if (read_target(c)) return 1;
-    if (!locate_target_given) return refuse(msg::parameter_missing);
-    Search s{static_cast<int32_t>(std::strlen(locate_target)), without};
+    if (!search.target_given) return refuse(msg::parameter_missing);
+    Search s{static_cast<int32_t>(std::strlen(search.target)), without};
     return forward ? search_forward(active_workfile, s) : search_backward(active_workfile, s);
 }
 
@@ -232,12 +228,4 @@ int cmd_wrap(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
     w->wrap = word == 0;
     return 0;
-}
-
-void locate_reset() {
-    locate_target[0] = '\0';
-    locate_first_column = 1;
-    locate_last_column = 0;
-    locate_ignore_case = 0;
-    locate_target_given = 0;
 }

@@ -411,10 +411,10 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_EQ(run("cmdsep /"), 0);
     resume_requests.file = resume_requests.end = 1;
     reset_all();
-    EXPECT_EQ(locate_target_given, 0);
-    EXPECT_EQ(locate_first_column, 1);
-    EXPECT_EQ(translate, 1);
-    EXPECT_EQ(tab_origin, 1);
+    EXPECT_EQ(search.target_given, 0);
+    EXPECT_EQ(search.first_column, 1);
+    EXPECT_EQ(reshape.translate_direction, 1);
+    EXPECT_EQ(tab_settings.origin, 1);
     EXPECT_STREQ(procedures.x_text, " ");
     EXPECT_EQ(variables.count, 1);
     EXPECT_EQ(cmdsep, ';');
