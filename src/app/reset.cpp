@@ -51,12 +51,13 @@ void reset_all() {
     tab_settings = TabSettings{};
     // Files.
     file_reset();
-    paths_reset();
+    file_operands = FileOperands{};
     // Services.
-    messages_reset();
+    messages = Messages{};
     ending_reset();
-    manual_reset();
-    debug_reset();
+    start_time = StartTime{};
+    manual = ManualTable{};
+    trace_channels = TraceChannels{};
     // The front end.
     display_reset();
     redraw_reset();

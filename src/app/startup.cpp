@@ -110,8 +110,7 @@ void line_mode_loop() {
 }
 
 void norva_main(int argc, char** argv) {
-    message_language = default_language();
-    manual_reset();
+    messages.language = default_language();
     prepare_time();
     install_handlers();
     main_workfile = active_workfile = new (std::nothrow) Workfile{};

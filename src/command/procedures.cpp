@@ -79,8 +79,8 @@ int define(Cmd& c, Procedure& p) {
 int show_text(Cmd& c, const Procedure& p) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c) != 0) return 1;
-    std::snprintf(report_buffer, kMsgSize, "%c %s", p.letter, p.text);
-    show_message(report_buffer);
+    std::snprintf(messages.report_buffer, kMsgSize, "%c %s", p.letter, p.text);
+    show_message(messages.report_buffer);
     return 0;
 }
 
@@ -187,9 +187,9 @@ int cmd_cmdsep(Cmd& c) {
     } else if (*p == '?') {
         p = skip_blanks(p + 1, end);
         if (!end && *p != cmdsep) return cmd_error(c);
-        std::snprintf(report_buffer, kMsgSize, "%c %s", cmdsep,
+        std::snprintf(messages.report_buffer, kMsgSize, "%c %s", cmdsep,
                       procedures.separator_on ? "ON " : "OFF");
-        show_message(report_buffer);
+        show_message(messages.report_buffer);
         c.pos = p;
         c.end = end;
         return 0;

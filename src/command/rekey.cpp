@@ -15,9 +15,9 @@
 static int rekey_show(Cmd& c) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
-    std::snprintf(report_buffer, sizeof report_buffer, "%d %d %s", rekey_first, rekey_step,
-                  rekey_off ? "OFF" : "ON");
-    show_message(report_buffer);
+    std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%d %d %s", rekey_first,
+                  rekey_step, rekey_off ? "OFF" : "ON");
+    show_message(messages.report_buffer);
     return 0;
 }
 

@@ -149,7 +149,7 @@ static int resolve(Record*& rec, int32_t& value) {
         return 4;
     }
     if (rc == kNoSet) return 5;
-    std::snprintf(report_buffer, sizeof report_buffer, "%s",
+    std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%s",
                   message_text(rc == kNoPrevious ? msg::previous : msg::next));
     return 6;
 }
@@ -204,7 +204,7 @@ int scan_record_range_error(int code, const char* start) {
             show(msg::set_storage_unused);
             break;
         case 6:
-            show_formatted(msg::no_such_record, report_buffer);
+            show_formatted(msg::no_such_record, messages.report_buffer);
             break;
         default:
             show_formatted(msg::command_in_error, start);

@@ -49,7 +49,7 @@ int scan_columns(char*& pos, int& end);
 void scan_record_number(char*& pos, int& end);
 // mode 1: a second number is optional and absent stays absent; otherwise it defaults to *.
 // Returns 0 ok, 1 no number, 2 syntax, 4 not found (missing_key), 5 no SET line,
-// 6 no previous/next neighbour (the word in report_buffer).
+// 6 no previous/next neighbour (the word in messages.report_buffer).
 int scan_record_range(int mode, char*& pos, int& end);
 // Shows the message for a scan_record_range code other than 0 (1 "Operand missing in", 2 syntax,
 // 4 "Number %s not found", 5 "SET storage still unused", 6 "There is no %s record");

@@ -62,12 +62,12 @@ int done(Cmd& c, char* p, int end) {
 
 void show_var(int i) {
     if (variables.types[i] == kNumeric)
-        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric],
+        std::snprintf(messages.report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric],
                       variables.names[i], variables.numbers[i]);
     else
-        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString],
+        std::snprintf(messages.report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString],
                       variables.names[i], variables.strings[i]);
-    show_message(report_buffer);
+    show_message(messages.report_buffer);
 }
 
 int show_stmt(Cmd& c, const Target& t, char* p) {

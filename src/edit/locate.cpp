@@ -20,9 +20,9 @@ constexpr int kShownBytes = 51;
 
 void show_not_found(const char* s, int len) {
     int n = len < kShownBytes ? len : kShownBytes;
-    std::snprintf(error_buffer, sizeof error_buffer, "%s %.*s", message_text(msg::string_not_found),
-                  n, s);
-    show_message(error_buffer);
+    std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s %.*s",
+                  message_text(msg::string_not_found), n, s);
+    show_message(messages.error_buffer);
 }
 
 namespace {
@@ -150,10 +150,12 @@ int cmd_zone(Cmd& c) {
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         if (w->zone_end == 0)
-            std::snprintf(report_buffer, sizeof report_buffer, "%d ...", w->zone_begin);
+            std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%d ...",
+                          w->zone_begin);
         else
-            std::snprintf(report_buffer, sizeof report_buffer, "%d %d", w->zone_begin, w->zone_end);
-        show_message(report_buffer);
+            std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%d %d",
+                          w->zone_begin, w->zone_end);
+        show_message(messages.report_buffer);
         return 0;
     }
     int32_t a, e;

@@ -134,9 +134,9 @@ int cmd_compress(Cmd& c) {
     Workfile* w = active_workfile;
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        std::snprintf(report_buffer, sizeof report_buffer, "compress #%d",
+        std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "compress #%d",
                       tab_settings.compress_min_blanks);
-        show_message(report_buffer);
+        show_message(messages.report_buffer);
         return 0;
     }
     if (!at_command_end(c) && *c.pos == '#') {

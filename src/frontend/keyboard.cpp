@@ -334,9 +334,9 @@ void dispatch_key(int k) {
         return;
     }
     if (keyboard_report_all) {
-        std::snprintf(error_buffer, sizeof error_buffer, "%s %d %s", message_text(msg::key_value),
-                      k, message_text(msg::not_yet_programmed));
-        show_message(error_buffer);
+        std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s %d %s",
+                      message_text(msg::key_value), k, message_text(msg::not_yet_programmed));
+        show_message(messages.error_buffer);
         redraw_level = 3;
     }
 }

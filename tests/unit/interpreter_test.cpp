@@ -160,7 +160,7 @@ TEST_F(InterpreterTest, EmptyTextsAndSeparators) {
     };
     for (const Case& c : cases) {
         shown.clear();
-        message_language = 2;
+        messages.language = 2;
         EXPECT_EQ(run(c.text), c.result) << c.text;
         EXPECT_EQ(shown, c.shown) << c.text;
     }

@@ -183,10 +183,10 @@ TEST_F(ProcTest, ExecChecksEveryLineBeforeRunningAny) {
     EXPECT_EQ(run("exec"), 1);
     EXPECT_EQ(shown, std::vector<std::string>{"2. EXEC line longer than window width"});
     EXPECT_EQ(main_workfile->next->next, nullptr);  // only EXEC was created
-    message_language = 0;                           // the German text also names the window width
+    messages.language = 0;                          // the German text also names the window width
     EXPECT_EQ(after({"exec"}),
               std::vector<std::string>{"2. Exec-Zeile laenger als Fensterbreite 80"});
-    message_language = 2;
+    messages.language = 2;
     EXPECT_EQ(after({"exec x"}), std::vector<std::string>{"Command in error: EXEC x"});
     EXPECT_EQ(after({"exec;wf ?"}), std::vector<std::string>{"Command in error: EXEC;wf ?"});
 }

@@ -226,11 +226,11 @@ TEST_F(ScanTest, ScanRecordRangeNeighbourMissing) {
     active_workfile->current = active_workfile->last;
     Scanned s = scan("100 n", [](char*& p, int& e) { return scan_record_range(1, p, e); });
     EXPECT_EQ(s.rc, 6);
-    EXPECT_STREQ(report_buffer, "next");
+    EXPECT_STREQ(messages.report_buffer, "next");
     active_workfile->current = active_workfile->top;
     s = scan("p 300", [](char*& p, int& e) { return scan_record_range(1, p, e); });
     EXPECT_EQ(s.rc, 6);
-    EXPECT_STREQ(report_buffer, "previous");
+    EXPECT_STREQ(messages.report_buffer, "previous");
 }
 
 TEST_F(ScanTest, ScanString) {
