@@ -32,7 +32,7 @@
 
 void reset_all() {
     // The store.
-    numbering_reset();
+    numbering = Numbering{};
     record_fail_after(0);
     relink_probe = nullptr;
     work_record = work_record_old_address = nullptr;

@@ -152,10 +152,7 @@ TEST(CompareByFields, Table) {
 // every multiple of eight.
 class SortCommand : public MainFixture {
    protected:
-    void SetUp() override {
-        MainFixture::SetUp();
-        numbering_reset();
-    }
+    void SetUp() override { MainFixture::SetUp(); }
     void fill(const std::vector<std::string>& lines) {
         Record* a = active_workfile->last;
         for (const std::string& s : lines) {
