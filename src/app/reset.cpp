@@ -36,8 +36,6 @@ void reset_all() {
     record_fail_after(0);
     relink_probe = nullptr;
     work_record = work_record_old_address = nullptr;
-    walk_workfile = active_workfile;
-    walk_previous = nullptr;
     // Commands.
     procedures = Procedures{};
     cmdsep = kDefaultSeparator;

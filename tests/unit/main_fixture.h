@@ -47,7 +47,7 @@ class MainFixture : public ::testing::Test {
 
     void SetUp() override {
         reset_all();
-        main_workfile = active_workfile = walk_workfile = new Workfile{};
+        main_workfile = active_workfile = new Workfile{};
         ASSERT_TRUE(init_active_workfile("MAIN    "));
         init_active_widths();
         messages.language = 2;
