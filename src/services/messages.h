@@ -18,10 +18,10 @@ constexpr size_t kMsgSize = 512;
 // The language and the buffers of the messages; at start the built-in language, empty
 // buffers and no profile hook.
 struct Messages {
-    int language = default_language();           // language index: 0 deutsch, 1 udeutsch, 2 english
+    int language = default_language();  // language index: 0 deutsch, 1 udeutsch, 2 english
     char error_buffer[kMsgSize] = {};   // an error message being formatted
     char report_buffer[kMsgSize] = {};  // a report being formatted
-    void (*before_hook)() = nullptr;  // run before the next message (set_before_message_hook)
+    void (*before_hook)() = nullptr;    // run before the next message (set_before_message_hook)
 };
 extern Messages messages;
 
