@@ -1,7 +1,7 @@
 #include "app/reset.h"
 
+#include "command/cmd.h"
 #include "command/inputmode.h"
-#include "command/interpreter.h"
 #include "command/procedures.h"
 #include "command/scan.h"
 #include "command/variables.h"
