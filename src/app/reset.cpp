@@ -1,7 +1,7 @@
 #include "app/reset.h"
 
+#include "command/cmd.h"
 #include "command/inputmode.h"
-#include "command/interpreter.h"
 #include "command/procedures.h"
 #include "command/variables.h"
 #include "edit/locate.h"
@@ -31,30 +31,29 @@
 
 void reset_all() {
     // The store.
-    numbering_reset();
+    numbering = Numbering{};
     record_fail_after(0);
     relink_probe = nullptr;
     work_record = work_record_old_address = nullptr;
-    walk_workfile = active_workfile;
-    walk_previous = nullptr;
     // Commands.
-    interpreter_reset();
-    proc_reset();
-    var_reset();
-    inputmode_reset();
+    procedures = Procedures{};
+    cmdsep = kDefaultSeparator;
+    variables = Variables{};
+    input_mode = InputMode{};
     // Search and modification.
-    locate_reset();
-    reshape_reset();
-    sort_reset();
-    tabs_reset();
+    search = SearchSettings{};
+    reshape = ReshapeSettings{};
+    sort_settings = SortSettings{};
+    tab_settings = TabSettings{};
     // Files.
     file_reset();
-    paths_reset();
+    file_operands = FileOperands{};
     // Services.
-    messages_reset();
+    messages = Messages{};
     ending_reset();
-    manual_reset();
-    debug_reset();
+    start_time = StartTime{};
+    manual = ManualTable{};
+    trace_channels = TraceChannels{};
     // The front end.
     display_reset();
     redraw_reset();

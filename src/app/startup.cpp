@@ -76,11 +76,11 @@ void line_mode_loop() {
     std::string command_line_text;
     for (;;) {
         if (screen_after_resize()) return;  // the window fits the screen again
-        size_t limit = input_mode ? kInputLineMax : kCommandLineMax;
+        size_t limit = input_mode.active ? kInputLineMax : kCommandLineMax;
         int n = quit_requested ? 0 : read_command_line(command_line_text, limit);
         if (quit_requested) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
-            if (input_mode) input_end();
+            if (input_mode.active) input_end();
             command_line_text.assign(1, 'q');
         } else {
             if (n == kLineEnded) end_of_input();
@@ -93,11 +93,11 @@ void line_mode_loop() {
                 continue;
             }
             if (n == 0) {
-                if (input_mode) input_end();
+                if (input_mode.active) input_end();
                 show_message("NORVA");
                 continue;
             }
-            if (input_mode) {
+            if (input_mode.active) {
                 input_line(command_line_text.data(), static_cast<size_t>(n));
                 continue;
             }
@@ -110,8 +110,7 @@ void line_mode_loop() {
 }
 
 void norva_main(int argc, char** argv) {
-    message_language = default_language();
-    manual_reset();
+    messages.language = default_language();
     prepare_time();
     install_handlers();
     main_workfile = active_workfile = new (std::nothrow) Workfile{};
@@ -130,12 +129,12 @@ void norva_main(int argc, char** argv) {
         // A profile that ends in input mode still starts the session in input mode: the
         // LOAD ends it (as every command does), and it opens again after the current line
         // once the file's records are in.
-        bool input = input_mode != 0;
+        bool input = input_mode.active != 0;
         std::string cmd = load_command(argv[1]);
         std::vector<char> text(cmd.begin(), cmd.end());
         text.push_back('\0');
         run_command_line(text.data());
-        if (input && !input_mode) input_begin();
+        if (input && !input_mode.active) input_begin();
     }
     if (!scope) show_message("NORVA");
     for (;;) {

@@ -4,7 +4,7 @@
 
 #include "services/messages.h"
 
-char cmdsep = ';';
+char cmdsep = kDefaultSeparator;
 
 int cmd_error(Cmd& c) {
     show_formatted(msg::command_in_error, c.start);

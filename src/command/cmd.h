@@ -52,7 +52,8 @@ struct DirectHandlers {
 };
 extern const DirectHandlers direct_handlers;
 
-extern char cmdsep;  // the command separator, ';' initially
+constexpr char kDefaultSeparator = ';';  // the command separator at start
+extern char cmdsep;                      // the command separator (CMDSEP)
 
 // The command ends here: the end of the text or the command separator.
 inline bool at_command_end(const Cmd& c) { return c.end || *c.pos == cmdsep; }

@@ -9,18 +9,15 @@
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
-int input_mode = 0;
-int32_t input_line_count = 0;
-Record* input_follower = nullptr;
-Record* input_insertion_point = nullptr;
+InputMode input_mode;
 
 void input_begin() {
-    input_insertion_point = active_workfile->current;
-    input_follower = input_insertion_point->next;
-    input_mode = 1;
+    input_mode.insertion_point = active_workfile->current;
+    input_mode.follower = input_mode.insertion_point->next;
+    input_mode.active = 1;
     request_redraw(
         Redraw::status);  // the screen's ruler spans the whole width and the status line shows I
-    input_line_count = 0;
+    input_mode.line_count = 0;
 }
 
 bool input_line(const char* text, size_t len) {
@@ -49,31 +46,26 @@ bool input_line(const char* text, size_t len) {
     w->current = r;
     w->count += 1;
     w->changed = 1;
-    input_line_count += 1;
+    input_mode.line_count += 1;
     request_redraw(Redraw::data | Redraw::count);
     return true;
 }
 
 void input_end() {
-    input_mode = 0;
+    input_mode.active = 0;
     request_redraw(Redraw::data);
     request_redraw(Redraw::status);  // the screen's ruler and status line show input mode no more
-    if (input_line_count > 0) {
+    if (input_mode.line_count > 0) {
         Workfile* w = active_workfile;
-        if (input_follower)
-            input_follower->prev = w->current;
+        if (input_mode.follower)
+            input_mode.follower->prev = w->current;
         else
             w->last = w->current;
-        if (int m = number_inserted(w, input_insertion_point, input_follower, input_line_count))
+        if (int m = number_inserted(w, input_mode.insertion_point, input_mode.follower,
+                                    input_mode.line_count))
             show(m);
-        input_line_count = 0;
+        input_mode.line_count = 0;
     }
-    input_follower = input_insertion_point =
+    input_mode.follower = input_mode.insertion_point =
         nullptr;  // no pointer of a closed input mode outlives its records
-}
-
-void inputmode_reset() {
-    input_mode = 0;
-    input_line_count = 0;
-    input_follower = input_insertion_point = nullptr;
 }

@@ -10,14 +10,14 @@
 // line without end (an endless stream) must not take every byte of memory.
 constexpr size_t kInputLineMax = size_t{1} << 20;
 
-extern int input_mode;            // input mode is active
-extern int32_t input_line_count;  // lines added in this input mode
-extern Record* input_follower;    // the record that followed the insertion point
-extern Record*
-    input_insertion_point;  // the insertion point: the current line when input mode began
-
-// Back to the state at start: input mode off.
-void inputmode_reset();
+// Input mode: off at start.
+struct InputMode {
+    int active = 0;                     // input mode is active
+    int32_t line_count = 0;             // lines added in this input mode
+    Record* follower = nullptr;         // the record that followed the insertion point
+    Record* insertion_point = nullptr;  // the current line when input mode began
+};
+extern InputMode input_mode;
 
 // Starts input mode after the active workfile's current line.
 void input_begin();

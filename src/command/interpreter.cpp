@@ -10,9 +10,11 @@
 #include "store/redraw.h"
 #include "store/workfile.h"
 
+namespace {
+// No command start found yet in the text being run; set anew by every run, which a run
+// nested in it (X, Y, EXEC) may leave set.
 int no_command_yet = 0;
-
-void interpreter_reset() { no_command_yet = 0; }
+}  // namespace
 
 int lookup_command(const char* word, size_t n) {
     for (int i = 0; i < kCommands; ++i) {
@@ -81,7 +83,7 @@ int run_command_line(char* text) {
     // Input mode holds an insertion point between two records; a command may insert,
     // move or free records there, or switch the workfile. So input mode ends, and its
     // lines are numbered, before any command runs.
-    if (input_mode) input_end();
+    if (input_mode.active) input_end();
     no_command_yet = 1;
     char* p = text;
     for (;;) {

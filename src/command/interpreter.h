@@ -8,11 +8,6 @@
 // Characters of a command line that line mode reads and runs; a longer line is refused.
 constexpr int kCommandLineMax = 255;
 
-extern int no_command_yet;  // no command start found yet in the current text
-
-// Back to the state at start (the separator itself belongs to proc_reset).
-void interpreter_reset();
-
 // Executes one command text: kCmdDone, kCmdFailed (a command failed), kCmdEmpty (empty text) or
 // kCmdExit.
 int run_command_line(char* text);

@@ -299,8 +299,8 @@ int cmd_count(Cmd& c) {
     int32_t k = 0;
     if (key_to_number(r2->key) >= key_to_number(r1->key)) k = run_length(r1, r2);
     if (k == 0) k = -run_length(r2, r1);
-    std::snprintf(report_buffer, sizeof report_buffer, "%-d", k);
-    show_message(report_buffer);
+    std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%-d", k);
+    show_message(messages.report_buffer);
     return 0;
 }
 

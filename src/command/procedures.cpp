@@ -12,12 +12,7 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char x_text[kProcSize + 1] = " ";
-char y_text[kProcSize + 1] = " ";
-int32_t x_repeat, y_repeat;
-int x_running, y_running;
-int exec_running;
-int separator_on = 1;
+Procedures procedures;
 
 namespace {
 
@@ -30,8 +25,14 @@ struct Procedure {
     msg::Id undefined;  // "X is not defined"
 };
 
-Procedure xproc{x_text, &x_repeat, &x_running, 'X', msg::cancelled_recursive_x, msg::x_not_defined};
-Procedure yproc{y_text, &y_repeat, &y_running, 'Y', msg::cancelled_recursive_y, msg::y_not_defined};
+Procedure procedure_x() {
+    return {procedures.x_text,          &procedures.x_repeat, &procedures.x_running, 'X',
+            msg::cancelled_recursive_x, msg::x_not_defined};
+}
+Procedure procedure_y() {
+    return {procedures.y_text,          &procedures.y_repeat, &procedures.y_running, 'Y',
+            msg::cancelled_recursive_y, msg::y_not_defined};
+}
 
 // A run capitalises command words in its copy of the text; the stored text takes those
 // capitals over, so that "X ?" shows what ran. Nothing else of the copy is taken back.
@@ -78,8 +79,8 @@ int define(Cmd& c, Procedure& p) {
 int show_text(Cmd& c, const Procedure& p) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c) != 0) return 1;
-    std::snprintf(report_buffer, kMsgSize, "%c %s", p.letter, p.text);
-    show_message(report_buffer);
+    std::snprintf(messages.report_buffer, kMsgSize, "%c %s", p.letter, p.text);
+    show_message(messages.report_buffer);
     return 0;
 }
 
@@ -129,23 +130,20 @@ int overlong_line(const Workfile* w) {
 
 }  // namespace
 
-void proc_reset() {
-    std::strcpy(x_text, " ");
-    std::strcpy(y_text, " ");
-    x_repeat = y_repeat = 0;
-    x_running = y_running = exec_running = 0;
-    cmdsep = ';';
-    separator_on = 1;
+int cmd_x(Cmd& c) {
+    Procedure p = procedure_x();
+    return procedure(c, p);
 }
-
-int cmd_x(Cmd& c) { return procedure(c, xproc); }
-int cmd_y(Cmd& c) { return procedure(c, yproc); }
+int cmd_y(Cmd& c) {
+    Procedure p = procedure_y();
+    return procedure(c, p);
+}
 
 // EXEC: runs every line of the workfile EXEC; a failing line does not stop it, a line
 // that starts input mode does.
 int cmd_exec(Cmd& c) {
     if (!c.end) return cmd_error(c);
-    if (exec_running) return refuse(msg::exec_already_running);
+    if (procedures.exec_running) return refuse(msg::exec_already_running);
     const Workfile* w = find_workfile("EXEC    ");
     if (!w) return refuse(msg::workfile_not_found);
     if (int no = overlong_line(w)) {
@@ -155,7 +153,7 @@ int cmd_exec(Cmd& c) {
     size_t lines = 0;
     char* block = snapshot(w, lines);
     if (!block) return refuse(msg::no_storage);
-    exec_running = 1;
+    procedures.exec_running = 1;
     int result = 0;
     char* line = block;
     for (size_t i = 0; i < lines; ++i) {
@@ -167,20 +165,20 @@ int cmd_exec(Cmd& c) {
         // Input mode holds the insertion point until the user ends it: no later line, and
         // nothing behind EXEC, may move the current line or free records under it. EXEC
         // then ends like INPUT itself, with result 1 ("Input" has been shown).
-        if (input_mode) {
+        if (input_mode.active) {
             result = 1;
             break;
         }
         line += n + 1;
     }
-    exec_running = 0;
+    procedures.exec_running = 0;
     std::free(block);
     return result;
 }
 
 // The separator operand: none (";"), "?", ON/OFF or any other character.
 int cmd_cmdsep(Cmd& c) {
-    char sep = ';';
+    char sep = kDefaultSeparator;
     int on = 1;
     char* p = c.pos;
     int end = c.end;
@@ -189,8 +187,9 @@ int cmd_cmdsep(Cmd& c) {
     } else if (*p == '?') {
         p = skip_blanks(p + 1, end);
         if (!end && *p != cmdsep) return cmd_error(c);
-        std::snprintf(report_buffer, kMsgSize, "%c %s", cmdsep, separator_on ? "ON " : "OFF");
-        show_message(report_buffer);
+        std::snprintf(messages.report_buffer, kMsgSize, "%c %s", cmdsep,
+                      procedures.separator_on ? "ON " : "OFF");
+        show_message(messages.report_buffer);
         c.pos = p;
         c.end = end;
         return 0;
@@ -216,7 +215,7 @@ int cmd_cmdsep(Cmd& c) {
     // After the operand: the end, or the separator in force before this command.
     if (!end && *p != cmdsep) return cmd_error(c);
     cmdsep = sep;
-    separator_on = on;
+    procedures.separator_on = on;
     c.pos = p;
     c.end = end;
     return 0;

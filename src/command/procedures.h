@@ -5,17 +5,22 @@
 
 struct Cmd;
 
-// The stored texts of X and Y; a text that begins with a blank is not defined.
 constexpr int kProcSize = 403;
-extern char x_text[kProcSize + 1];
-extern char y_text[kProcSize + 1];
-extern int32_t x_repeat, y_repeat;  // how many times X or Y runs this time
-extern int x_running, y_running;    // 1 while X or Y runs
-extern int exec_running;            // 1 while EXEC runs (FILE then asks no question)
-extern int separator_on;            // the separator switch: ON 1, OFF 0
 
-// Back to the state at start: X and Y undefined, separator ";" ON, nothing running.
-void proc_reset();
+// The procedures X and Y, EXEC and the separator switch; at start X and Y are undefined,
+// the separator is ON and nothing runs. (The separator character itself is cmdsep, which
+// every scanner reads.)
+struct Procedures {
+    char x_text[kProcSize + 1] = " ";  // the text of X; one that begins with a blank is undefined
+    char y_text[kProcSize + 1] = " ";  // the text of Y, alike
+    int32_t x_repeat = 0;              // how many times X runs this time
+    int32_t y_repeat = 0;              // how many times Y runs this time
+    int x_running = 0;                 // 1 while X runs
+    int y_running = 0;                 // 1 while Y runs
+    int exec_running = 0;              // 1 while EXEC runs (FILE then asks no question)
+    int separator_on = 1;              // the separator switch: ON 1, OFF 0
+};
+extern Procedures procedures;
 
 int cmd_x(Cmd& c);
 int cmd_y(Cmd& c);

@@ -15,9 +15,9 @@
 static int rekey_show(Cmd& c) {
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
-    std::snprintf(report_buffer, sizeof report_buffer, "%d %d %s", rekey_first, rekey_step,
-                  rekey_off ? "OFF" : "ON");
-    show_message(report_buffer);
+    std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%d %d %s",
+                  numbering.rekey_first, numbering.rekey_step, numbering.rekey_off ? "OFF" : "ON");
+    show_message(messages.report_buffer);
     return 0;
 }
 
@@ -31,7 +31,7 @@ static int rekey_onoff(Cmd& c) {
     int which = match_option(c, words, 2);
     if (which < 0) return cmd_error(c);
     if (cmd_endcheck(c)) return 1;
-    rekey_off = which;
+    set_rekey_off(which);
     return 0;
 }
 
@@ -45,8 +45,8 @@ static int rekey_numbers(Cmd& c, int32_t& base, int32_t& step) {
 int cmd_rekey(Cmd& c) {
     if (*c.pos == '?') return rekey_show(c);
     if (is_letter(*c.pos)) return rekey_onoff(c);
-    int32_t base = rekey_first;
-    int32_t step = rekey_step;
+    int32_t base = numbering.rekey_first;
+    int32_t step = numbering.rekey_step;
     bool given = false;
     if (!at_command_end(c)) {
         if (!is_digit(*c.pos)) return cmd_error(c);
@@ -57,9 +57,7 @@ int cmd_rekey(Cmd& c) {
     int64_t last = static_cast<int64_t>(w->count > 0 ? w->count - 1 : 0) * step + base;
     if (last > kMaxKey) return refuse(msg::rekey_number_too_large);
     if (given) {
-        rekey_first = base;
-        rekey_step = step;
-        numbering_follow_rekey_step();
+        set_rekey(base, step);
     }
     int64_t v = base;
     for (Record* r = w->top->next; r; r = r->next, v += step) set_key(r, static_cast<int32_t>(v));

@@ -7,12 +7,7 @@
 #include "command/scan.h"
 #include "services/messages.h"
 
-// At start the table holds the numeric variable N with the value 0.
-int var_count = 1;
-char var_names[kMaxVars][kVarNameLen + 1] = {"N"};
-int var_types[kMaxVars] = {1};
-int32_t var_numbers[kMaxVars];
-char var_strings[kMaxVars][kVarStringLen + 1];
+Variables variables;
 const char var_type_letters[3] = {' ', 'N', 'S'};
 
 namespace {
@@ -21,8 +16,10 @@ constexpr int kNumeric = 1;
 constexpr int kString = 2;
 
 int find_var(const char* name, size_t len) {
-    for (int i = 0; i < var_count; ++i)
-        if (std::strlen(var_names[i]) == len && std::memcmp(var_names[i], name, len) == 0) return i;
+    for (int i = 0; i < variables.count; ++i)
+        if (std::strlen(variables.names[i]) == len &&
+            std::memcmp(variables.names[i], name, len) == 0)
+            return i;
     return -1;
 }
 
@@ -64,13 +61,13 @@ int done(Cmd& c, char* p, int end) {
 }
 
 void show_var(int i) {
-    if (var_types[i] == kNumeric)
-        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric],
-                      var_names[i], var_numbers[i]);
+    if (variables.types[i] == kNumeric)
+        std::snprintf(messages.report_buffer, kMsgSize, "%c &%-8s=%d", var_type_letters[kNumeric],
+                      variables.names[i], variables.numbers[i]);
     else
-        std::snprintf(report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString],
-                      var_names[i], var_strings[i]);
-    show_message(report_buffer);
+        std::snprintf(messages.report_buffer, kMsgSize, "%c &%-8s=/%s/", var_type_letters[kString],
+                      variables.names[i], variables.strings[i]);
+    show_message(messages.report_buffer);
 }
 
 int show_stmt(Cmd& c, const Target& t, char* p) {
@@ -78,7 +75,7 @@ int show_stmt(Cmd& c, const Target& t, char* p) {
     if (*p == '?') ++p;
     if (!at_end(p, end)) return cmd_error(c);
     if (t.all) {
-        for (int i = 0; i < var_count; ++i) show_var(i);
+        for (int i = 0; i < variables.count; ++i) show_var(i);
         return done(c, p, end);
     }
     int i = find_var(t.name, t.len);
@@ -94,16 +91,17 @@ int delete_stmt(Cmd& c, const Target& t, char* p) {
     ++p;
     if (!at_end(p, end)) return cmd_error(c);
     if (t.all) {
-        if (var_count > 1) var_count = 1;  // the first entry stays; an empty table stays empty
+        if (variables.count > 1)
+            variables.count = 1;  // the first entry stays; an empty table stays empty
         return done(c, p, end);
     }
-    for (int k = i; k + 1 < var_count; ++k) {
-        std::memcpy(var_names[k], var_names[k + 1], sizeof var_names[k]);
-        var_types[k] = var_types[k + 1];
-        var_numbers[k] = var_numbers[k + 1];
-        std::memcpy(var_strings[k], var_strings[k + 1], sizeof var_strings[k]);
+    for (int k = i; k + 1 < variables.count; ++k) {
+        std::memcpy(variables.names[k], variables.names[k + 1], sizeof variables.names[k]);
+        variables.types[k] = variables.types[k + 1];
+        variables.numbers[k] = variables.numbers[k + 1];
+        std::memcpy(variables.strings[k], variables.strings[k + 1], sizeof variables.strings[k]);
     }
-    --var_count;
+    --variables.count;
     return done(c, p, end);
 }
 
@@ -126,13 +124,13 @@ int define_stmt(Cmd& c, const Target& t, char* p) {
     int type = read_type(p);
     int end = 0;
     if (type == 0 || !at_end(p, end)) return cmd_error(c);
-    if (var_count >= kMaxVars) return refuse(msg::too_many_variables);
-    std::memcpy(var_names[var_count], t.name, t.len);
-    var_names[var_count][t.len] = '\0';
-    var_types[var_count] = type;
-    var_numbers[var_count] = 0;
-    var_strings[var_count][0] = '\0';
-    ++var_count;
+    if (variables.count >= kMaxVars) return refuse(msg::too_many_variables);
+    std::memcpy(variables.names[variables.count], t.name, t.len);
+    variables.names[variables.count][t.len] = '\0';
+    variables.types[variables.count] = type;
+    variables.numbers[variables.count] = 0;
+    variables.strings[variables.count][0] = '\0';
+    ++variables.count;
     return done(c, p, end);
 }
 
@@ -149,7 +147,7 @@ int set_number(Cmd& c, int i, char* p) {
     if (number.outcome == kNoNumber) return cmd_error(c);
     if (number.outcome != kScanOk) return scan_error(number.outcome, c.start);
     if (!at_end(p, end)) return cmd_error(c);
-    var_numbers[i] = number.value;
+    variables.numbers[i] = number.value;
     return done(c, p, end);
 }
 
@@ -160,8 +158,8 @@ int set_string(Cmd& c, int i, char* p) {
     if (!value) return 1;  // "Character string too long" is shown
     if (value->length > kVarStringLen) return refuse(msg::string_too_long);
     if (!at_end(p, end)) return cmd_error(c);
-    std::memcpy(var_strings[i], value->text, static_cast<size_t>(value->length));
-    var_strings[i][value->length] = '\0';
+    std::memcpy(variables.strings[i], value->text, static_cast<size_t>(value->length));
+    variables.strings[i][value->length] = '\0';
     return done(c, p, end);
 }
 
@@ -170,18 +168,10 @@ int set_stmt(Cmd& c, const Target& t, char* p) {
     int i = find_var(t.name, t.len);
     if (i < 0) return refuse(msg::variable_not_defined);
     ++p;
-    return var_types[i] == kNumeric ? set_number(c, i, p) : set_string(c, i, p);
+    return variables.types[i] == kNumeric ? set_number(c, i, p) : set_string(c, i, p);
 }
 
 }  // namespace
-
-void var_reset() {
-    var_count = 1;
-    std::memcpy(var_names[0], "N", 2);
-    var_types[0] = kNumeric;
-    var_numbers[0] = 0;
-    var_strings[0][0] = '\0';
-}
 
 int cmd_variable(Cmd& c) {
     char* p = c.pos + 1;  // behind the "&"
@@ -205,7 +195,7 @@ int cmd_variable(Cmd& c) {
 int var_number(const char* name, size_t len, int32_t& value) {
     int i = find_var(name, len);
     if (i < 0) return kVarUndefined;
-    if (var_types[i] != kNumeric) return kVarNotNumeric;
-    value = var_numbers[i];
+    if (variables.types[i] != kNumeric) return kVarNotNumeric;
+    value = variables.numbers[i];
     return 0;
 }

@@ -10,15 +10,16 @@ struct Cmd;
 constexpr int kMaxVars = 10;
 constexpr int kVarNameLen = 8;
 constexpr int kVarStringLen = 100;
-extern int var_count;                                  // variables in the table
-extern char var_names[kMaxVars][kVarNameLen + 1];      // names in capitals
-extern int var_types[kMaxVars];                        // 1 numeric, 2 string
-extern int32_t var_numbers[kMaxVars];                  // value of a numeric variable
-extern char var_strings[kMaxVars][kVarStringLen + 1];  // value of a string variable
-extern const char var_type_letters[3];                 // type letters: ' ', 'N', 'S'
-
-// Back to the state at start: the one numeric variable N with the value 0.
-void var_reset();
+// At start the table holds the numeric variable N with the value 0.
+struct Variables {
+    int count = 1;                                   // variables in the table
+    char names[kMaxVars][kVarNameLen + 1] = {"N"};   // names in capitals
+    int types[kMaxVars] = {1};                       // 1 numeric, 2 string
+    int32_t numbers[kMaxVars] = {};                  // value of a numeric variable
+    char strings[kMaxVars][kVarStringLen + 1] = {};  // value of a string variable
+};
+extern Variables variables;
+extern const char var_type_letters[3];  // type letters: ' ', 'N', 'S'
 
 // &name[+n|+s|=value|?|-], &*[?|-]
 int cmd_variable(Cmd& c);

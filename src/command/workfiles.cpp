@@ -20,8 +20,8 @@ enum class First { kNone, kName, kActive, kList };
 enum class Second { kNone, kDelete, kAll };
 
 void show_list_line(const Workfile* w) {
-    std::snprintf(report_buffer, kMsgSize, "%.8s %s", w->name, w->file_name);
-    show_message(report_buffer);
+    std::snprintf(messages.report_buffer, kMsgSize, "%.8s %s", w->name, w->file_name);
+    show_message(messages.report_buffer);
 }
 
 // Reads the second operand: DELETE (and for "?" also ALL) in any leading part.

@@ -13,20 +13,16 @@
 #include "store/redraw.h"
 #include "store/workfile.h"
 
-char locate_target[256];
-int locate_first_column = 1;
-int locate_last_column = 0;
-int locate_ignore_case = 0;
-int locate_target_given = 0;
+SearchSettings search;
 
 // The failure messages show at most this many bytes of the string.
 constexpr int kShownBytes = 51;
 
 void show_not_found(const char* s, int len) {
     int n = len < kShownBytes ? len : kShownBytes;
-    std::snprintf(error_buffer, sizeof error_buffer, "%s %.*s", message_text(msg::string_not_found),
-                  n, s);
-    show_message(error_buffer);
+    std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s %.*s",
+                  message_text(msg::string_not_found), n, s);
+    show_message(messages.error_buffer);
 }
 
 namespace {
@@ -35,10 +31,10 @@ namespace {
 // copy, so that a refused target stays as it was typed rather than half converted.
 int hex_target() {
     char buf[256];
-    size_t n = std::strlen(locate_target);
-    std::memcpy(buf, locate_target, n + 1);
+    size_t n = std::strlen(search.target);
+    std::memcpy(buf, search.target, n + 1);
     if (hex_to_bytes(buf, static_cast<int>(n))) return 1;
-    std::memcpy(locate_target, buf, n / 2 + 1);
+    std::memcpy(search.target, buf, n / 2 + 1);
     return 0;
 }
 
@@ -47,18 +43,18 @@ int read_target(Cmd& c) {
     if (at_command_end(c)) return 0;
     int32_t a, e;
     if (read_columns(c, a, e)) return 1;
-    locate_first_column = a;
-    locate_last_column = e;
+    search.first_column = a;
+    search.last_column = e;
     if (at_command_end(c)) return 0;
     std::optional<ScannedString> target = scan_string(c.pos, c.end);
     if (!target) return 1;
-    std::memcpy(locate_target, target->text, static_cast<size_t>(target->length) + 1);
-    locate_target_given = 1;
-    locate_ignore_case = active_workfile->case_insensitive;
+    std::memcpy(search.target, target->text, static_cast<size_t>(target->length) + 1);
+    search.target_given = 1;
+    search.ignore_case = active_workfile->case_insensitive;
     while (!at_command_end(c)) {
         char ch = upper(*c.pos);
         if (ch == 'I') {
-            locate_ignore_case = 1;
+            search.ignore_case = 1;
         } else if (ch == 'H') {
             if (hex_target()) return cmd_error(c);
         } else {
@@ -74,8 +70,8 @@ struct Search {
     int32_t len;
     bool without;
     bool hit(const Record* r) const {
-        bool has = len == 0 || match_record(r, locate_first_column, locate_last_column,
-                                            locate_target, len, locate_ignore_case != 0) >= 0;
+        bool has = len == 0 || match_record(r, search.first_column, search.last_column,
+                                            search.target, len, search.ignore_case != 0) >= 0;
         return has != without;
     }
 };
@@ -83,10 +79,10 @@ struct Search {
 int fail(const Search& s) {
     if (s.without) {
         char shown[kShownBytes + 1];
-        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, locate_target);
+        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, search.target);
         show_formatted(msg::string_in_all_records, shown);
     } else {
-        show_not_found(locate_target, s.len);
+        show_not_found(search.target, s.len);
     }
     return 1;
 }
@@ -133,8 +129,8 @@ int search_backward(Workfile* w, const Search& s) {
 
 int locate(Cmd& c, bool forward, bool without) {
     if (read_target(c)) return 1;
-    if (!locate_target_given) return refuse(msg::parameter_missing);
-    Search s{static_cast<int32_t>(std::strlen(locate_target)), without};
+    if (!search.target_given) return refuse(msg::parameter_missing);
+    Search s{static_cast<int32_t>(std::strlen(search.target)), without};
     return forward ? search_forward(active_workfile, s) : search_backward(active_workfile, s);
 }
 
@@ -155,10 +151,12 @@ int cmd_zone(Cmd& c) {
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
         if (w->zone_end == 0)
-            std::snprintf(report_buffer, sizeof report_buffer, "%d ...", w->zone_begin);
+            std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%d ...",
+                          w->zone_begin);
         else
-            std::snprintf(report_buffer, sizeof report_buffer, "%d %d", w->zone_begin, w->zone_end);
-        show_message(report_buffer);
+            std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%d %d",
+                          w->zone_begin, w->zone_end);
+        show_message(messages.report_buffer);
         return 0;
     }
     int32_t a, e;
@@ -233,12 +231,4 @@ int cmd_wrap(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
     w->wrap = word == 0;
     return 0;
-}
-
-void locate_reset() {
-    locate_target[0] = '\0';
-    locate_first_column = 1;
-    locate_last_column = 0;
-    locate_ignore_case = 0;
-    locate_target_given = 0;
 }

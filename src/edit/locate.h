@@ -3,16 +3,17 @@
 
 struct Cmd;
 
-// The search target of the LOCATE family: one for the whole program, kept from one
-// command to the next, so that a bare LOCATE repeats the previous search.
-extern char locate_target[256];  // the target; it ends at its first zero byte
-extern int locate_first_column;  // first column searched
-extern int locate_last_column;   // last column searched; 0 = to the end of each record
-extern int locate_ignore_case;   // 1 = letters compared without regard to case
-extern int locate_target_given;  // 1 once a target has been given
-
-// Back to the state at start: no target, columns 1 to the end, case as typed.
-void locate_reset();
+// The search settings of the LOCATE family: one for the whole program, kept from one
+// command to the next, so that a bare LOCATE repeats the previous search. At start there
+// is no target, the columns are 1 to the end, and case counts.
+struct SearchSettings {
+    char target[256] = {};  // the target; it ends at its first zero byte
+    int first_column = 1;   // first column searched
+    int last_column = 0;    // last column searched; 0 = to the end of each record
+    int ignore_case = 0;    // 1 = letters compared without regard to case
+    int target_given = 0;   // 1 once a target has been given
+};
+extern SearchSettings search;
 
 // Shows "Character string not found:", a blank and at most the first 51 bytes of the
 // len bytes at s (CHANGE and SSPLIT report a missing string the same way).

@@ -15,9 +15,7 @@
 #include "store/redraw.h"
 #include "store/workfile.h"
 
-int translate = 1;
-
-void reshape_reset() { translate = 1; }
+ReshapeSettings reshape;
 
 namespace {
 
@@ -254,14 +252,14 @@ int cmd_translat(Cmd& c) {
     if (read_lines(c, all, n) || cmd_endcheck(c)) return 1;
     if (ask) {
         show_formatted(msg::translation_to_case,
-                       message_text(translate == 1 ? msg::upper : msg::lower));
+                       message_text(reshape.translate_direction == 1 ? msg::upper : msg::lower));
         return 0;
     }
-    if (direction) translate = direction;
+    if (direction) reshape.translate_direction = direction;
     bool changed = false;
     LineWalk walk;
     if (walk_lines(w, n, all, walk, [&](Record*& r) {
-            changed = translate_record(r, a, e, translate) || changed;
+            changed = translate_record(r, a, e, reshape.translate_direction) || changed;
             return true;
         }))
         return 1;

@@ -3,12 +3,12 @@
 
 struct Cmd;
 
-// The direction of TRANSLAT, kept from one command to the next for the whole program:
-// 1 = to upper case, 2 = to lower case.
-extern int translate;
-
-// Back to the state at start: TRANSLAT to upper case.
-void reshape_reset();
+// The settings of the reshaping commands, kept from one command to the next for the whole
+// program.
+struct ReshapeSettings {
+    int translate_direction = 1;  // TRANSLAT: 1 = to upper case, 2 = to lower case
+};
+extern ReshapeSettings reshape;
 
 int cmd_ssplit(Cmd& c);
 int cmd_concat(Cmd& c);

@@ -16,12 +16,7 @@
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
-SortField sort_fields[kSortFields];
-int sort_field_count = 0;
-int sort_whole_ignore_case = 0;
-int sort_whole_numeric = 0;
-int whole_greater_result = 1;
-int whole_smaller_result = -1;
+SortSettings sort_settings;
 
 namespace {
 
@@ -98,19 +93,20 @@ double sort_number(const char* p, int32_t n) {
 
 int compare_whole_records(const Record* a, const Record* b) {
     int cmp;
-    if (sort_whole_numeric) {
+    if (sort_settings.whole_numeric) {
         cmp = compare_numbers(record_number(a), record_number(b));
     } else {
         int32_t n = std::min(a->filled, b->filled);
-        cmp = compare_bytes(a->data(), b->data(), n, sort_whole_ignore_case != 0);
+        cmp = compare_bytes(a->data(), b->data(), n, sort_settings.whole_ignore_case != 0);
         if (cmp == 0 && a->filled != b->filled) cmp = a->filled < b->filled ? -1 : 1;
     }
-    return cmp > 0 ? whole_greater_result : (cmp < 0 ? whole_smaller_result : 0);
+    return cmp > 0 ? sort_settings.whole_greater_result
+                   : (cmp < 0 ? sort_settings.whole_smaller_result : 0);
 }
 
 int compare_by_fields(const Record* a, const Record* b) {
-    for (int i = 0; i < sort_field_count; ++i) {
-        const SortField& f = sort_fields[i];
+    for (int i = 0; i < sort_settings.field_count; ++i) {
+        const SortField& f = sort_settings.fields[i];
         Part x = field_part(a, f);
         Part y = field_part(b, f);
         int cmp;
@@ -264,18 +260,19 @@ void sort_text(Entry* v, size_t n, bool nocase) {
 
 // Fills the keys and orders the vector by the comparison of the operands.
 void order(Entry* v, size_t n) {
-    if (sort_field_count == 0) {
-        if (sort_whole_numeric) {
+    if (sort_settings.field_count == 0) {
+        if (sort_settings.whole_numeric) {
             for (size_t i = 0; i < n; ++i) v[i].key = number_key(record_number(v[i].r));
             std::sort(v, v + n, by_key);  // equal numbers are equal records
         } else {
-            sort_text(v, n, sort_whole_ignore_case != 0);
+            sort_text(v, n, sort_settings.whole_ignore_case != 0);
         }
-        if (whole_greater_result < 0) std::reverse(v, v + n);  // D reverses every result
+        if (sort_settings.whole_greater_result < 0)
+            std::reverse(v, v + n);  // D reverses every result
         return;
     }
     // Fields: the first field's key decides most comparisons; compare_by_fields the rest.
-    const SortField& f = sort_fields[0];
+    const SortField& f = sort_settings.fields[0];
     for (size_t i = 0; i < n; ++i) {
         Part x = field_part(v[i].r, f);
         uint64_t k = f.field_numeric ? number_key(sort_number(x.p, x.n))
@@ -290,8 +287,8 @@ void order(Entry* v, size_t n) {
 
 void reset_letters(int case_insensitive) {
     direction_letter = 1;
-    sort_whole_ignore_case = case_insensitive;
-    sort_whole_numeric = 0;
+    sort_settings.whole_ignore_case = case_insensitive;
+    sort_settings.whole_numeric = 0;
 }
 
 // Reads the digits of a field number; 1 after a message.
@@ -316,19 +313,19 @@ int read_field(Cmd& c) {
         if (read_field_number(c, len)) return 1;
         if (len == 0) return refuse(msg::length_0_not_possible);
     }
-    if (sort_field_count == kSortFields) return refuse(msg::too_many_sort_fields);
-    sort_fields[sort_field_count++] = {begin,
-                                       len,
-                                       direction_letter ? 1 : -1,
-                                       direction_letter ? -1 : 1,
-                                       sort_whole_ignore_case,
-                                       sort_whole_numeric};
+    if (sort_settings.field_count == kSortFields) return refuse(msg::too_many_sort_fields);
+    sort_settings.fields[sort_settings.field_count++] = {begin,
+                                                         len,
+                                                         direction_letter ? 1 : -1,
+                                                         direction_letter ? -1 : 1,
+                                                         sort_settings.whole_ignore_case,
+                                                         sort_settings.whole_numeric};
     return 0;
 }
 
 // Reads the letters and fields after the line range; 1 after a message.
 int read_keys(Cmd& c) {
-    sort_field_count = 0;
+    sort_settings.field_count = 0;
     reset_letters(active_workfile->case_insensitive);
     bool group = false;
     bool letter_pending = false;  // a letter since the last field
@@ -336,8 +333,8 @@ int read_keys(Cmd& c) {
         char ch = upper(*c.pos);
         if (ch == 'A' || ch == 'D' || ch == 'I' || ch == 'N') {
             if (ch == 'A' || ch == 'D') direction_letter = ch == 'A';
-            if (ch == 'I') sort_whole_ignore_case = 1;
-            if (ch == 'N') sort_whole_numeric = 1;
+            if (ch == 'I') sort_settings.whole_ignore_case = 1;
+            if (ch == 'N') sort_settings.whole_numeric = 1;
             letter_pending = true;
             c.pos = skip_blanks(c.pos + 1, c.end);
             continue;
@@ -359,20 +356,20 @@ int read_keys(Cmd& c) {
         }
         if (!at_command_end(c) && std::strchr(",;/", *c.pos)) c.pos = skip_blanks(c.pos + 1, c.end);
     }
-    if (letter_pending && sort_field_count > 0) return cmd_error(c);
-    whole_greater_result = direction_letter ? 1 : -1;
-    whole_smaller_result = -whole_greater_result;
+    if (letter_pending && sort_settings.field_count > 0) return cmd_error(c);
+    sort_settings.whole_greater_result = direction_letter ? 1 : -1;
+    sort_settings.whole_smaller_result = -sort_settings.whole_greater_result;
     return 0;
 }
 
 // Fields taken in order of their begin columns must not overlap.
 bool fields_overlap() {
-    if (sort_field_count < 2) return false;
+    if (sort_settings.field_count < 2) return false;
     SortField f[kSortFields];
-    std::copy(sort_fields, sort_fields + sort_field_count, f);
-    std::sort(f, f + sort_field_count,
+    std::copy(sort_settings.fields, sort_settings.fields + sort_settings.field_count, f);
+    std::sort(f, f + sort_settings.field_count,
               [](const SortField& x, const SortField& y) { return x.field_begin < y.field_begin; });
-    for (int i = 1; i < sort_field_count; ++i)
+    for (int i = 1; i < sort_settings.field_count; ++i)
         if (f[i].field_begin <=
             static_cast<int64_t>(f[i - 1].field_begin) + f[i - 1].field_length - 1)
             return true;
@@ -485,13 +482,4 @@ int cmd_sorx(Cmd& c) {
     c.pos += std::strlen(c.pos);  // the rest of the line is not executed, without an error
     c.end = 1;
     return 0;
-}
-
-void sort_reset() {
-    for (SortField& f : sort_fields) f = SortField{};
-    sort_field_count = 0;
-    sort_whole_ignore_case = sort_whole_numeric = 0;
-    whole_greater_result = 1;
-    whole_smaller_result = -1;
-    direction_letter = 1;
 }

@@ -17,16 +17,17 @@ struct SortField {
     int field_numeric;         // 1: compared as a number
 };
 
-// The field table and the letters of the whole-record sort, as the operands left them.
-extern SortField sort_fields[kSortFields];
-extern int sort_field_count;        // number of fields given
-extern int sort_whole_ignore_case;  // whole records: case-insensitive
-extern int sort_whole_numeric;      // whole records: numeric
-extern int whole_greater_result,
-    whole_smaller_result;  // whole records: +1/-1 ascending, -1/+1 descending
-
-// Back to the state at start: no fields, whole records ascending as typed.
-void sort_reset();
+// The field table and the letters of the whole-record sort, as the operands of the last
+// SORT left them; at start no fields, whole records ascending as typed.
+struct SortSettings {
+    SortField fields[kSortFields] = {};  // the fields given, in order
+    int field_count = 0;                 // number of fields given
+    int whole_ignore_case = 0;           // whole records: case-insensitive
+    int whole_numeric = 0;               // whole records: numeric
+    int whole_greater_result = 1;        // whole records: +1 ascending, -1 descending
+    int whole_smaller_result = -1;       // whole records: -1 ascending, +1 descending
+};
+extern SortSettings sort_settings;
 
 // The value of the decimal number at the start of the n bytes at p (leading blanks, an
 // optional sign, digits with an optional point and exponent); 0 when there is none. At

@@ -13,15 +13,7 @@
 #include "store/redraw.h"
 #include "store/workfile.h"
 
-int compress_min_blanks = 4;
-int tab_origin = 1;
-int tab_distance = 8;
-
-void tabs_reset() {
-    compress_min_blanks = 4;
-    tab_origin = 1;
-    tab_distance = 8;
-}
+TabSettings tab_settings;
 
 namespace {
 
@@ -54,7 +46,7 @@ bool compress_record(Record* r, Tally& t) {
         int32_t s = static_cast<int32_t>(stop);
         int32_t b = 0;
         while (b < 8 && d[s - 1 - b] == ' ') ++b;
-        if (b == 0 || (b < 8 && b < compress_min_blanks)) continue;
+        if (b == 0 || (b < 8 && b < tab_settings.compress_min_blanks)) continue;
         int32_t keep = s - b - done;
         std::memmove(d + out, d + done, static_cast<size_t>(keep));
         out += keep;
@@ -76,7 +68,7 @@ bool compress_record(Record* r, Tally& t) {
 // The blanks that a tab at column col (1-based) stands for: itself and those up to the
 // column before the next stop.
 int64_t tab_width(int64_t col) {
-    int64_t target = 8 * ((col - 1) / 8 + 1) + tab_origin;
+    int64_t target = 8 * ((col - 1) / 8 + 1) + tab_settings.origin;
     return target - col - 1 > 0 ? target - col : 1;
 }
 
@@ -142,8 +134,9 @@ int cmd_compress(Cmd& c) {
     Workfile* w = active_workfile;
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        std::snprintf(report_buffer, sizeof report_buffer, "compress #%d", compress_min_blanks);
-        show_message(report_buffer);
+        std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "compress #%d",
+                      tab_settings.compress_min_blanks);
+        show_message(messages.report_buffer);
         return 0;
     }
     if (!at_command_end(c) && *c.pos == '#') {
@@ -151,7 +144,7 @@ int cmd_compress(Cmd& c) {
         if (!is_digit(*c.pos)) return cmd_error(c);
         int32_t n = 0;
         if (read_count(c, n) || cmd_endcheck(c)) return 1;
-        compress_min_blanks = n;
+        tab_settings.compress_min_blanks = n;
         return 0;
     }
     bool all = false;
@@ -208,8 +201,8 @@ int cmd_expand(Cmd& c) {
 // TABSET [? | n]
 int cmd_tabset(Cmd& c) {
     if (at_command_end(c)) {
-        tab_origin = 1;
-        tab_distance = 8;
+        tab_settings.origin = 1;
+        tab_settings.distance = 8;
         return 0;
     }
     if (read_question(c)) {
@@ -220,6 +213,6 @@ int cmd_tabset(Cmd& c) {
     if (!is_digit(*c.pos)) return cmd_error(c);
     int32_t n = 0;
     if (read_count(c, n)) return 1;
-    tab_origin = n;  // stored before the rest of the command is checked
+    tab_settings.origin = n;  // stored before the rest of the command is checked
     return cmd_endcheck(c);
 }

@@ -3,13 +3,13 @@
 
 struct Cmd;
 
-// Settings for the whole program.
-extern int compress_min_blanks;  // fewest blanks that COMPRESS replaces by a tab
-extern int tab_origin;           // tab origin of EXPAND (TABSET)
-extern int tab_distance;         // distance between the tab stops of EXPAND; always 8
-
-// Back to the state at start.
-void tabs_reset();
+// The tab settings, for the whole program.
+struct TabSettings {
+    int compress_min_blanks = 4;  // fewest blanks that COMPRESS replaces by a tab
+    int origin = 1;               // tab origin of EXPAND (TABSET)
+    int distance = 8;             // distance between the tab stops of EXPAND; always 8
+};
+extern TabSettings tab_settings;
 
 int cmd_compress(Cmd& c);
 int cmd_expand(Cmd& c);

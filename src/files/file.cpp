@@ -30,8 +30,8 @@ namespace {
 
 constexpr size_t kSeparatorNameMax = 256;
 
-int file_check_result =
-    0;  // check_file_name's result for file_write_name, kept while the question may be resumed
+int file_check_result = 0;  // check_file_name's result for file_operands.write_name, kept while the
+                            // question may be resumed
 
 // How records are written: lines ended by a line feed, records of a fixed width, or
 // VARMS records (a two-byte little-endian length, then the data).
@@ -87,7 +87,7 @@ bool write_single(const Workfile* w, RecordForm form, struct stat* on_disk, bool
         size += record_size(r, form, !r->next);
     }
     Output out;
-    bool ok = out.open(file_write_name, size);
+    bool ok = out.open(file_operands.write_name, size);
     if (ok) {
         for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
         ok = out.commit();
@@ -214,11 +214,12 @@ bool check_separators(const Workfile* w, const SeparatorForm& f) {
             show(msg::data_set_not_opened);
             return false;
         }
-        if (leaves_directory(name, len) || leaves_through_link(file_write_name, name, len)) {
+        if (leaves_directory(name, len) ||
+            leaves_through_link(file_operands.write_name, name, len)) {
             show_formatted(msg::separator_leaves_directory, static_cast<int>(len), name);
             return false;
         }
-        if (!files.insert(file_identity(file_write_name, name, len)).second) {
+        if (!files.insert(file_identity(file_operands.write_name, name, len)).second) {
             show_formatted(msg::separator_names_same_file, static_cast<int>(len), name);
             return false;
         }
@@ -245,13 +246,14 @@ long long section_size(const SeparatorForm& f, const Record* s, RecordForm form)
 
 bool write_several(Workfile* w) {
     SeparatorForm f;
-    if (!make_form(mulopt ? mulopt : w->multiple, w->separator, f)) {
+    if (!make_form(file_operands.multiple_option ? file_operands.multiple_option : w->multiple,
+                   w->separator, f)) {
         show(msg::separator_without_ddd);
         return false;
     }
     if (!check_separators(w, f)) return false;
     RecordForm form{w->width, false};
-    std::string dir = std::string(file_write_name) + "/";
+    std::string dir = std::string(file_operands.write_name) + "/";
     Output out;
     bool open = false;
     for (Record* r = w->top->next; r; r = r->next) {
@@ -278,9 +280,9 @@ bool same_file(const struct stat& st, const LoadedFile& f) {
 // by another name of the same file.
 bool writes_loaded_file(const Workfile* w) {
     if (!w->file_name_set || file_check_result == kUsableDir) return false;
-    if (std::strcmp(file_write_name, w->file_name) == 0) return true;
+    if (std::strcmp(file_operands.write_name, w->file_name) == 0) return true;
     struct stat st;
-    return w->loaded.known && stat(file_write_name, &st) == 0 && same_file(st, w->loaded);
+    return w->loaded.known && stat(file_operands.write_name, &st) == 0 && same_file(st, w->loaded);
 }
 
 enum DiskState { kAsKnown, kChangedOnDisk, kDeletedOnDisk, kMadeOnDisk };
@@ -291,9 +293,10 @@ DiskState disk_state(const Workfile* w) {
     const LoadedFile& f = w->loaded;
     struct stat st;
     if (f.absent && writes_loaded_file(w))
-        return stat(file_write_name, &st) == 0 ? kMadeOnDisk : kAsKnown;
+        return stat(file_operands.write_name, &st) == 0 ? kMadeOnDisk : kAsKnown;
     if (!f.known || !writes_loaded_file(w)) return kAsKnown;
-    if (stat(file_write_name, &st) != 0) return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
+    if (stat(file_operands.write_name, &st) != 0)
+        return errno == ENOENT ? kDeletedOnDisk : kChangedOnDisk;
     bool same = same_file(st, f) && st.st_size == f.size && st.st_mtim.tv_sec == f.mtime_sec &&
                 st.st_mtim.tv_nsec == f.mtime_nsec;
     return same ? kAsKnown : kChangedOnDisk;
@@ -309,9 +312,9 @@ int confirm_and_write() {
         show_formatted(disk == kDeletedOnDisk ? msg::file_deleted_on_disk
                        : disk == kMadeOnDisk  ? msg::file_made_since_load
                                               : msg::file_changed_on_disk,
-                       file_write_name);
-    if (exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
-    if (!exec_running) {
+                       file_operands.write_name);
+    if (procedures.exec_running && disk != kAsKnown) return refuse(msg::attention_data_not_saved);
+    if (!procedures.exec_running) {
         int line = disk != kAsKnown                 ? msg::line_ask_write_all_the_same
                    : file_check_result == kNew      ? msg::line_ask_create
                    : file_check_result == kExisting ? msg::line_ask_replace
@@ -345,7 +348,7 @@ int confirm_and_write() {
     else
         ok =
             write_single(w, RecordForm{w->width, loaded && w->loaded.varms != 0}, &written, &known);
-    trace("FILE |%s| %d", file_write_name, ok ? 1 : 0);
+    trace("FILE |%s| %d", file_operands.write_name, ok ? 1 : 0);
     if (!ok) {
         // A write in place that put the old text back leaves the file as it was known
         // (its time is new); one that changed on disk before stays something to ask about.
@@ -398,23 +401,23 @@ int cmd_file(Cmd& c) {
     file_check_result = kRefused;  // nothing to resume until the target has been checked
     if (at_command_end(c)) {
         if (!w->file_name_set) return refuse(msg::parameter_missing);
-        std::memcpy(file_write_name, w->file_name, sizeof file_write_name);
-        mulopt = 0;
+        std::memcpy(file_operands.write_name, w->file_name, sizeof file_operands.write_name);
+        file_operands.multiple_option = 0;
     } else {
-        int kind = scan_file_name(c.pos, c.end, file_write_name);
+        int kind = scan_file_name(c.pos, c.end, file_operands.write_name);
         if (kind == kNameReported) return 1;
         if (kind == kNameMalformed) return cmd_error(c);
         MultipleOperand multiple = scan_multiple(c, kind);
-        mulopt = multiple.option;
+        file_operands.multiple_option = multiple.option;
         if (multiple.outcome) return 1;
-        if (mulopt == 2 && !check_string(multiple.separator)) return 1;
+        if (file_operands.multiple_option == 2 && !check_string(multiple.separator)) return 1;
     }
-    file_check_result = check_file_name(0, file_write_name);
+    file_check_result = check_file_name(0, file_operands.write_name);
     if (file_check_result == kRefused) return 1;
     if (w->multiple)
         show(file_check_result == kUsableDir ? msg::divided_into_several_files
                                              : msg::written_into_one_file);
-    else if (mulopt)
+    else if (file_operands.multiple_option)
         show(msg::divided_into_several_files);
     int r = confirm_and_write();
     if (r == 0) {  // a successful FILE ends the command line

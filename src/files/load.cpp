@@ -274,12 +274,12 @@ Outcome load_entry(Reader& rd, const Workfile* w, int opt, const std::string& di
 }
 
 Outcome load_directory(Reader& rd, const Workfile* w, int opt) {
-    DIR* d = opendir(load_file_name);
+    DIR* d = opendir(file_operands.load_name);
     if (!d) {
         show(msg::directory_not_opened);
         return kRefusedLoad;
     }
-    std::string dir = std::string(load_file_name) + "/";
+    std::string dir = std::string(file_operands.load_name) + "/";
     DirCounts counts;
     Outcome out = kDone;
     try {
@@ -351,7 +351,7 @@ void show_file_name(Workfile* w) {
 // and asks before it replaces it when it changed on disk meanwhile (seen: the file as
 // read, null when there is none).
 void remember_name(Workfile* w, int opt, bool varms, const struct stat* seen) {
-    std::memcpy(w->file_name, load_file_name, sizeof w->file_name);
+    std::memcpy(w->file_name, file_operands.load_name, sizeof w->file_name);
     w->file_name_set = 1;
     if (opt) w->multiple = opt;
     w->loaded = LoadedFile{};
@@ -361,11 +361,12 @@ void remember_name(Workfile* w, int opt, bool varms, const struct stat* seen) {
 
 // Operands: the name, then MULTIPLE [/string/] for a plain or quoted name.
 int scan_load_operands(Cmd& c, int& kind, MultipleOperand& multiple, bool& varms) {
-    kind = scan_file_name(c.pos, c.end, load_file_name);
+    kind = scan_file_name(c.pos, c.end, file_operands.load_name);
     if (kind == kNameReported) return 1;
     if (kind == kNameMalformed) return cmd_error(c);
     varms = false;
-    if (kind == kNameDD && !ddresolve(load_file_name, load_file_name, varms)) return 1;
+    if (kind == kNameDD && !ddresolve(file_operands.load_name, file_operands.load_name, varms))
+        return 1;
     multiple = scan_multiple(c, kind);
     return multiple.outcome;
 }
@@ -395,12 +396,12 @@ int cmd_load(Cmd& c) {
         std::memcpy(w->separator, s.text, static_cast<size_t>(s.length));
         w->separator[s.length] = '\0';
     }
-    mulopt = opt;
-    int chk = check_file_name(1, load_file_name);
+    file_operands.multiple_option = opt;
+    int chk = check_file_name(1, file_operands.load_name);
     if (chk == kRefused) return 1;
     bool was_empty = w->count == 0;
     bool naming = was_empty && !w->file_name_set;
-    const char* shown = naming ? load_file_name : w->file_name;
+    const char* shown = naming ? file_operands.load_name : w->file_name;
     if (was_empty && !ensure_record_room(w, w->top, 20 + static_cast<int32_t>(std::strlen(shown))))
         return refuse(msg::no_storage);
     if (chk == kNew) {  // "File not found": remember the name for a later FILE
@@ -409,19 +410,19 @@ int cmd_load(Cmd& c) {
             w->loaded.absent = 1;  // a file made there meanwhile is not replaced unasked
         }
         if (was_empty) show_file_name(w);
-        report_save_files(load_file_name);  // a file never written may live on in a save
+        report_save_files(file_operands.load_name);  // a file never written may live on in a save
         return 1;
     }
     Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
     struct stat seen {};
-    Outcome out =
-        chk == kUsableDir ? load_directory(rd, w, opt) : read_file(rd, load_file_name, &seen);
+    Outcome out = chk == kUsableDir ? load_directory(rd, w, opt)
+                                    : read_file(rd, file_operands.load_name, &seen);
     if (out != kDone) {
         free_record_chain(rd.chain.first);
         if (out == kNoMemory) show(msg::no_storage);
         return 1;
     }
-    trace("LOAD |%s| %d", load_file_name, static_cast<int>(rd.chain.n));
+    trace("LOAD |%s| %d", file_operands.load_name, static_cast<int>(rd.chain.n));
     {
         // Linking marks the workfile changed; until it is unmarked and named, a hang-up
         // or termination request would save the unchanged file under no name.
@@ -434,7 +435,7 @@ int cmd_load(Cmd& c) {
     }
     widen_key_field(w);
     request_redraw(Redraw::data | Redraw::count);
-    if (chk != kUsableDir) report_save_files(load_file_name);
+    if (chk != kUsableDir) report_save_files(file_operands.load_name);
     return 0;
 }
 
@@ -466,8 +467,8 @@ int cmd_width(Cmd& c) {
     if (w->width == 0) {
         show_message("V(ariable)");
     } else {
-        std::snprintf(report_buffer, sizeof report_buffer, "%d", w->width);
-        show_message(report_buffer);
+        std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "%d", w->width);
+        show_message(messages.report_buffer);
     }
     return 0;
 }

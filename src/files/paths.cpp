@@ -16,15 +16,11 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-char load_file_name[kNameMax + 1];
-char file_write_name[kNameMax + 1];
-char pathname[1025];
-char ddname[36];
-int mulopt = 0;
+FileOperands file_operands;
 
 void show_errno(const char* what, int err) {
-    std::snprintf(error_buffer, sizeof error_buffer, "%s errno = %d", what, err);
-    show_message(error_buffer);
+    std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s errno = %d", what, err);
+    show_message(messages.error_buffer);
 }
 
 namespace {
@@ -95,8 +91,8 @@ int scan_quoted(char*& pos, int& end, char* out) {
     return kNamePlain;
 }
 
-// (ddname): one letter and up to 31 letters or digits, stored in capitals with its
-// parentheses.
+// (file_operands.dd_variable): one letter and up to 31 letters or digits, stored in capitals with
+// its parentheses.
 int scan_dd(char*& pos, int& end, char* out) {
     char* b = pos + 1;
     char* q = b;
@@ -164,7 +160,7 @@ bool expand_home(char* name) {
 // A new file: its directory must exist and be writable.
 int check_new(const char* name) {
     if (!find_parent_directory(name)) return kRefused;
-    if (access(pathname, W_OK) == 0) return kNew;
+    if (access(file_operands.parent_directory, W_OK) == 0) return kNew;
     int err = errno;
     switch (err) {
         case EACCES:
@@ -186,7 +182,7 @@ int check_new(const char* name) {
 }
 
 int check_regular(int mode, const char* name) {
-    if (mulopt > 0) {
+    if (file_operands.multiple_option > 0) {
         show(msg::object_no_directory);
         return kRefused;
     }
@@ -231,15 +227,16 @@ MultipleOperand scan_multiple(Cmd& c, int kind) {
 
 bool ddresolve(const char* operand, char* out, bool& varms) {
     size_t n = std::strlen(operand);
-    std::snprintf(ddname, sizeof ddname, "DD_%.*s", static_cast<int>(n - 2), operand + 1);
-    const char* value = std::getenv(ddname);
+    std::snprintf(file_operands.dd_variable, sizeof file_operands.dd_variable, "DD_%.*s",
+                  static_cast<int>(n - 2), operand + 1);
+    const char* value = std::getenv(file_operands.dd_variable);
     if (!value) {
-        show_formatted(msg::environment_variable_not_defined, ddname);
+        show_formatted(msg::environment_variable_not_defined, file_operands.dd_variable);
         return false;
     }
     std::string items(value);
     if (items.empty() || items[0] == ',') {
-        show_formatted(msg::environment_variable_empty, ddname);
+        show_formatted(msg::environment_variable_empty, file_operands.dd_variable);
         return false;
     }
     char* p = items.data();
@@ -300,7 +297,8 @@ int check_file_name(int mode, char* name) {
         case kRegular:
             return check_regular(mode, name);
         case kDirectory:
-            if (mulopt > 0 || (mode == 0 && active_workfile->multiple)) return kUsableDir;
+            if (file_operands.multiple_option > 0 || (mode == 0 && active_workfile->multiple))
+                return kUsableDir;
             show(msg::directory_cannot_be_edited);
             return kRefused;
         case kOther:
@@ -313,7 +311,7 @@ int check_file_name(int mode, char* name) {
         show_stat_error(err, "stat");
         return kRefused;
     }
-    if (mulopt > 0) {
+    if (file_operands.multiple_option > 0) {
         show(msg::directory_not_found);
         return kRefused;
     }
@@ -329,11 +327,11 @@ bool find_parent_directory(const char* name) {
     if (name[0] == '/') {
         size_t n = static_cast<size_t>(last - name);
         if (n == 0) n = 1;  // directly below the root
-        std::memcpy(pathname, name, n);
-        pathname[n] = '\0';
+        std::memcpy(file_operands.parent_directory, name, n);
+        file_operands.parent_directory[n] = '\0';
         return true;
     }
-    if (!getcwd(pathname, sizeof pathname)) {
+    if (!getcwd(file_operands.parent_directory, sizeof file_operands.parent_directory)) {
         int err = errno;
         if (err == EACCES)
             show(msg::access_not_allowed);
@@ -342,19 +340,14 @@ bool find_parent_directory(const char* name) {
         return false;
     }
     if (!last) return true;
-    size_t cw = std::strlen(pathname);
+    size_t cw = std::strlen(file_operands.parent_directory);
     if (cw + 1 + std::strlen(name) > 1023) {
         show(msg::path_name_too_long);
         return true;
     }
     size_t n = static_cast<size_t>(last - name);
-    pathname[cw] = '/';
-    std::memcpy(pathname + cw + 1, name, n);
-    pathname[cw + 1 + n] = '\0';
+    file_operands.parent_directory[cw] = '/';
+    std::memcpy(file_operands.parent_directory + cw + 1, name, n);
+    file_operands.parent_directory[cw + 1 + n] = '\0';
     return true;
-}
-
-void paths_reset() {
-    load_file_name[0] = file_write_name[0] = pathname[0] = ddname[0] = '\0';
-    mulopt = 0;
 }

@@ -7,14 +7,15 @@
 
 constexpr int kNameMax = 255;  // characters of a file name
 
-extern char load_file_name[kNameMax + 1];   // LOAD's file name
-extern char file_write_name[kNameMax + 1];  // FILE's file name
-extern char pathname[1025];                 // directory found by find_parent_directory
-extern char ddname[36];                     // "DD_" and the DD name of the last resolution
-// Back to the state at start: no names kept.
-void paths_reset();
-
-extern int mulopt;  // MULTIPLE option of the command: 0 none, 1 without, 2 with a string
+// The names and options of LOAD and FILE as the last command left them; none at start.
+struct FileOperands {
+    char load_name[kNameMax + 1] = {};   // LOAD's file name
+    char write_name[kNameMax + 1] = {};  // FILE's file name
+    char parent_directory[1025] = {};    // directory found by find_parent_directory
+    char dd_variable[36] = {};           // "DD_" and the DD name of the last resolution
+    int multiple_option = 0;             // MULTIPLE: 0 none, 1 without, 2 with a string
+};
+extern FileOperands file_operands;
 
 // Results of scan_file_name.
 enum NameScan { kNamePlain = 0, kNameReported = 1, kNameMalformed = 2, kNameDD = 3 };
@@ -48,8 +49,8 @@ enum NameCheck { kRefused = 0, kNew = 1, kExisting = 2, kUsableDir = 3 };
 // Checks name for reading (mode 1) or writing (mode 0); expands a leading "~" in place.
 int check_file_name(int mode, char* name);
 
-// Leaves in pathname the directory in which name lies or would lie; false (message shown)
-// when the working directory cannot be determined.
+// Leaves in file_operands.parent_directory the directory in which name lies or would lie; false
+// (message shown) when the working directory cannot be determined.
 bool find_parent_directory(const char* name);
 
 // Shows the message for an errno of a failed examination by object_kind (t118, t117, t115,

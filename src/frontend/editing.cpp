@@ -76,7 +76,7 @@ int continued[kMaxLines];
 // A row that takes free text: one without a record, or any row but the status line in
 // input mode.
 bool free_text_row(int row) {
-    return row >= 0 && row < status_row && (input_mode || row_segment[row] == 0);
+    return row >= 0 && row < status_row && (input_mode.active || row_segment[row] == 0);
 }
 
 // Row r's line goes on on row r + 1, which was typed on.
@@ -128,7 +128,8 @@ size_t free_line_end(size_t i) {
 bool free_line_stays(size_t i, size_t last) {
     for (size_t k = i; k <= last; ++k) {
         const Mark& f = marks[k];
-        if (f.row >= data_row_count || (row_segment[f.row] != 0 && !input_mode)) return false;
+        if (f.row >= data_row_count || (row_segment[f.row] != 0 && !input_mode.active))
+            return false;
         if (f.cols != screen_cols) {
             if (last > i) return false;  // a line over rows of another width
             int n = f.cols;
@@ -839,11 +840,11 @@ void edit_type(int ch) {
     redraw_level = 5;  // a key that beeps or is ignored only puts the cursor back
     char c = static_cast<char>(ch);
     bool top = row_segment[cursor_row] > 0 && row_record[cursor_row] == wf()->top;
-    if (cursor_row == status_row || (top && !input_mode)) {
+    if (cursor_row == status_row || (top && !input_mode.active)) {
         term->beep();
         return;
     }
-    if (!record_row(cursor_row) || input_mode) {
+    if (!record_row(cursor_row) || input_mode.active) {
         type_free(c);
         return;
     }
@@ -1027,7 +1028,7 @@ void edit_enter() {
     insert_mode = 0;
     show_insert_marker();
     redraw_level = 1;
-    if (input_mode) {
+    if (input_mode.active) {
         input_enter();
         return;
     }
@@ -1046,8 +1047,8 @@ void edit_before_rebuild() {
     for (int row = 0; row < data_row_count; ++row) {
         if (!row_changed[row] && !key_field_typed[row]) continue;
         Mark m{};
-        m.rec = row_segment[row] > 0 && !input_mode ? row_record[row]
-                                                    : nullptr;  // input mode: all free text
+        m.rec = row_segment[row] > 0 && !input_mode.active ? row_record[row]
+                                                           : nullptr;  // input mode: all free text
         m.seg = row_segment[row];
         m.row = row;
         m.key_field_typed = key_field_typed[row];
@@ -1082,7 +1083,7 @@ void edit_after_rebuild() {
     int kw = active_workfile->key_width;
     // Hidden prefix rows are shown again when their record is; in input mode every row
     // is free text, so they stay hidden.
-    if (!input_mode) {
+    if (!input_mode.active) {
         try {
             marks.insert(marks.end(), hidden.begin(), hidden.end());
             hidden.clear();

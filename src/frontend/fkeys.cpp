@@ -66,10 +66,10 @@ void list_key(int n) {
             if (begins(t, d.prefix)) what = message_text(d.msg);
     if (extra[0]) what = extra;
     if (what)
-        std::snprintf(report_buffer, kMsgSize, "%2d %c %s %s", n, letter, t, what);
+        std::snprintf(messages.report_buffer, kMsgSize, "%2d %c %s %s", n, letter, t, what);
     else
-        std::snprintf(report_buffer, kMsgSize, "%2d %c %s", n, letter, t);
-    show_message(report_buffer);
+        std::snprintf(messages.report_buffer, kMsgSize, "%2d %c %s", n, letter, t);
+    show_message(messages.report_buffer);
 }
 
 void list_selected() {

@@ -150,7 +150,7 @@ EscResult decode_escape(const int* c, int n) {
 
 namespace {
 
-bool free_row(int row) { return row_segment[row] == 0 || input_mode; }
+bool free_row(int row) { return row_segment[row] == 0 || input_mode.active; }
 
 void delete_key() {
     if (cursor_row == status_row) {
@@ -180,7 +180,7 @@ void end_key() {
 
 // The page keys: the page functions without an Enter processing.
 void page(bool forward) {
-    if (input_mode) {
+    if (input_mode.active) {
         redraw_level = 5;  // ignored: the cursor stays where the typing is
         return;
     }
@@ -202,7 +202,7 @@ void fkey_press(int n) {
             dispatch_key(a.key);
             return;
         }
-    if (input_mode) {
+    if (input_mode.active) {
         redraw_level = 5;  // ignored: the cursor stays where the typing is
         return;
     }
@@ -334,9 +334,9 @@ void dispatch_key(int k) {
         return;
     }
     if (keyboard_report_all) {
-        std::snprintf(error_buffer, sizeof error_buffer, "%s %d %s", message_text(msg::key_value),
-                      k, message_text(msg::not_yet_programmed));
-        show_message(error_buffer);
+        std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s %d %s",
+                      message_text(msg::key_value), k, message_text(msg::not_yet_programmed));
+        show_message(messages.error_buffer);
         redraw_level = 3;
     }
 }

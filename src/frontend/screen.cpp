@@ -101,7 +101,7 @@ void build_ruler() {
     lift_row(data_row_count);  // text typed over the ruler waits in the message area
     char* row = image_row(data_row_count);
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
-    if (input_mode) {
+    if (input_mode.active) {
         put_field(row, 0, ruler_text, screen_cols);
         return;
     }
@@ -116,7 +116,7 @@ void build_status() {
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
     put_field(row, 4, active_workfile->name, 8);
     if (insert_mode) row[13] = '^';
-    if (input_mode) row[14] = 'I';
+    if (input_mode.active) row[14] = 'I';
     if (active_workfile->upper_input) row[15] = 'U';
     if (active_workfile->multiple > 0) row[16] = 'M';
     // On a narrow screen the name stops where the record count begins: behind the count
@@ -542,7 +542,7 @@ void exit_sequence() {
 }
 
 void end_of_input() {
-    if (input_mode) input_end();
+    if (input_mode.active) input_end();
     if (any_changed()) emergency_save("End of input");
     exit_sequence();
 }

@@ -21,7 +21,7 @@ namespace {
 // the first message-area row, in input mode plain Enter (which ends input mode). The
 // message the interrupt handler prints in line mode is shown here.
 int quit_key() {
-    if (!input_mode) {
+    if (!input_mode.active) {
         char* row = image_row(message_first_row);
         std::memset(row, ' ', static_cast<size_t>(screen_cols));
         row[0] = 'q';

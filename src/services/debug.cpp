@@ -20,12 +20,7 @@
 #include "store/redraw.h"
 #include "store/workfile.h"
 
-int test[kChannels];
-char logfile[kChannels][kLogName];
-
-void debug_reset() {
-    for (int& t : test) t = 0;
-}
+TraceChannels trace_channels;
 
 // Opens a log file for writing without following a symbolic link planted at its name. An
 // existing log must be a regular file of the user's own; it is emptied when `fresh` is set
@@ -66,7 +61,7 @@ bool remove_own_file(const char* path) {
 }
 
 void trace(const char* format, ...) {
-    if (!test[0]) return;
+    if (!trace_channels.on[0]) return;
     char line[512];
     va_list ap;
     va_start(ap, format);
@@ -75,16 +70,16 @@ void trace(const char* format, ...) {
     size_t len = n < 0 ? 0 : std::strlen(line);
     line[len] = '\n';
     line[len + 1] = '\0';
-    write_log(logfile[0], false, line);
+    write_log(trace_channels.log_file[0], false, line);
 }
 
 static void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 static void say(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(report_buffer, sizeof report_buffer, format, ap);
+    std::vsnprintf(messages.report_buffer, sizeof messages.report_buffer, format, ap);
     va_end(ap);
-    show_message(report_buffer);
+    show_message(messages.report_buffer);
 }
 
 // The log of a channel in the current directory: "zob.log", "zob.log1" to "zob.log3".
@@ -111,8 +106,8 @@ static void fallback_name(int ch, char* out) {
 static void log_on(const bool* selected) {
     for (int ch = 0; ch < kChannels; ++ch) {
         if (!selected[ch]) continue;
-        if (test[ch]) {
-            say("Testausgabe %d auf %s bereits aktiv", ch, logfile[ch]);
+        if (trace_channels.on[ch]) {
+            say("Testausgabe %d auf %s bereits aktiv", ch, trace_channels.log_file[ch]);
             return;
         }
         char start[16];
@@ -127,32 +122,32 @@ static void log_on(const bool* selected) {
                 return;
             }
         }
-        std::memcpy(logfile[ch], name, kLogName);
-        test[ch] = 1;
-        say("Testausgabe %d auf %s begonnen", ch, logfile[ch]);
+        std::memcpy(trace_channels.log_file[ch], name, kLogName);
+        trace_channels.on[ch] = 1;
+        say("Testausgabe %d auf %s begonnen", ch, trace_channels.log_file[ch]);
     }
 }
 
 static void log_off(const bool* selected) {
     for (int ch = 0; ch < kChannels; ++ch) {
         if (!selected[ch]) continue;
-        if (!test[ch]) {
+        if (!trace_channels.on[ch]) {
             say("Testausgabe %d nicht aktiv", ch);
             continue;
         }
-        test[ch] = 0;
+        trace_channels.on[ch] = 0;
         char stop[16];
         std::snprintf(stop, sizeof stop, "Stop %d\n", ch);
-        write_log(logfile[ch], false, stop);
-        say("Testausgabe %d auf %s beendet", ch, logfile[ch]);
+        write_log(trace_channels.log_file[ch], false, stop);
+        say("Testausgabe %d auf %s beendet", ch, trace_channels.log_file[ch]);
     }
 }
 
 static void show_state() {
     for (int ch = 0; ch < kChannels; ++ch)
-        say(test[ch] ? "Testausgabe %d aktiv" : "Testausgabe %d nicht aktiv", ch);
-    show_message(fault_handler_installed ? "Unterbrechung wird abgefangen"
-                                         : "Unterbrechung wird nicht abgefangen");
+        say(trace_channels.on[ch] ? "Testausgabe %d aktiv" : "Testausgabe %d nicht aktiv", ch);
+    show_message(fault_handlers_installed() ? "Unterbrechung wird abgefangen"
+                                            : "Unterbrechung wird nicht abgefangen");
 }
 
 // A record's identity is its address, shown in hexadecimal (0 for none).
@@ -264,13 +259,13 @@ int cmd_test(Cmd& c) {
             log_off(selected);
             break;
         case kDump:
-            if (!fault_handler_installed)
+            if (!fault_handlers_installed())
                 show_message("sigseg bereits inaktiv");
             else
                 uninstall_fault_handlers();
             break;
         case kNodump:
-            if (fault_handler_installed)
+            if (fault_handlers_installed())
                 show_message("sigseg bereits aktiv");
             else
                 install_fault_handlers();

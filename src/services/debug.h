@@ -6,8 +6,12 @@ struct Cmd;
 
 constexpr int kChannels = 4;
 constexpr int kLogName = 50;
-extern int test[kChannels];                // channel on (1) or off (0)
-extern char logfile[kChannels][kLogName];  // the log file a channel writes to
+// The trace channels of TEST; at start every channel is off.
+struct TraceChannels {
+    int on[kChannels] = {};                   // channel on (1) or off (0)
+    char log_file[kChannels][kLogName] = {};  // the log file a channel writes to while on
+};
+extern TraceChannels trace_channels;
 
 // The directory of the log files that cannot be made in the current directory: TMPDIR,
 // or /tmp when it is not set.
@@ -16,9 +20,6 @@ constexpr const char* kFallbackLogDir = "/tmp";
 // Appends one trace line (printf format, without the line end) to channel 0's log while
 // the channel is on; does nothing otherwise.
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Switches every channel off (the log files are left as they are).
-void debug_reset();
 
 // TEST NOMON's removal of the monitor's output file: only a regular file of the user's
 // own, never what a symbolic link planted at the name points to, nor another user's file

@@ -24,12 +24,11 @@
 #include "store/workfile.h"
 
 volatile sig_atomic_t quit_requested = 0;
-int fault_handler_installed = 1;
-long start_time = 0;
-struct tm start_utc_time {};
-struct tm start_local_time {};
-int utc_offset_minutes = 0;
-int local_ahead_of_utc = 1;
+StartTime start_time;
+
+namespace {
+int fault_handler_installed = 1;  // the emergency handler for the program faults is installed
+}  // namespace
 
 bool any_changed() {
     for (Workfile* w = main_workfile; w; w = w->next)
@@ -59,10 +58,11 @@ void time_offset(const struct tm& utc, const struct tm& local, int& utc_offset_o
 
 void prepare_time() {
     time_t now = std::time(nullptr);
-    start_time = static_cast<long>(now);
-    gmtime_r(&now, &start_utc_time);
-    localtime_r(&now, &start_local_time);
-    time_offset(start_utc_time, start_local_time, utc_offset_minutes, local_ahead_of_utc);
+    start_time.seconds = static_cast<long>(now);
+    gmtime_r(&now, &start_time.utc);
+    localtime_r(&now, &start_time.local);
+    time_offset(start_time.utc, start_time.local, start_time.utc_offset_minutes,
+                start_time.local_ahead_of_utc);
 }
 
 // ---- Async-signal-safe helpers: plain write(2) on data that is ready ----
@@ -336,7 +336,7 @@ void save_all(const char* reason) {
         }
     }
     char stamp[24];
-    save_stamp(time(nullptr), utc_offset_minutes, stamp);
+    save_stamp(time(nullptr), start_time.utc_offset_minutes, stamp);
     for (const Workfile* w = main_workfile; w; w = w->next)
         if (w->changed) save_workfile(w, stamp, dump);
     if (dump >= 0) {
@@ -497,7 +497,7 @@ void note_backup(const char* line) {
 
 void forget_backup() { backup_noted = 0; }
 
-int sigint_message() { return input_mode ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
+int sigint_message() { return input_mode.active ? msg::ctrl_c_cancels_input : msg::ctrl_c_quits; }
 
 void install_fault_handlers() {
     for (int s : kFaults) set_handler(s, fault_handler, SA_ONSTACK);
@@ -508,6 +508,8 @@ void uninstall_fault_handlers() {
     for (int s : kFaults) set_handler(s, SIG_DFL, 0);
     fault_handler_installed = 0;
 }
+
+bool fault_handlers_installed() { return fault_handler_installed != 0; }
 
 void install_handlers() {
     const char* home = std::getenv("HOME");
@@ -619,25 +621,26 @@ void report_save_files(const char* file_name) {
 
 // ---- END and QUIT ----
 
-// The list of unsaved work into error_buffer; false when no workfile is changed.
+// The list of unsaved work into messages.error_buffer; false when no workfile is changed.
 static bool unsaved_message() {
     if (!main_workfile->next) {
         if (!main_workfile->changed) return false;
-        std::snprintf(error_buffer, sizeof error_buffer, "%s",
+        std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s",
                       message_text(msg::changes_not_saved));
         return true;
     }
-    std::snprintf(error_buffer, sizeof error_buffer, "%s", message_text(msg::workfiles_not_saved));
-    size_t n = std::strlen(error_buffer);
+    std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s",
+                  message_text(msg::workfiles_not_saved));
+    size_t n = std::strlen(messages.error_buffer);
     bool any = false;
     for (const Workfile* w = main_workfile; w; w = w->next) {
         if (!w->changed) continue;
         any = true;
         // Only whole names, and never beyond the buffer.
-        if (n + 8 < sizeof error_buffer) {
-            std::memcpy(error_buffer + n, w->name, 8);
+        if (n + 8 < sizeof messages.error_buffer) {
+            std::memcpy(messages.error_buffer + n, w->name, 8);
             n += 8;
-            error_buffer[n] = '\0';
+            messages.error_buffer[n] = '\0';
         }
     }
     return any;
@@ -654,7 +657,7 @@ int cmd_end(Cmd& c) {
             return kCmdExit;
         }
         quit_requested = 0;
-        show_message(error_buffer);
+        show_message(messages.error_buffer);
         int a = ask_yes_no(msg::line_ask_stop, msg::screen_ask_stop);
         if (a == 1) return kCmdExit;
         if (a == kAskResized) {  // the loop sets the screen up again and asks again

@@ -13,20 +13,20 @@
 struct Cmd;
 struct Workfile;
 
-extern int fault_handler_installed;  // the emergency handler is installed
-
-// Back to the state at start: no Ctrl-C seen (the handlers stay as they are).
+// Back to the state at start: no Ctrl-C seen, no temporary file or backup noted (the
+// handlers stay as they are).
 void ending_reset();
 
-// Start-up time, its UTC and local broken-down forms, and the local offset from UTC in
-// minutes (local_ahead_of_utc 0 when local time is behind UTC), used to stamp save files.
-extern long start_time;
-extern struct tm start_utc_time;
-extern struct tm start_local_time;
-extern int utc_offset_minutes;
-extern int local_ahead_of_utc;
-// Computes start_time, start_utc_time, start_local_time, utc_offset_minutes and local_ahead_of_utc
-// from the current time.
+// The time of start-up, used to stamp save files; prepare_time sets it.
+struct StartTime {
+    long seconds = 0;            // seconds since the epoch
+    struct tm utc {};            // broken down in UTC
+    struct tm local {};          // broken down in local time
+    int utc_offset_minutes = 0;  // local time minus UTC, in minutes
+    int local_ahead_of_utc = 1;  // 0 when local time is behind UTC
+};
+extern StartTime start_time;
+// Sets start_time from the current time.
 void prepare_time();
 // Computes utc_offset_minutes/local_ahead_of_utc from a UTC and a local broken-down time (exposed
 // for tests).
@@ -41,9 +41,11 @@ void time_offset(const struct tm& utc, const struct tm& local, int& utc_offset_o
 // instead of ending the program.
 void install_handlers();
 // The emergency handler for the program faults on (TEST NODUMP) or off (TEST DUMP, the
-// default action again); both set fault_handler_installed.
+// default action again).
 void install_fault_handlers();
 void uninstall_fault_handlers();
+// True while the emergency handler for the program faults is installed (the default).
+bool fault_handlers_installed();
 
 // The message the Ctrl-C handler shows: t168 in input mode, else t127. The screen front
 // end shows it itself when it acts on quit_requested (the handler prints only in line

@@ -13,14 +13,7 @@
 #include "services/messages.h"
 #include "store/redraw.h"
 
-std::list<ManualEntry> manual_table;
-ManualEntry* default_manual_entry = nullptr;
-
-void manual_reset() {
-    manual_table.clear();
-    manual_table.push_back({"0", kManualDefault});
-    default_manual_entry = &manual_table.front();
-}
+ManualTable manual;
 
 bool screen_handed_over() { return scope && screen_hooks.suspend; }
 
@@ -35,12 +28,14 @@ bool run_external(const char* text) {
     // The command's own exit status is its business; -1 means that no command processor
     // could be started at all, which is no "External command ended".
     bool started = std::system(text) != -1;
-    if (!started) std::snprintf(error_buffer, sizeof error_buffer, "system errno = %d", errno);
+    if (!started)
+        std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "system errno = %d",
+                      errno);
     if (!screen) {
-        if (!started) show_message(error_buffer);
+        if (!started) show_message(messages.error_buffer);
         return started;
     }
-    if (!started) std::printf("%s\n", error_buffer);
+    if (!started) std::printf("%s\n", messages.error_buffer);
     std::printf("%s\n", message_text(msg::press_enter_when_seen));
     read_answer_char();  // up to the line feed; a Ctrl-C is acted on by the screen loop
     if (screen_hooks.resume) screen_hooks.resume();
@@ -64,43 +59,52 @@ static bool is_name_char(char ch) { return is_letter(ch) || is_digit(ch); }
 
 // The first entry whose name begins with the given name (case-sensitive).
 static std::list<ManualEntry>::iterator find_entry(const std::string& name) {
-    for (auto it = manual_table.begin(); it != manual_table.end(); ++it)
+    for (auto it = manual.entries.begin(); it != manual.entries.end(); ++it)
         if (it->name.compare(0, name.size(), name) == 0) return it;
-    return manual_table.end();
+    return manual.entries.end();
+}
+
+// The default entry, or null. Names in the table are unique, so the name finds it.
+static const ManualEntry* default_entry() {
+    if (manual.default_name.empty()) return nullptr;
+    for (const ManualEntry& e : manual.entries)
+        if (e.name == manual.default_name) return &e;
+    return nullptr;
 }
 
 static void list_entry(const ManualEntry& e) {
-    std::snprintf(report_buffer, sizeof report_buffer, "MAN %4s%c   %s", e.name.c_str(),
-                  &e == default_manual_entry ? '!' : ' ', e.text.c_str());
-    show_message(report_buffer);
+    std::snprintf(messages.report_buffer, sizeof messages.report_buffer, "MAN %4s%c   %s",
+                  e.name.c_str(), &e == default_entry() ? '!' : ' ', e.text.c_str());
+    show_message(messages.report_buffer);
 }
 
 // What the first operand selects.
 enum class Target { kDefault, kName, kAll };
 
 static int manual_run(Target t, const std::string& name) {
-    if (manual_table.empty()) return refuse(msg::no_manual_calls_defined);
-    const ManualEntry* e = default_manual_entry;
+    if (manual.entries.empty()) return refuse(msg::no_manual_calls_defined);
+    const ManualEntry* e = default_entry();
     if (t == Target::kDefault) {
         if (!e) return refuse(msg::no_default_manual_name);
     } else {
         auto it = find_entry(name);
-        if (it == manual_table.end()) return refuse(msg::manual_name_not_defined);
+        if (it == manual.entries.end()) return refuse(msg::manual_name_not_defined);
         e = &*it;
     }
     return run_external(e->text.c_str()) ? kCmdDone : kCmdFailed;
 }
 
 static int manual_list(Target t, const std::string& name) {
-    if (manual_table.empty()) return refuse(msg::no_manual_calls_defined);
+    if (manual.entries.empty()) return refuse(msg::no_manual_calls_defined);
     if (t == Target::kAll) {
-        for (const ManualEntry& e : manual_table) list_entry(e);
+        for (const ManualEntry& e : manual.entries) list_entry(e);
     } else if (t == Target::kDefault) {
-        if (!default_manual_entry) return refuse(msg::no_default_manual_name);
-        list_entry(*default_manual_entry);
+        const ManualEntry* e = default_entry();
+        if (!e) return refuse(msg::no_default_manual_name);
+        list_entry(*e);
     } else {
         auto it = find_entry(name);
-        if (it == manual_table.end()) return refuse(msg::manual_name_not_defined);
+        if (it == manual.entries.end()) return refuse(msg::manual_name_not_defined);
         list_entry(*it);
     }
     return 0;
@@ -124,28 +128,28 @@ static int manual_set(Cmd& c, const std::string& name) {
     }
     if (text.size() > kManualText) return refuse(msg::string_too_long);
     auto it = find_entry(name);
-    if (it != manual_table.end()) {
+    if (it != manual.entries.end()) {
         it->text = text;
     } else {
-        manual_table.push_back({name, text});
+        manual.entries.push_back({name, text});
     }
     return 0;
 }
 
 static int manual_default(const std::string& name) {
-    if (manual_table.empty()) return refuse(msg::no_manual_calls_defined);
+    if (manual.entries.empty()) return refuse(msg::no_manual_calls_defined);
     auto it = find_entry(name);
-    if (it == manual_table.end()) return refuse(msg::manual_name_not_defined);
-    default_manual_entry = &*it;
+    if (it == manual.entries.end()) return refuse(msg::manual_name_not_defined);
+    manual.default_name = it->name;
     return 0;
 }
 
 static int manual_delete(const std::string& name) {
-    if (manual_table.empty()) return refuse(msg::no_manual_calls_defined);
+    if (manual.entries.empty()) return refuse(msg::no_manual_calls_defined);
     auto it = find_entry(name);
-    if (it == manual_table.end()) return refuse(msg::manual_name_not_defined);
-    if (default_manual_entry == &*it) default_manual_entry = nullptr;
-    manual_table.erase(it);
+    if (it == manual.entries.end()) return refuse(msg::manual_name_not_defined);
+    if (it->name == manual.default_name) manual.default_name.clear();
+    manual.entries.erase(it);
     return 0;
 }
 

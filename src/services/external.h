@@ -18,11 +18,12 @@ constexpr size_t kManualText = 99;
 // The built-in entry "0": norva's own manual page, shown through the screen hand-over.
 constexpr const char* kManualDefault = "man norva";
 
-extern std::list<ManualEntry> manual_table;  // the table in list order
-extern ManualEntry* default_manual_entry;    // the default entry, or null
-
-// Makes the table the built-in one: the entry "0", which is also the default.
-void manual_reset();
+// The manual table; at start the built-in one: the entry "0", which is also the default.
+struct ManualTable {
+    std::list<ManualEntry> entries = {{"0", kManualDefault}};  // the table in list order
+    std::string default_name = "0";  // the name of the default entry; empty for none
+};
+extern ManualTable manual;
 
 // Passes a command line to the command processor and waits for its end. In screen mode
 // the terminal is given up first and taken back afterwards, with the Enter wait between.

@@ -37,11 +37,11 @@ int show_topic(const HelpBlock& block, const char* key, size_t len) {
 int show_english_help(const char* key, size_t len) { return show_topic(help_english, key, len); }
 
 int show_german_help(const char* key, size_t len) {
-    return show_topic(message_language == 0 ? help_german_ascii : help_german, key, len);
+    return show_topic(messages.language == 0 ? help_german_ascii : help_german, key, len);
 }
 
 int help_topic(const char* key, size_t len) {
-    return message_language == 2 ? show_english_help(key, len) : show_german_help(key, len);
+    return messages.language == 2 ? show_english_help(key, len) : show_german_help(key, len);
 }
 
 int cmd_help(Cmd& c) {

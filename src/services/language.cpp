@@ -9,7 +9,7 @@ int cmd_language(Cmd& c) {
         if (cmd_endcheck(c)) return 1;
     }
     if (at_command_end(c)) {
-        show_message(lang[message_language]);
+        show_message(lang[messages.language]);
         return 0;
     }
     char* p = c.pos;
@@ -21,6 +21,6 @@ int cmd_language(Cmd& c) {
     int found = match_option(c, names, 3);
     if (found < 0) return cmd_error(c);
     if (cmd_endcheck(c)) return 1;
-    message_language = found;
+    messages.language = found;
     return 0;
 }

@@ -1,4 +1,4 @@
-// LANGUAGE: shows or sets the language of the messages (message_language).
+// LANGUAGE: shows or sets the language of the messages (messages.language).
 #pragma once
 
 struct Cmd;

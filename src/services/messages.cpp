@@ -12,12 +12,8 @@
 // The marker is volatile so that the compiler keeps it in the data and reads it at run
 // time: an installation changes its default language by patching this one digit.
 volatile char default_language_marker[6] = {'l', 'A', 'n', 'G', '2', '\0'};
-int message_language = 2;
 const char lang[3][9] = {"deutsch", "udeutsch", "english"};
-char error_buffer[kMsgSize];
-char report_buffer[kMsgSize];
-
-static void (*before_hook)() = nullptr;
+Messages messages;
 
 int default_language() {
     char d = default_language_marker[4];
@@ -27,11 +23,11 @@ int default_language() {
 
 const char* message_text(int n) {
     if (n < 1 || n >= 256 || !message_catalogue[n][0]) return "";
-    int l = (message_language >= 0 && message_language <= 2) ? message_language : 2;
+    int l = (messages.language >= 0 && messages.language <= 2) ? messages.language : 2;
     return message_catalogue[n][l];
 }
 
-void set_before_message_hook(void (*hook)()) { before_hook = hook; }
+void set_before_message_hook(void (*hook)()) { messages.before_hook = hook; }
 
 // On a terminal every message is flushed at once. Into a pipe or a file, messages are
 // collected and flushed before the program reads its input (flush_messages), before it
@@ -52,7 +48,7 @@ void show_message(const char* text) {
         screen_hooks.message(text);
         return;
     }
-    if (before_hook) before_hook();
+    if (messages.before_hook) messages.before_hook();
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
     message_written();
@@ -61,9 +57,9 @@ void show_message(const char* text) {
 void show_formatted(int n, ...) {
     va_list ap;
     va_start(ap, n);
-    std::vsnprintf(error_buffer, sizeof error_buffer, message_text(n), ap);
+    std::vsnprintf(messages.error_buffer, sizeof messages.error_buffer, message_text(n), ap);
     va_end(ap);
-    show_message(error_buffer);
+    show_message(messages.error_buffer);
 }
 
 void show(int n) { show_message(message_text(n)); }
@@ -89,31 +85,26 @@ void show_top_not(int what) { show_formatted(msg::top_line_is_not, message_text(
 // The catalogue has only the plural; for the count 1 the formatted text is shortened in
 // place: "1 files loaded" loses the "s", "1 Dateien geladen" the "en".
 const char* format_files_loaded(int n) {
-    std::snprintf(report_buffer, sizeof report_buffer, message_text(msg::files_loaded), n);
-    size_t len = std::strlen(report_buffer);
-    size_t from = message_language == 2 ? 7 : 9;
-    size_t to = message_language == 2 ? 6 : 7;
+    std::snprintf(messages.report_buffer, sizeof messages.report_buffer,
+                  message_text(msg::files_loaded), n);
+    size_t len = std::strlen(messages.report_buffer);
+    size_t from = messages.language == 2 ? 7 : 9;
+    size_t to = messages.language == 2 ? 6 : 7;
     if (n == 1 && len > from)
-        std::memmove(report_buffer + to, report_buffer + from, len - from + 1);
-    return report_buffer;
+        std::memmove(messages.report_buffer + to, messages.report_buffer + from, len - from + 1);
+    return messages.report_buffer;
 }
 
 // "1 subdirectories skipped" becomes "1 subdirectory skipped"; the German
 // "Unterverzeichnisse" loses its "se".
 const char* format_subdirs_skipped(int n) {
-    std::snprintf(report_buffer, sizeof report_buffer, message_text(msg::subdirectories_skipped),
-                  n);
-    size_t len = std::strlen(report_buffer);
-    if (n != 1) return report_buffer;
-    if (message_language == 2 && len > 13)
-        std::snprintf(report_buffer + 13, sizeof report_buffer - 13, "y skipped");
-    else if (message_language != 2 && len > 20)
-        std::memmove(report_buffer + 18, report_buffer + 20, len - 20 + 1);
-    return report_buffer;
-}
-
-void messages_reset() {
-    message_language = default_language();
-    error_buffer[0] = report_buffer[0] = '\0';
-    before_hook = nullptr;
+    std::snprintf(messages.report_buffer, sizeof messages.report_buffer,
+                  message_text(msg::subdirectories_skipped), n);
+    size_t len = std::strlen(messages.report_buffer);
+    if (n != 1) return messages.report_buffer;
+    if (messages.language == 2 && len > 13)
+        std::snprintf(messages.report_buffer + 13, sizeof messages.report_buffer - 13, "y skipped");
+    else if (messages.language != 2 && len > 20)
+        std::memmove(messages.report_buffer + 18, messages.report_buffer + 20, len - 20 + 1);
+    return messages.report_buffer;
 }

@@ -6,17 +6,24 @@
 #include "frontend/display.h"
 #include "services/msg.h"
 
-extern int message_language;  // language index: 0 deutsch, 1 udeutsch, 2 english
 extern volatile char default_language_marker[6];  // built-in default-language marker; its digit is
                                                   // patched per installation
 extern const char lang[3][9];                     // "deutsch", "udeutsch", "english"
 
-constexpr size_t kMsgSize = 512;
-extern char error_buffer[kMsgSize];   // an error message being formatted
-extern char report_buffer[kMsgSize];  // a report being formatted
-
 // The language index encoded in default_language_marker: 0, 1 or 2; any other digit means english.
 int default_language();
+
+constexpr size_t kMsgSize = 512;
+
+// The language and the buffers of the messages; at start the built-in language, empty
+// buffers and no profile hook.
+struct Messages {
+    int language = default_language();  // language index: 0 deutsch, 1 udeutsch, 2 english
+    char error_buffer[kMsgSize] = {};   // an error message being formatted
+    char report_buffer[kMsgSize] = {};  // a report being formatted
+    void (*before_hook)() = nullptr;    // run before the next message (set_before_message_hook)
+};
+extern Messages messages;
 
 // The text of catalogue entry tN in the current language.
 const char* message_text(int n);
@@ -28,10 +35,7 @@ void flush_messages();
 // Line-mode hook run before the first message of a profile (the "Processing" line).
 void set_before_message_hook(void (*hook)());
 
-// Back to the state at start: the built-in language, empty buffers, no profile hook.
-void messages_reset();
-
-// Formats catalogue entry tN with the arguments into error_buffer and shows it.
+// Formats catalogue entry tN with the arguments into messages.error_buffer and shows it.
 void show_formatted(int n, ...);
 // Shows catalogue entry tN as it is.
 void show(int n);
@@ -43,6 +47,7 @@ void print_message(int n, ...);
 void show_no_record(int which);  // t103 with t32 (previous, which=3) or t33 (next, which=4)
 void show_top_not(int what);     // t185 with t14, t15 or t139
 // LOAD's reports "%d files loaded" (t163) and "%d subdirectories skipped" (t164),
-// formatted into report_buffer with the singular wording for the count 1; return report_buffer.
+// formatted into messages.report_buffer with the singular wording for the count 1; return
+// messages.report_buffer.
 const char* format_files_loaded(int n);
 const char* format_subdirs_skipped(int n);

@@ -5,44 +5,44 @@
 
 #include "services/msg.h"
 
-int incr = 20;
-int step_table[10] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 500};
-int step_index = 5;
-int append_step_table[11] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 500, 0};
-int append_step_index = 7;
-int rekey_first = 100;
-int rekey_step = 100;
-int rekey_off = 0;
-const char max_key_for_digits[9][9] = {"        ", "00000009", "00000099", "00000999", "00009999",
-                                       "00099999", "00999999", "09999999", "99999999"};
+Numbering numbering;
 
-void numbering_reset() {
-    incr = 20;
-    step_index = 5;
-    rekey_first = 100;
-    rekey_step = 100;
-    rekey_off = 0;
-    numbering_follow_rekey_step();
-}
+namespace {
+// The steps that new records may get, from the smallest.
+constexpr int kStepTable[10] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 500};
 
-void numbering_follow_rekey_step() {
-    int q = rekey_step / 5;
+// Recalculates the preferred step and the appending steps from REKEY's increment.
+void follow_rekey_step() {
+    Numbering& n = numbering;
+    int q = n.rekey_step / 5;
     if (q < 1) q = 1;
-    step_index = 1;
+    n.step_index = 1;
     for (int i = 9; i >= 1; --i) {
-        if (step_table[i] <= q) {
-            step_index = i;
+        if (kStepTable[i] <= q) {
+            n.step_index = i;
             break;
         }
     }
-    incr = step_table[step_index];
+    n.preferred_step = kStepTable[n.step_index];
     int j = 0;
-    for (int i = 0; i < 10 && step_table[i] < rekey_step; ++i)
-        append_step_table[j++] = step_table[i];
-    append_step_index = j;
-    append_step_table[j++] = rekey_step;
-    while (j < 11) append_step_table[j++] = 0;
+    for (int i = 0; i < 10 && kStepTable[i] < n.rekey_step; ++i)
+        n.append_step_table[j++] = kStepTable[i];
+    n.append_step_index = j;
+    n.append_step_table[j++] = n.rekey_step;
+    while (j < 11) n.append_step_table[j++] = 0;
 }
+}  // namespace
+
+const char max_key_for_digits[9][9] = {"        ", "00000009", "00000099", "00000999", "00009999",
+                                       "00099999", "00999999", "09999999", "99999999"};
+
+void set_rekey(int32_t first, int32_t step) {
+    numbering.rekey_first = first;
+    numbering.rekey_step = step;
+    follow_rekey_step();
+}
+
+void set_rekey_off(int off) { numbering.rekey_off = off; }
 
 int32_t key_to_number(const char* key) {
     int32_t v = 0;
@@ -70,9 +70,9 @@ static Record* number_run(Record* r, int32_t n, int64_t first, int64_t step) {
 static int64_t step_between(int64_t a, int64_t b, int32_t n) {
     int64_t g = b - a;
     int64_t d = (4 * g) / 5;  // only the lower four fifths of the gap are used
-    if (d > n * static_cast<int64_t>(incr)) return incr;
-    for (int i = step_index - 1; i >= 2; --i)
-        if (d > n * static_cast<int64_t>(step_table[i])) return step_table[i];
+    if (d > n * static_cast<int64_t>(numbering.preferred_step)) return numbering.preferred_step;
+    for (int i = numbering.step_index - 1; i >= 2; --i)
+        if (d > n * static_cast<int64_t>(kStepTable[i])) return kStepTable[i];
     if (g > n) return 1;
     return 0;
 }
@@ -86,7 +86,7 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
         number_run(a->next, n, key_to_number(a->key) + 1, 1);
         return msg::more_than_100_million_records;
     }
-    const int64_t steps[] = {incr, 100, 10, 5, 2, 1};
+    const int64_t steps[] = {numbering.preferred_step, 100, 10, 5, 2, 1};
     int64_t step = 1;
     for (int64_t s : steps) {
         if (s > 0 && q >= s) {
@@ -107,8 +107,8 @@ int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
         number_run(a->next, n, av + step, step);
         return 0;
     }
-    for (int i = append_step_index; i >= 1; --i) {
-        int64_t step = append_step_table[i];
+    for (int i = numbering.append_step_index; i >= 1; --i) {
+        int64_t step = numbering.append_step_table[i];
         if (step <= 0) continue;
         int64_t base = av - av % step;
         if (step <= (kMaxKey - base) / n) {
@@ -119,26 +119,27 @@ int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
     return renumber_all(w, a, n);
 }
 
-// Would the records from r, which renumber_locally moves up to m, m + incr, ... until one already
-// lies at or above the number it would get, need a number above kMaxKey?
+// Would the records from r, which renumber_locally moves up to m, m + the preferred step, ... until
+// one already lies at or above the number it would get, need a number above kMaxKey?
 static bool ripple_passes_max(Record* r, int64_t m) {
-    for (; r && key_to_number(r->key) < m; r = r->next, m += incr)
+    for (; r && key_to_number(r->key) < m; r = r->next, m += numbering.preferred_step)
         if (m > kMaxKey) return true;
     return false;
 }
 
 int renumber_locally(Workfile* w, Record* f, int32_t n) {
     int64_t a = f->prev ? key_to_number(f->prev->key) : 0;
-    int64_t m = (a / incr + 1) * incr;
+    int64_t m = (a / numbering.preferred_step + 1) * numbering.preferred_step;
     // Numbers near the top of the range: capping them would give several records the
     // same key, so the whole workfile is renumbered instead. The new records need only
     // their last number checked; renumber_all gives them new numbers in either case.
-    if (m + static_cast<int64_t>(n - 1) * incr > kMaxKey) return renumber_all(w, f->prev, n);
-    Record* r = number_run(f, n, m, incr);
-    m += static_cast<int64_t>(n) * incr;
+    if (m + static_cast<int64_t>(n - 1) * numbering.preferred_step > kMaxKey)
+        return renumber_all(w, f->prev, n);
+    Record* r = number_run(f, n, m, numbering.preferred_step);
+    m += static_cast<int64_t>(n) * numbering.preferred_step;
     if (ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
     // The records behind the new ones move up until one already lies at or above m.
-    for (; r && key_to_number(r->key) < m; r = r->next, m += incr)
+    for (; r && key_to_number(r->key) < m; r = r->next, m += numbering.preferred_step)
         set_key(r, static_cast<int32_t>(m));
     return msg::renumbered;
 }

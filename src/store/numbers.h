@@ -9,20 +9,24 @@
 
 constexpr int32_t kMaxKey = 99999999;
 
-extern int incr;                             // preferred step between two records (20)
-extern int step_table[10];                   // 0, 1, 2, 5, 10, 20, 50, 100, 200, 500
-extern int step_index;                       // index of incr in step_table (5)
-extern int append_step_table[11];            // steps for appending at the end
-extern int append_step_index;                // index of the largest appending step (7)
-extern int rekey_first;                      // REKEY's first number (100)
-extern int rekey_step;                       // REKEY's increment (100)
-extern int rekey_off;                        // REKEY ON (0) / OFF (1)
+// How new records are numbered, and REKEY's settings; at start REKEY 100 100 ON.
+struct Numbering {
+    int preferred_step = 20;  // preferred step between two records
+    int step_index = 5;       // index of preferred_step in the step table 0, 1, 2, 5, ... 500
+    int append_step_table[11] = {0, 1, 2, 5, 10, 20, 50, 100};  // steps for appending at the end
+    int append_step_index = 7;  // index of the largest appending step
+    int rekey_first = 100;      // REKEY's first number
+    int rekey_step = 100;       // REKEY's increment
+    int rekey_off = 0;          // REKEY ON (0) / OFF (1)
+};
+extern Numbering numbering;
 extern const char max_key_for_digits[9][9];  // largest key that fits a key field of k digits
 
-// Puts the numbering state back to its initial values (incr, the step tables, REKEY).
-void numbering_reset();
-// Recalculates incr/step_index and append_step_table/append_step_index from rekey_step.
-void numbering_follow_rekey_step();
+// REKEY base incr: the first number and the increment; the steps of new records follow the
+// increment.
+void set_rekey(int32_t first, int32_t step);
+// REKEY ON (off 0) or OFF (off 1).
+void set_rekey_off(int off);
 
 // The number a key stands for: its leading digits; the top line, blanks or "" give 0.
 int32_t key_to_number(const char* key);

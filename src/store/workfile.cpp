@@ -10,8 +10,6 @@
 
 Workfile* main_workfile = nullptr;
 Workfile* active_workfile = nullptr;
-Workfile* walk_workfile = nullptr;
-Workfile* walk_previous = nullptr;
 
 const char top_line_text[] = " NORVA 15I TOP LINE ";
 
@@ -99,8 +97,6 @@ void delete_workfile(Workfile* w) {
         if (w->next) w->next->prev = w->prev;
     }
     free_record_chain(w->top);
-    if (walk_workfile == w)
-        walk_workfile = main_workfile;  // never leave the walk pointer on a freed workfile
     std::free(w);
     active_workfile = main_workfile;
     request_redraw(Redraw::status);

@@ -50,8 +50,6 @@ struct Workfile {
 
 extern Workfile* main_workfile;    // MAIN, head of the workfile list, never deleted
 extern Workfile* active_workfile;  // the active workfile
-extern Workfile* walk_workfile;    // workfile being walked; record-number operands resolve in it
-extern Workfile* walk_previous;    // predecessor of walk_workfile while the list is walked
 
 // The text of every top line: blank, " NORVA 15I TOP LINE ", blank.
 extern const char top_line_text[];

@@ -209,12 +209,12 @@ TEST(Catalogue, LoadReportsUseTheSingularForOne) {
         {kEnglish, 21, "21 files loaded", "21 subdirectories skipped"},
     };
     for (const Case& c : cases) {
-        message_language = c.message_language;
+        messages.language = c.message_language;
         EXPECT_STREQ(format_files_loaded(c.count), c.files) << c.message_language << " " << c.count;
         EXPECT_STREQ(format_subdirs_skipped(c.count), c.subdirs)
             << c.message_language << " " << c.count;
     }
-    message_language = kEnglish;
+    messages.language = kEnglish;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class EditFixture : public MainFixture {
     void TearDown() override {
         edit_restore();  // frees the copies while their records exist
         edit_reset();
-        if (input_mode) input_end();
+        if (input_mode.active) input_end();
         if (scope) screen_leave();
         term = nullptr;
         screen_skip_tty_check = false;
@@ -571,7 +571,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
         if (c.input) {
             keys("i");
             key(kEnter);
-            ASSERT_EQ(input_mode, 1);
+            ASSERT_EQ(input_mode.active, 1);
         }
         at(c.row, 0);
         keys(c.typed);
@@ -583,7 +583,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
             EXPECT_EQ(fake.line(rows::first_message()), d100.substr(0, 80));
             EXPECT_EQ(fake.line(rows::message(1)), d100.substr(80));
             key(kEnter);
-            EXPECT_EQ(input_mode, 0);
+            EXPECT_EQ(input_mode.active, 0);
         }
         EXPECT_EQ(records(), c.after);
     }
@@ -621,7 +621,7 @@ TEST_F(EditFixture, InsertAndDeleteMoveTextAcrossRowsThatAreOneLine) {
     key(kEnter);
     key(kEnter);  // the second row was one line with the first: nothing left to take
     key(kEnter);
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:aaaaXY" + std::string(74, 'a') +
                              "abcd|400:delta|500:epsilon|");
 }
@@ -967,7 +967,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     at(rows::first_message(), 0);
     keys("i");
     key(kEnter);
-    ASSERT_EQ(input_mode, 1);
+    ASSERT_EQ(input_mode.active, 1);
     for (const char* line : {"one", "two"}) {
         keys(line);
         key(kEnter);
@@ -988,7 +988,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     EXPECT_EQ(fake.line(rows::first_data()), "three");
     key(kEnter);
     key(kEnter);
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     EXPECT_EQ(
         records(),
         "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
@@ -1001,7 +1001,7 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
     at(rows::first_message(), 0);
     keys("i");
     key(kEnter);
-    ASSERT_EQ(input_mode, 1);
+    ASSERT_EQ(input_mode.active, 1);
     keys("abc");
     const int row = rows::message(2);  // a row below the echo and its message
     for (int k : {key::f(8), key::f(5), key::kNpage, key::kPpage}) {
@@ -1012,11 +1012,11 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
         EXPECT_EQ(cursor_col, 3);
         EXPECT_EQ(fake.row, row);
         EXPECT_EQ(fake.col, 3);
-        EXPECT_EQ(input_mode, 1);
+        EXPECT_EQ(input_mode.active, 1);
     }
     key(kEnter);
     key(kEnter);
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|320:abc|400:delta|500:epsilon|");
 }
 

@@ -65,11 +65,11 @@ TEST(TimeOffset, LocalMinusUtcInMinutes) {
 
 TEST(TimeOffset, PrepareTimeMatchesThePlatform) {
     prepare_time();
-    time_t now = static_cast<time_t>(start_time);
+    time_t now = static_cast<time_t>(start_time.seconds);
     struct tm local {};
     localtime_r(&now, &local);
-    EXPECT_EQ(utc_offset_minutes * 60L, local.tm_gmtoff);
-    EXPECT_EQ(local_ahead_of_utc, local.tm_gmtoff >= 0 ? 1 : 0);
+    EXPECT_EQ(start_time.utc_offset_minutes * 60L, local.tm_gmtoff);
+    EXPECT_EQ(start_time.local_ahead_of_utc, local.tm_gmtoff >= 0 ? 1 : 0);
 }
 
 time_t utc_time(int year, int mon, int day, int hour, int min, int sec) {
@@ -248,7 +248,7 @@ TEST_F(EndTest, PendingQuitRequestIsCleared) {
 
 TEST_F(EndTest, GermanWording) {
     run("100 x");
-    message_language = 0;
+    messages.language = 0;
     feed_stdin("n\n");
     EXPECT_EQ(run("end"), 0);
     EXPECT_EQ(shown,
@@ -437,7 +437,7 @@ TEST_F(SaveTest, PlantedLinksAndFilesReceiveNothing) {
     std::vector<std::string> planted;
     for (time_t t = now; t < now + 5; ++t) {
         char stamp[24], name[256];
-        save_stamp(t, utc_offset_minutes, stamp);
+        save_stamp(t, start_time.utc_offset_minutes, stamp);
         save_name(stamp, active_workfile, name, sizeof name);
         ASSERT_EQ(symlink("victim", name), 0);
         std::ofstream(std::string(name) + ".1") << "planted\n";
@@ -501,11 +501,11 @@ TEST(SaveFinder, SaveFilesOfAFileAreKnownByItsBaseName) {
 }
 
 TEST(CtrlC, MessageFollowsInputMode) {
-    input_mode = 0;
+    input_mode.active = 0;
     EXPECT_EQ(sigint_message(), 127);
-    input_mode = 1;
+    input_mode.active = 1;
     EXPECT_EQ(sigint_message(), 168);
-    input_mode = 0;
+    input_mode.active = 0;
 }
 
 }  // namespace

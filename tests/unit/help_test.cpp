@@ -264,11 +264,11 @@ TEST_F(HelpTest, RefusedOperands) {
 
 TEST_F(HelpTest, TheLanguageChoosesTheText) {
     EXPECT_EQ(first_word(help("help bottom")), "Bottom");
-    message_language = 1;
+    messages.language = 1;
     std::vector<std::string> u = help("help");
     std::vector<std::string> fi = help("help fi");
     EXPECT_EQ(fi, std::vector<std::string>{"Ung\xFCltiger Parameter"});
-    message_language = 0;
+    messages.language = 0;
     std::vector<std::string> d = help("help");
     EXPECT_EQ(help("help fi"), std::vector<std::string>{"Ungueltiger Parameter"});
     ASSERT_EQ(u.size(), d.size());
@@ -279,7 +279,7 @@ TEST_F(HelpTest, TheLanguageChoosesTheText) {
     }
     EXPECT_TRUE(differs);
     for (const std::string& m : all) EXPECT_EQ(m.size(), 80u);
-    message_language = 2;
+    messages.language = 2;
 }
 
 // The lookup compares the key over its own length: "#LOCATE " is the whole topic name.

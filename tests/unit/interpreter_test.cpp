@@ -35,7 +35,7 @@ namespace {
 class InterpreterTest : public MainFixture {
    protected:
     void TearDown() override {
-        input_mode = 0;
+        input_mode.active = 0;
         MainFixture::TearDown();
     }
     // "key text" of every record after the top line.
@@ -160,7 +160,7 @@ TEST_F(InterpreterTest, EmptyTextsAndSeparators) {
     };
     for (const Case& c : cases) {
         shown.clear();
-        message_language = 2;
+        messages.language = 2;
         EXPECT_EQ(run(c.text), c.result) << c.text;
         EXPECT_EQ(shown, c.shown) << c.text;
     }
@@ -365,15 +365,15 @@ TEST_F(InterpreterTest, InputModeAddsLinesAndNumbersThemAtTheEnd) {
     Record* b = active_workfile->last;
     active_workfile->changed = 0;
     input_begin();
-    EXPECT_EQ(input_mode, 1);
+    EXPECT_EQ(input_mode.active, 1);
     ASSERT_TRUE(input_line("new one", 7));
     ASSERT_TRUE(input_line("  two  ", 7));  // nothing trimmed
-    EXPECT_EQ(input_line_count, 2);
+    EXPECT_EQ(input_mode.line_count, 2);
     EXPECT_EQ(active_workfile->count, 4);
     EXPECT_EQ(active_workfile->changed, 1);
     EXPECT_EQ(std::string(active_workfile->current->key), "        ");
     input_end();
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     EXPECT_EQ(records(),
               (Lines{"00000100 a", "00000120 new one", "00000140   two  ", "00000200 b"}));
     EXPECT_EQ(b->prev, active_workfile->current);
@@ -393,7 +393,7 @@ TEST_F(InterpreterTest, InputModeAfterTheLastLineMovesLast) {
 TEST_F(InterpreterTest, InputModeWithoutLinesChangesNothing) {
     input_begin();
     input_end();
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     EXPECT_EQ(active_workfile->count, 0);
     EXPECT_EQ(active_workfile->changed, 0);
     EXPECT_EQ(active_workfile->last, active_workfile->top);
@@ -411,12 +411,12 @@ TEST_F(InterpreterTest, ResetAllUndoesWhatCommandsLeaveBehind) {
     EXPECT_EQ(run("cmdsep /"), 0);
     resume_requests.file = resume_requests.end = 1;
     reset_all();
-    EXPECT_EQ(locate_target_given, 0);
-    EXPECT_EQ(locate_first_column, 1);
-    EXPECT_EQ(translate, 1);
-    EXPECT_EQ(tab_origin, 1);
-    EXPECT_STREQ(x_text, " ");
-    EXPECT_EQ(var_count, 1);
+    EXPECT_EQ(search.target_given, 0);
+    EXPECT_EQ(search.first_column, 1);
+    EXPECT_EQ(reshape.translate_direction, 1);
+    EXPECT_EQ(tab_settings.origin, 1);
+    EXPECT_STREQ(procedures.x_text, " ");
+    EXPECT_EQ(variables.count, 1);
     EXPECT_EQ(cmdsep, ';');
     EXPECT_EQ(resume_requests.file + resume_requests.end, 0);
     screen_hooks.message = capture;  // reset_all took the fixture's hook as well

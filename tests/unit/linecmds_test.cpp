@@ -24,14 +24,8 @@ struct State {
 
 class LineCmdsTest : public MainFixture {
    protected:
-    void SetUp() override {
-        MainFixture::SetUp();
-        numbering_reset();
-    }
-    void TearDown() override {
-        MainFixture::TearDown();
-        numbering_reset();
-    }
+    void SetUp() override { MainFixture::SetUp(); }
+    void TearDown() override { MainFixture::TearDown(); }
     // Records 100, 200, ... with the texts r1, r2, ...; the current line is the last.
     void build(int n) {
         for (int i = 1; i <= n; ++i) {
@@ -279,10 +273,11 @@ TEST_F(LineCmdsTest, RekeyFollowsTheIncrement) {
     };
     for (const auto& k : cases) {
         EXPECT_EQ(run(k.cmd), 0) << k.cmd;
-        EXPECT_EQ(incr, k.incr) << k.cmd;
-        EXPECT_EQ(step_index, k.step_index) << k.cmd;
-        EXPECT_EQ(append_step_index, k.append_step_index) << k.cmd;
-        std::vector<int> tab2(append_step_table, append_step_table + append_step_index + 1);
+        EXPECT_EQ(numbering.preferred_step, k.incr) << k.cmd;
+        EXPECT_EQ(numbering.step_index, k.step_index) << k.cmd;
+        EXPECT_EQ(numbering.append_step_index, k.append_step_index) << k.cmd;
+        std::vector<int> tab2(numbering.append_step_table,
+                              numbering.append_step_table + numbering.append_step_index + 1);
         EXPECT_EQ(tab2, k.tab2) << k.cmd;
     }
     build(3);
@@ -365,11 +360,11 @@ TEST_F(LineCmdsTest, CommandsWhileInputModeIsOpenKeepTheListWhole) {
         build(4);
         run("200");
         run("input");
-        ASSERT_TRUE(input_mode) << c.cmd;
+        ASSERT_TRUE(input_mode.active) << c.cmd;
         ASSERT_TRUE(input_line("typed", 5)) << c.cmd;
         run(c.cmd);
         // Input mode holds no pointer into the records any more...
-        if (input_mode) input_end();
+        if (input_mode.active) input_end();
         Workfile* w = main_workfile;
         active_workfile = w;
         check_list(c.cmd);

@@ -47,10 +47,10 @@ class MainFixture : public ::testing::Test {
 
     void SetUp() override {
         reset_all();
-        main_workfile = active_workfile = walk_workfile = new Workfile{};
+        main_workfile = active_workfile = new Workfile{};
         ASSERT_TRUE(init_active_workfile("MAIN    "));
         init_active_widths();
-        message_language = 2;
+        messages.language = 2;
         clear_redraw(Redraw::data | Redraw::count | Redraw::status);
         shown.clear();
         screen_hooks.message = capture;

@@ -15,10 +15,7 @@ using Keys = std::vector<int32_t>;
 
 class NumbersTest : public MainFixture {
    protected:
-    void TearDown() override {
-        MainFixture::TearDown();
-        numbering_reset();
-    }
+    void TearDown() override { MainFixture::TearDown(); }
     // Appends records with the given numbers.
     void build(const Keys& keys) {
         for (int32_t k : keys) {

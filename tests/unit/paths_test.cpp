@@ -22,7 +22,7 @@ class PathsTest : public DirFixture {
    protected:
     void SetUp() override {
         DirFixture::SetUp();
-        mulopt = 0;
+        file_operands.multiple_option = 0;
     }
     std::string make_file(const std::string& name) {
         std::string p = dir + "/" + name;
@@ -135,7 +135,7 @@ TEST_F(PathsTest, DDNamesThroughTheEnvironment) {
         shown.clear();
         bool ok = ddresolve("(INPUT1)", out, varms);
         EXPECT_EQ(taken(), k.message);
-        EXPECT_STREQ(ddname, "DD_INPUT1");
+        EXPECT_STREQ(file_operands.dd_variable, "DD_INPUT1");
         ASSERT_EQ(ok, k.ok);
         if (ok) {
             EXPECT_STREQ(out, k.file);
@@ -209,13 +209,13 @@ TEST_F(PathsTest, CheckFileNameClassifies) {
     };
     for (const CheckCase& k : cases) {
         SCOPED_TRACE(k.name);
-        mulopt = k.multiple;
+        file_operands.multiple_option = k.multiple;
         std::string msg;
         EXPECT_EQ(check(k.mode, dir + "/" + k.name, &msg), k.result);
         EXPECT_EQ(msg, k.message);
     }
     // Writing into a directory is allowed for a workfile that LOAD MULTIPLE filled.
-    mulopt = 0;
+    file_operands.multiple_option = 0;
     active_workfile->multiple = 1;
     EXPECT_EQ(check(0, dir + "/d"), kUsableDir);
 }
@@ -235,13 +235,13 @@ TEST_F(PathsTest, FindParentDirectoryFindsTheDirectory) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_TRUE(find_parent_directory(k.name.c_str()));
-        EXPECT_EQ(std::string(pathname), k.dir);
+        EXPECT_EQ(std::string(file_operands.parent_directory), k.dir);
     }
     std::string deep = std::string(1023 - here.size(), 'x') + "/new";
     shown.clear();
     EXPECT_TRUE(find_parent_directory(deep.c_str()));
     EXPECT_EQ(taken(), "Path name too long\n");
-    EXPECT_EQ(std::string(pathname), here);
+    EXPECT_EQ(std::string(file_operands.parent_directory), here);
 }
 
 }  // namespace

@@ -15,11 +15,7 @@ namespace {
 // MAIN alone, the variable table and the procedures as at start, messages captured.
 class ProcTest : public MainFixture {
    protected:
-    void SetUp() override {
-        MainFixture::SetUp();
-        var_reset();
-        proc_reset();
-    }
+    void SetUp() override { MainFixture::SetUp(); }
     static int run(const std::string& text) { return MainFixture::run(text.c_str()); }
     // Runs the texts in order, then returns what the last one showed.
     static std::vector<std::string> after(const std::vector<std::string>& texts) {
@@ -83,7 +79,7 @@ TEST_F(ProcTest, RefusedVariableStatementsChangeNothing) {
         {"&c!", "Command in error: &C!"},
     };
     for (const Case& k : cases) {
-        var_reset();
+        variables = Variables{};
         run("&c+n;&c=7;&t+s;&t=/old/");
         shown.clear();
         EXPECT_EQ(run(k.text), 1) << k.text;
@@ -120,24 +116,24 @@ TEST_F(ProcTest, TableHoldsTenAndDeleteAllKeepsTheFirst) {
         run(std::string("&") + n + "+n");
     EXPECT_EQ(run("&k+s"), 1);
     EXPECT_EQ(shown.back(), "Too many parameter variables (at most 10)");
-    EXPECT_EQ(var_count, 10);
+    EXPECT_EQ(variables.count, 10);
     EXPECT_EQ(run("&*-"), 0);
     EXPECT_EQ(after({"&*"}), std::vector<std::string>{"N &N       =0"});
     // With the table emptied, deleting all must not bring an entry back.
     EXPECT_EQ(after({"&n-", "&*-", "&*"}), std::vector<std::string>{});
-    EXPECT_EQ(var_count, 0);
+    EXPECT_EQ(variables.count, 0);
 }
 
 TEST_F(ProcTest, ProcedureDefinitionRunsNothingAndKeepsCapitals) {
     EXPECT_EQ(run("x wf two;wf ?   "), 0);
-    EXPECT_STREQ(x_text, "wf two;wf ?");
+    EXPECT_STREQ(procedures.x_text, "wf two;wf ?");
     EXPECT_EQ(main_workfile->next, nullptr);
     EXPECT_EQ(after({"x"}), (std::vector<std::string>{"Workfile created", "TWO      "}));
-    EXPECT_STREQ(x_text, "WF TWO;WF ?");
+    EXPECT_STREQ(procedures.x_text, "WF TWO;WF ?");
     EXPECT_EQ(after({"x ?"}), std::vector<std::string>{"X WF TWO;WF ?"});
     EXPECT_EQ(after({"y wf ?", "y 3"}),
               (std::vector<std::string>{"TWO      ", "TWO      ", "TWO      "}));
-    EXPECT_EQ(y_repeat, 3);
+    EXPECT_EQ(procedures.y_repeat, 3);
     EXPECT_EQ(after({"y 0"}), std::vector<std::string>{});
 }
 
@@ -163,15 +159,15 @@ TEST_F(ProcTest, ProcedureFailuresAndRecursion) {
     EXPECT_EQ(after({"x"}), std::vector<std::string>{"Cancelled at recursive X"});
     run("y y new");
     EXPECT_EQ(after({"y"}), std::vector<std::string>{"Cancelled at recursive Y"});
-    EXPECT_STREQ(y_text, "Y new");
-    EXPECT_EQ(x_running + y_running, 0);
+    EXPECT_STREQ(procedures.y_text, "Y new");
+    EXPECT_EQ(procedures.x_running + procedures.y_running, 0);
 }
 
 TEST_F(ProcTest, DefinitionLongerThanTheScreenIsRefused) {
     const std::string text(81, 'a');
     EXPECT_EQ(run("x " + text), 1);
     EXPECT_EQ(shown.back(), "Character string too long");
-    EXPECT_STREQ(x_text, " ");
+    EXPECT_STREQ(procedures.x_text, " ");
 }
 
 TEST_F(ProcTest, ExecRunsEveryLineAndGoesOnAfterFailures) {
@@ -179,7 +175,7 @@ TEST_F(ProcTest, ExecRunsEveryLineAndGoesOnAfterFailures) {
     EXPECT_EQ(after({"exec"}),
               (std::vector<std::string>{"MAIN     ", "Parameter variable not defined",
                                         "Workfile created", "TWO      "}));
-    EXPECT_EQ(exec_running, 0);
+    EXPECT_EQ(procedures.exec_running, 0);
 }
 
 TEST_F(ProcTest, ExecChecksEveryLineBeforeRunningAny) {
@@ -187,10 +183,10 @@ TEST_F(ProcTest, ExecChecksEveryLineBeforeRunningAny) {
     EXPECT_EQ(run("exec"), 1);
     EXPECT_EQ(shown, std::vector<std::string>{"2. EXEC line longer than window width"});
     EXPECT_EQ(main_workfile->next->next, nullptr);  // only EXEC was created
-    message_language = 0;                           // the German text also names the window width
+    messages.language = 0;                          // the German text also names the window width
     EXPECT_EQ(after({"exec"}),
               std::vector<std::string>{"2. Exec-Zeile laenger als Fensterbreite 80"});
-    message_language = 2;
+    messages.language = 2;
     EXPECT_EQ(after({"exec x"}), std::vector<std::string>{"Command in error: EXEC x"});
     EXPECT_EQ(after({"exec;wf ?"}), std::vector<std::string>{"Command in error: EXEC;wf ?"});
 }
@@ -224,7 +220,8 @@ TEST_F(ProcTest, CommandSeparator) {
         {"cmdsep #;wf ?", 1, "Command in error: ;wf ?", "# ON "},
     };
     for (const Case& k : cases) {
-        proc_reset();
+        procedures = Procedures{};
+        cmdsep = kDefaultSeparator;
         shown.clear();
         EXPECT_EQ(run(k.text), k.result) << k.text;
         std::vector<std::string> want;
@@ -233,7 +230,8 @@ TEST_F(ProcTest, CommandSeparator) {
         std::string ask = std::string("cmdsep ?");
         EXPECT_EQ(after({ask}), std::vector<std::string>{k.state}) << k.text;
     }
-    proc_reset();
+    procedures = Procedures{};
+    cmdsep = kDefaultSeparator;
     run("cmdsep #");
     EXPECT_EQ(after({"wf ?#wf ?"}), (std::vector<std::string>{"MAIN     ", "MAIN     "}));
     EXPECT_EQ(after({"cmdsep#wf ?"}), std::vector<std::string>{"Command in error: #wf ?"});

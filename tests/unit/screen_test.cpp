@@ -583,7 +583,7 @@ TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
     press_all();
     EXPECT_EQ(std::string(active_workfile->current->data(), 5), "typed");
     press(10);  // an Enter without changes ends input mode
-    EXPECT_EQ(input_mode, 0);
+    EXPECT_EQ(input_mode.active, 0);
     redraw(redraw_level);
     EXPECT_EQ(fake.grid[rows::status()][14], ' ');
     EXPECT_EQ(fake.line(rows::ruler()).substr(0, 10), "       ...");

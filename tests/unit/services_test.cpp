@@ -141,7 +141,7 @@ TEST_F(Manual, ATextOfMoreThan99CharactersIsRefusedAndTheTableStays) {
     std::string text(99, 'x');
     std::string set = "man 0 set /" + text + "/";
     EXPECT_EQ(run(set.c_str()), 0);
-    EXPECT_EQ(manual_table.front().text, text);
+    EXPECT_EQ(manual.entries.front().text, text);
     std::string longer = "man 0 set /" + text + "y/;man a set /" + text + "yy";
     EXPECT_EQ(run(longer.c_str()), 1);
     EXPECT_EQ(taken(), "Character string too long\n");

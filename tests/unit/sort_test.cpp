@@ -63,14 +63,13 @@ TEST(SortNumber, Table) {
     EXPECT_DOUBLE_EQ(record_number(far.r), 42);
 }
 
-// The whole-record letters: sort_whole_ignore_case, sort_whole_numeric and
-// whole_greater_result/whole_smaller_result.
+// The whole-record letters of sort_settings: case, numeric and the direction.
 void letters(bool descending, bool nocase, bool numeric) {
-    sort_field_count = 0;
-    sort_whole_ignore_case = nocase;
-    sort_whole_numeric = numeric;
-    whole_greater_result = descending ? -1 : 1;
-    whole_smaller_result = -whole_greater_result;
+    sort_settings.field_count = 0;
+    sort_settings.whole_ignore_case = nocase;
+    sort_settings.whole_numeric = numeric;
+    sort_settings.whole_greater_result = descending ? -1 : 1;
+    sort_settings.whole_smaller_result = -sort_settings.whole_greater_result;
 }
 
 TEST(CompareWholeRecords, Table) {
@@ -140,8 +139,8 @@ TEST(CompareByFields, Table) {
     };
     for (auto& c : cases) {
         letters(false, false, false);
-        sort_field_count = static_cast<int>(c.fields.size());
-        std::copy(c.fields.begin(), c.fields.end(), sort_fields);
+        sort_settings.field_count = static_cast<int>(c.fields.size());
+        std::copy(c.fields.begin(), c.fields.end(), sort_settings.fields);
         Rec a(c.a), b(c.b);
         EXPECT_EQ(sign(compare_by_fields(a.r, b.r)), c.want) << c.a << " / " << c.b;
         EXPECT_EQ(sign(compare_by_fields(b.r, a.r)), -c.want) << c.b << " / " << c.a;
@@ -153,10 +152,7 @@ TEST(CompareByFields, Table) {
 // every multiple of eight.
 class SortCommand : public MainFixture {
    protected:
-    void SetUp() override {
-        MainFixture::SetUp();
-        numbering_reset();
-    }
+    void SetUp() override { MainFixture::SetUp(); }
     void fill(const std::vector<std::string>& lines) {
         Record* a = active_workfile->last;
         for (const std::string& s : lines) {
@@ -236,7 +232,7 @@ TEST_F(SortCommand, ResultIsOrderedByTheComparison) {
         check_list();
         std::vector<Record*> after = records(active_workfile->top->next, active_workfile->last);
         EXPECT_EQ(active_workfile->current, active_workfile->last);
-        auto cmp = sort_field_count ? compare_by_fields : compare_whole_records;
+        auto cmp = sort_settings.field_count ? compare_by_fields : compare_whole_records;
         for (size_t i = 1; i < after.size(); ++i)
             ASSERT_LE(cmp(after[i - 1], after[i]), 0) << "at " << i;
         std::vector<std::string> got = texts(after);
@@ -293,7 +289,7 @@ TEST_F(SortCommand, HundredFields) {
     std::string cmd = "sort";
     for (int i = 1; i <= 100; ++i) cmd += " " + std::to_string(i) + " 1";
     EXPECT_EQ(run(cmd.c_str()), 0);
-    EXPECT_EQ(sort_field_count, 100);
+    EXPECT_EQ(sort_settings.field_count, 100);
     EXPECT_EQ(run((cmd + " 101 1").c_str()), 1);
     EXPECT_EQ(shown.back(), "More than 100 sort fields");
 }
