@@ -21,6 +21,7 @@
 #include "main_fixture.h"
 #include "services/ask.h"
 #include "services/messages.h"
+#include "services/recovery.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
