@@ -1,6 +1,7 @@
-// The screen: entering and leaving screen mode, the layout, the screen image `screen_image` and
-// its rendering from the active workfile, the message area (show_message's screen half), and
-// the display commands SKEY, LWWIDTH, HEXA and CODEPAGE.
+// The screen: entering and leaving screen mode and the layout (screen_mode.cpp), the screen
+// image `screen_image` and its rendering from the active workfile (render.cpp), the message
+// area, show_message's screen half (message_area.cpp), and the display commands SKEY,
+// LWWIDTH, HEXA and CODEPAGE (display_commands.cpp).
 //
 // Rows and columns count from 0. The image holds screen_lines rows of screen_cols
 // characters; every cell of the screen is in it except the status-line fields that only
