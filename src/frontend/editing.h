@@ -1,7 +1,8 @@
-// Screen editing: typing and Delete on the screen image, the working copies that carry a
-// record's edits until Enter takes them in (make_working_copy, restore_row_record) or Home restores
-// the screen, the Enter processing with its command rows, commits and prefix rows, and input mode
-// on the screen.
+// Screen editing: typing and Delete on the screen image and the rebuild (typing.cpp), the
+// working copies that carry a record's edits until Enter takes them in (make_working_copy,
+// restore_row_record) or Home restores the screen (working_copy.cpp), the Enter processing
+// with its command rows, commits and prefix rows, and input mode on the screen (enter.cpp);
+// the edit state, the row helpers and the hooks are in editing.cpp.
 //
 // A working copy replaces its record in the workfile's list while the record as it was is
 // kept aside. The copies are held in creation order, apart from the rows: a redraw, a
