@@ -62,12 +62,15 @@ void reset_all() {
     redraw_reset();
     resume_requests = ResumeRequests{};
     screen_reset();
-    keyboard_reset();
+    keyboard = KeyboardState{};
+    insert_mode = 0;
+    fkeys = FkeyTable{};
     fkeys_init();
     edit_reset();
+    profiles = ProfileState{};
     profiles_reset();
+    prefix_state = PrefixState{};
     escape_key_count = 0;
     redraw_level = 1;
-    block_mark_set = 0;
     page_step = half_page_step = 0;
 }

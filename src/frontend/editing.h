@@ -38,7 +38,7 @@ void edit_delete();      // Delete on a row that shows a record
 // column left, and so does the text of the rows the row's line goes on over.
 void edit_delete_free();
 void edit_restore();  // Home and 'pos1': every edit since the last Enter is undone
-void edit_enter();    // Enter, and an F-key press with pending_fkey set
+void edit_enter();    // Enter, and an F-key press with fkeys.pending set
 
 // The data area is about to be rebuilt from the records, or has been rebuilt: typed text
 // goes into working copies first, and the marks follow their records afterwards.

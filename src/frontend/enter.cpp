@@ -165,7 +165,7 @@ bool run_command_row(int row, const std::string& typed) {
     int r = run_command_line(text);
     check_waiting_rows();
     if (r == kCmdExit) {
-        pending_fkey = 0;
+        fkeys.pending = 0;
         exit_sequence();
     }
     if (r == kCmdDone || r == kCmdEmpty) return false;
@@ -173,7 +173,7 @@ bool run_command_row(int row, const std::string& typed) {
     return true;
 }
 
-// The row's text defines the F-key of pending_fkey. A text too long is refused: the key keeps
+// The row's text defines the F-key of fkeys.pending. A text too long is refused: the key keeps
 // its text, and the processing stops with the row and the rows after it still changed.
 // A key takes the first columns of a single row; a line typed on over several rows is
 // taken whole, so that a text going on past them is refused rather than cut.
@@ -183,12 +183,12 @@ bool define_key(const std::string& text) {
         while (len > 0 && text[len - 1] == ' ') --len;
         if (len >= static_cast<size_t>(kFkeyText)) {
             show(msg::string_too_long);
-            pending_fkey = 0;
+            fkeys.pending = 0;
             return false;
         }
     }
-    if (fkey_define(pending_fkey, text.data(), static_cast<int>(len))) return true;
-    pending_fkey = 0;
+    if (fkey_define(fkeys.pending, text.data(), static_cast<int>(len))) return true;
+    fkeys.pending = 0;
     return false;
 }
 
@@ -228,7 +228,7 @@ void enter_rows() {
         if (row_has_copy[row]) restore_row_record(row);
         row_text_differs[row] = 0;
     }
-    fkey_defined_from_row = 0;
+    fkeys.defined_from_row = 0;
     bool ruler_goes_on = joins(data_row_count);  // into the first message-area row
     size_t from_screen = 0;
     std::vector<Waiting> area = take_area_rows(from_screen);
@@ -245,15 +245,15 @@ void enter_rows() {
         for (int r = row; r <= end; ++r) row_changed[r] = 0;
         int first = row;
         row = end;  // the walk goes on after the line
-        if (fkey_defined_from_row) continue;
-        if (pending_fkey >= 1 && !fkey_locked[pending_fkey]) {
+        if (fkeys.defined_from_row) continue;
+        if (fkeys.pending >= 1 && !fkeys.locked[fkeys.pending]) {
             if (!define_key(line)) {
                 for (int r = first; r <= end; ++r) row_changed[r] = 1;
                 wait_again(area, 0);
                 return;
             }
             if (with_area) area.erase(area.begin() + static_cast<long>(from_screen));
-            fkey_defined_from_row = 1;
+            fkeys.defined_from_row = 1;
             continue;
         }
         if (with_area) area.erase(area.begin() + static_cast<long>(from_screen));
@@ -273,14 +273,14 @@ void enter_rows() {
         }
     }
     // The message-area rows, from what was typed on them.
-    for (size_t i = 0; i < area.size() && !fkey_defined_from_row; ++i) {
+    for (size_t i = 0; i < area.size() && !fkeys.defined_from_row; ++i) {
         const Waiting& a = area[i];
-        if (pending_fkey >= 1 && !fkey_locked[pending_fkey]) {
+        if (fkeys.pending >= 1 && !fkeys.locked[fkeys.pending]) {
             if (!define_key(a.text)) {
                 wait_again(area, i);
                 return;
             }
-            fkey_defined_from_row = 1;
+            fkeys.defined_from_row = 1;
             continue;
         }
         last_enter_empty = 0;
@@ -289,7 +289,7 @@ void enter_rows() {
             return;
         }
     }
-    if (fkey_defined_from_row) {
+    if (fkeys.defined_from_row) {
         // The first changed row defined the key; the others are dropped, and the screen
         // shows the records as they are.
         undo_all_copies();
@@ -302,11 +302,11 @@ void enter_rows() {
             std::memcpy(image_row(message_first_row), "NORVA", 5);
             message_rows_used = 1;
         }
-        if (block_mark_set) prefix_delete_blocks(wf(), before_block);
+        if (prefix_state.block_mark_set) prefix_delete_blocks(wf(), before_block);
     }
-    if (pending_fkey > 0) {
-        int n = pending_fkey;
-        pending_fkey = 0;
+    if (fkeys.pending > 0) {
+        int n = fkeys.pending;
+        fkeys.pending = 0;
         fkey_execute(n);
     }
 }

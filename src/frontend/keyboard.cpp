@@ -16,25 +16,18 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int keyboard_report_all = 0;
-int replay_queue[kReplaySize];
-int replay_count = 0;
-
-void keyboard_reset() {
-    insert_mode = keyboard_report_all = 0;
-    replay_count = 0;
-}
+KeyboardState keyboard;
 
 void queue_key(int k) {
-    if (replay_count < kReplaySize) replay_queue[replay_count++] = k;
+    if (keyboard.replay_count < kReplaySize) keyboard.replay_queue[keyboard.replay_count++] = k;
 }
 
 int next_key(bool& from_terminal) {
-    if (replay_count > 0) {
-        int k = replay_queue[0];
-        std::memmove(replay_queue, replay_queue + 1,
-                     sizeof(int) * static_cast<size_t>(replay_count - 1));
-        --replay_count;
+    if (keyboard.replay_count > 0) {
+        int k = keyboard.replay_queue[0];
+        std::memmove(keyboard.replay_queue, keyboard.replay_queue + 1,
+                     sizeof(int) * static_cast<size_t>(keyboard.replay_count - 1));
+        --keyboard.replay_count;
         from_terminal = false;
         return k;
     }
@@ -172,7 +165,7 @@ void toggle_insert() {
 }
 
 void end_key() {
-    if (keyboard_report_all) {
+    if (keyboard.report_all) {
         show(msg::end_key_not_supported);
         redraw_level = 3;
     }
@@ -188,9 +181,9 @@ void page(bool forward) {
 }
 
 // Fn (1..24) pressed: an editor function at once, else the Enter processing with
-// pending_fkey = n, which ends with fkey_execute.
+// fkeys.pending = n, which ends with fkey_execute.
 void fkey_press(int n) {
-    KeyFunction f = fkey_defined[n] ? key_function(fkey_text[n]) : KeyFunction::none;
+    KeyFunction f = fkeys.defined[n] ? key_function(fkeys.text[n]) : KeyFunction::none;
     static const struct {
         KeyFunction f;
         int key;
@@ -210,7 +203,7 @@ void fkey_press(int n) {
         edit_restore();
         return;
     }
-    pending_fkey = n;
+    fkeys.pending = n;
     edit_enter();
 }
 
@@ -333,7 +326,7 @@ void dispatch_key(int k) {
         edit_type(k);
         return;
     }
-    if (keyboard_report_all) {
+    if (keyboard.report_all) {
         std::snprintf(error_buffer, sizeof error_buffer, "%s %d %s", message_text(msg::key_value),
                       k, message_text(msg::not_yet_programmed));
         show_message(error_buffer);
@@ -403,7 +396,7 @@ void escape_analysis() {
                 while (k != '\n' && k != key::kErr) k = test_read();
             }
             show(msg::escape_sequence_too_long);
-            replay_count = 0;
+            keyboard.replay_count = 0;
             return;
         }
     }
@@ -420,7 +413,7 @@ void escape_analysis() {
     }
     text[len] = '\0';
     show_formatted(msg::key_escape_function, text, escape_function(c, n));
-    replay_count = 0;
+    keyboard.replay_count = 0;
 }
 
 void describe_key(int k) {
@@ -495,11 +488,11 @@ int keyboard_test() {
 int cmd_keyboard(Cmd& c) {
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        show_message(keyboard_report_all ? "ALL" : "NORVA");
+        show_message(keyboard.report_all ? "ALL" : "NORVA");
         return 0;
     }
     if (at_command_end(c)) {
-        keyboard_report_all = 0;
+        keyboard.report_all = 0;
         return 0;
     }
     char* p = c.pos;
@@ -513,6 +506,6 @@ int cmd_keyboard(Cmd& c) {
         return keyboard_test();
     }
     if (cmd_endcheck(c)) return 1;
-    keyboard_report_all = found == 1;
+    keyboard.report_all = found == 1;
     return 0;
 }

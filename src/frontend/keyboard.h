@@ -5,12 +5,17 @@
 
 struct Cmd;
 
-extern int keyboard_report_all;  // KEYBOARD ALL: keys without a function are reported
-
-// Keys processed before the next key is read (oldest first).
 constexpr int kReplaySize = 8;
-extern int replay_queue[kReplaySize];
-extern int replay_count;
+
+// What the keyboard keeps between keys.
+struct KeyboardState {
+    int report_all = 0;  // KEYBOARD ALL: keys without a function are reported
+    // Keys processed before the next key is read (oldest first).
+    int replay_queue[kReplaySize] = {};
+    int replay_count = 0;  // keys in replay_queue
+};
+extern KeyboardState keyboard;
+
 void queue_key(int k);
 // The next key: the oldest queued one, else one read from the terminal (from_terminal).
 int next_key(bool& from_terminal);
@@ -40,9 +45,6 @@ EscResult decode_escape(const int* chars, int n);
 
 // Handles one key (the screen-mode loop reads it).
 void dispatch_key(int k);
-
-// Returns insert mode, KEYBOARD and the replay queue to their state at start.
-void keyboard_reset();
 
 // KEYBoard [?|NORVA|ALL|TEST]
 int cmd_keyboard(Cmd& c);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup.h"
 #include "command/inputmode.h"
 #include "fake_terminal.h"
 #include "frontend/fkeys.h"
@@ -13,7 +14,6 @@
 #include "frontend/prefix.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
-#include "app/startup.h"
 #include "main_fixture.h"
 
 namespace {
@@ -34,7 +34,6 @@ class EditFixture : public MainFixture {
         term = nullptr;
         screen_skip_tty_check = false;
         screen_reset();
-        keyboard_reset();
         MainFixture::TearDown();
     }
     // A 25 x 80 screen with the records 100 to 500 and 300 as the current line: rows 0 to
@@ -70,7 +69,7 @@ class EditFixture : public MainFixture {
     void keys(const std::string& text) {
         for (unsigned char ch : text) {
             dispatch_key(ch);
-            while (replay_count > 0) {
+            while (keyboard.replay_count > 0) {
                 bool from;
                 dispatch_key(next_key(from));
             }
@@ -79,7 +78,7 @@ class EditFixture : public MainFixture {
     }
     void key(int k) {
         dispatch_key(k);
-        while (replay_count > 0) {
+        while (keyboard.replay_count > 0) {
             bool from;
             dispatch_key(next_key(from));
         }
@@ -656,13 +655,13 @@ TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
     keys("loc /eps/");  // a second changed row: dropped by the definition
     key(key::f(5));
     EXPECT_EQ(area(), "loc /eps/\nNORVA\nF-key now defined\n");
-    EXPECT_STREQ(fkey_text[5], "000400 Xelta");
+    EXPECT_STREQ(fkeys.text[5], "000400 Xelta");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     EXPECT_EQ(fake.line(8), "000400 delta");
     at(16, 0);
     keys("loc /eps/");
     key(key::f(5));
-    EXPECT_STREQ(fkey_text[5], "loc /eps/");
+    EXPECT_STREQ(fkeys.text[5], "loc /eps/");
     key(kEnter);
     key(key::f(5));
     EXPECT_EQ(current(), "500");
@@ -684,10 +683,10 @@ TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
     keys(std::string(80, 'x'));
     key(key::f(5));
     EXPECT_EQ(fake.line(1), std::string(80, 'x'));
-    EXPECT_STREQ(fkey_text[5], "t");
+    EXPECT_STREQ(fkeys.text[5], "t");
     EXPECT_EQ(row_changed[1], 1);
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
-    EXPECT_EQ(pending_fkey, 0);
+    EXPECT_EQ(fkeys.pending, 0);
 }
 
 // A line typed on over two rows is a key's text only whole: on 80 columns it is too long,
@@ -699,7 +698,7 @@ TEST_F(EditFixture, ALineOverTwoRowsIsRefusedAsAKeyAndStaysAsTyped) {
     keys("top" + std::string(77, ' ') + "x");
     ASSERT_EQ(cursor_row, 2);
     key(key::f(5));
-    EXPECT_STREQ(fkey_text[5], "t");
+    EXPECT_STREQ(fkeys.text[5], "t");
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
     EXPECT_EQ(fake.line(1), std::string(40, ' ') + "top");
     EXPECT_EQ(fake.line(2), std::string(40, ' ') + "x");
@@ -718,7 +717,7 @@ TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
     std::string row = "l /" + std::string(76, 'x') + "/";
     keys(row);
     key(key::f(6));
-    EXPECT_EQ(fkey_defined[6], 0);
+    EXPECT_EQ(fkeys.defined[6], 0);
     EXPECT_EQ(area(), "t\nCharacter string too long\n" + row + "\n");
     EXPECT_EQ(row_changed[18], 1);
     EXPECT_EQ(cursor_row, 19);

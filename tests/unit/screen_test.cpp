@@ -20,7 +20,6 @@ class ScreenFixture : public MainFixture {
    protected:
     void SetUp() override {
         screen_reset();
-        keyboard_reset();
         MainFixture::SetUp();
         screen_skip_tty_check = true;
         escape_key_count = 0;
@@ -30,7 +29,6 @@ class ScreenFixture : public MainFixture {
         term = nullptr;
         screen_skip_tty_check = false;
         screen_reset();
-        keyboard_reset();
         escape_key_count = 0;
         quit_requested = 0;
         resume_requests.end = 0;
@@ -56,7 +54,7 @@ class ScreenFixture : public MainFixture {
     void press(int k) { dispatch_key(k); }
     void press_all() {
         bool from;
-        while (replay_count > 0 || !fake.keys.empty()) {
+        while (keyboard.replay_count > 0 || !fake.keys.empty()) {
             int k = next_key(from);
             if (k == key::kErr) break;
             dispatch_key(k);
