@@ -61,16 +61,16 @@ void reset_all() {
     display_reset();
     redraw_reset();
     resume_requests = ResumeRequests{};
+    layout = ScreenLayout{};
+    image = ScreenImage{};
+    cursor = Cursor{};
+    screen = ScreenState{};
     screen_reset();
     keyboard = KeyboardState{};
-    insert_mode = 0;
     fkeys = FkeyTable{};
     fkeys_init();
     edit_reset();
     profiles = ProfileState{};
     profiles_reset();
     prefix_state = PrefixState{};
-    escape_key_count = 0;
-    redraw_level = 1;
-    page_step = half_page_step = 0;
 }

@@ -64,7 +64,7 @@ int cmd_lwwidth(Cmd& c) {
 
 int cmd_hexa(Cmd& c) {
     if (cmd_endcheck(c)) return 1;
-    hex_current_line = !hex_current_line;
+    screen.hex_current_line = !screen.hex_current_line;
     request_redraw(Redraw::data);
     return 0;
 }

@@ -58,11 +58,11 @@ bool entering = false;
 // A row that takes free text: one without a record, or any row but the status line in
 // input mode.
 bool free_text_row(int row) {
-    return row >= 0 && row < status_row && (input_mode || row_segment[row] == 0);
+    return row >= 0 && row < layout.status_row && (input_mode || image.row_segment[row] == 0);
 }
 
 // Row r's line goes on on row r + 1, which was typed on.
-bool joins(int r) { return continued[r] && r + 1 < status_row && row_changed[r + 1]; }
+bool joins(int r) { return continued[r] && r + 1 < layout.status_row && image.row_changed[r + 1]; }
 
 // The last row of the line that begins on row r, at most `limit`.
 int line_end(int r, int limit) {
@@ -79,17 +79,17 @@ std::string rows_text(int from, int to) {
 
 Workfile* wf() { return shown_wf ? shown_wf : active_workfile; }
 
-bool record_row(int row) { return row < data_row_count && row_segment[row] > 0; }
+bool record_row(int row) { return row < layout.data_row_count && image.row_segment[row] > 0; }
 
 // A row of the current line shown in hexadecimal: its columns are not the record's
 // characters, so it takes neither typing nor Delete.
 bool hex_row(int row) {
-    return hex_current_line && record_row(row) && row_record[row] == wf()->current;
+    return screen.hex_current_line && record_row(row) && image.row_record[row] == wf()->current;
 }
 
 void clear_marks(int from) {
     for (int r = from; r < kMaxLines; ++r)
-        row_changed[r] = key_field_typed[r] = row_text_differs[r] = continued[r] = 0;
+        image.row_changed[r] = key_field_typed[r] = row_text_differs[r] = continued[r] = 0;
 }
 
 // No row holds a change or a copy any more.
@@ -115,8 +115,8 @@ void edit_leave() {
 }
 
 void edit_reset() {
-    edit_hooks = {edit_before_rebuild, edit_after_rebuild, edit_leave, edit_lift_row,
-                  edit_place_waiting};
+    screen.edit_hooks = {edit_before_rebuild, edit_after_rebuild, edit_leave, edit_lift_row,
+                         edit_place_waiting};
     record_moved = follow_moved;
     copies.clear();  // forgets them: the records they name may be gone already
     forget_rows_state();

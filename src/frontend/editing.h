@@ -16,7 +16,7 @@
 
 struct Record;
 
-// Per-row edit state, beside row_changed (screen.h):
+// Per-row edit state, beside image.row_changed (screen.h):
 extern int key_field_typed[kMaxLines];   // the key field was typed into: a prefix command
 extern int row_text_differs[kMaxLines];  // the row's data text differs from the record's
 extern int row_has_copy[kMaxLines];      // the row's record is a working copy made for this row
@@ -31,7 +31,7 @@ void restore_row_record(int row);
 // Takes the typed text of every row with row_text_differs into a working copy.
 void save_pending_rows();
 
-// Keys on the screen image at the cursor (cursor_row, cursor_col).
+// Keys on the screen image at the cursor (cursor.row, cursor.col).
 void edit_type(int ch);  // a character (Tab or 32..255 but 127)
 void edit_delete();      // Delete on a row that shows a record
 // Delete on a row without a record (any row in input mode): the rest of the row moves one
@@ -46,13 +46,14 @@ void edit_before_rebuild();
 void edit_after_rebuild();
 
 // Rows typed outside the records that the screen must overwrite wait off the screen
-// (edit_hooks.lift_row); the Area step shows them again below the messages, marked
-// changed, and message_rows_used goes past them; they take the last rows when they do not fit.
+// (screen.edit_hooks.lift_row); the Area step shows them again below the messages, marked
+// changed, and screen.message_rows_used goes past them; they take the last rows when they do not
+// fit.
 void edit_lift_row(int row);
 void edit_place_waiting();
 
 // Screen mode ends: the copies are kept as the records, the marks go.
 void edit_leave();
 // The state of a fresh start: no edits pending, no copies (forgotten, not undone), and the
-// screen's edit_hooks installed.
+// screen's screen.edit_hooks installed.
 void edit_reset();

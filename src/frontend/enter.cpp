@@ -39,16 +39,16 @@ std::vector<Waiting> take_area_rows(size_t& from_screen) {
     std::vector<Waiting> rows;
     rows.swap(waiting);
     from_screen = rows.size();
-    for (int row = message_first_row; row < status_row; ++row) {
-        if (!row_changed[row]) continue;
-        int end = line_end(row, status_row - 1);
+    for (int row = layout.message_first_row; row < layout.status_row; ++row) {
+        if (!image.row_changed[row]) continue;
+        int end = line_end(row, layout.status_row - 1);
         try {
             rows.push_back({row, rows_text(row, end)});
         } catch (const std::bad_alloc&) {
             row = end;
             continue;  // the rows keep their marks and run at the next Enter
         }
-        for (int r = row; r <= end; ++r) row_changed[r] = continued[r] = 0;
+        for (int r = row; r <= end; ++r) image.row_changed[r] = continued[r] = 0;
         row = end;
     }
     return rows;
@@ -57,7 +57,7 @@ std::vector<Waiting> take_area_rows(size_t& from_screen) {
 // A prefix command on the row's record; false when the row holds none.
 bool run_prefix(int row) {
     Workfile* w = wf();
-    Record* r = row_record[row];
+    Record* r = image.row_record[row];
     if (r == w->top) return false;
     // The key field as the row was drawn: SKEY earlier in this Enter does not move it.
     PrefixCommand p = read_prefix(image_row(row), w->drawn_key_width);
@@ -82,7 +82,7 @@ bool run_prefix(int row) {
 
 void commit_row(int row) {
     Workfile* w = wf();
-    Record* r = row_record[row];
+    Record* r = image.row_record[row];
     if (row_text_differs[row]) {
         row_text_differs[row] = 0;
         copy_back(row);
@@ -107,10 +107,10 @@ void check_waiting_rows() {
     // The records of the rows, then those of the hidden prefix rows.
     std::vector<int> rows;
     std::vector<const Record*> recs;
-    for (int r = 0; r < data_row_count; ++r)
-        if (row_segment[r] > 0 && (row_changed[r] || key_field_typed[r])) {
+    for (int r = 0; r < layout.data_row_count; ++r)
+        if (image.row_segment[r] > 0 && (image.row_changed[r] || key_field_typed[r])) {
             rows.push_back(r);
-            recs.push_back(row_record[r]);
+            recs.push_back(image.row_record[r]);
         }
     for (const Mark& m : hidden) recs.push_back(m.rec);
     if (recs.empty()) return;
@@ -128,9 +128,9 @@ void check_waiting_rows() {
     for (size_t i = 0; i < rows.size(); ++i)
         if (!found[i]) {
             int r = rows[i];
-            row_changed[r] = key_field_typed[r] = row_text_differs[r] = 0;
-            row_segment[r] = 0;
-            row_record[r] = nullptr;
+            image.row_changed[r] = key_field_typed[r] = row_text_differs[r] = 0;
+            image.row_segment[r] = 0;
+            image.row_record[r] = nullptr;
         }
     for (size_t i = hidden.size(); i-- > 0;)
         if (!found[rows.size() + i]) hidden.erase(hidden.begin() + static_cast<long>(i));
@@ -157,8 +157,8 @@ bool run_command_row(int row, const std::string& typed) {
         show_message(line.c_str());
     } else if (quit_requested) {
         show_message(text);
-    } else if (row != message_first_row) {
-        message_rows_used = 0;
+    } else if (row != layout.message_first_row) {
+        screen.message_rows_used = 0;
         show_message(text);
     }
     settle_before_command();
@@ -195,60 +195,61 @@ bool define_key(const std::string& text) {
 // Input mode: the first changed row becomes a new line after the current line.
 void input_enter() {
     int row = 0;
-    while (row <= status_row && !row_changed[row]) ++row;
-    if (row > status_row) {
+    while (row <= layout.status_row && !image.row_changed[row]) ++row;
+    if (row > layout.status_row) {
         input_end();
-        redraw_level = 1;
+        screen.redraw_level = 1;
         return;
     }
     // A line typed on over several rows is one line.
-    int end = line_end(row, status_row - 1);
+    int end = line_end(row, layout.status_row - 1);
     std::string text = rows_text(row, end);
     size_t n = text.find_last_not_of(' ');
     text.resize(n == std::string::npos ? 0 : n + 1);
     if (!input_line(text.data(), text.size())) {
-        redraw_level = 3;  // the rows stay changed: nothing typed is lost
+        screen.redraw_level = 3;  // the rows stay changed: nothing typed is lost
         return;
     }
-    for (int r = row; r <= end; ++r) row_changed[r] = continued[r] = 0;
-    message_rows_used = 0;
+    for (int r = row; r <= end; ++r) image.row_changed[r] = continued[r] = 0;
+    screen.message_rows_used = 0;
     show_message(text.c_str());
     for (int r = row; r <= end; ++r)
         if (row_has_copy[r]) restore_row_record(r);
     clear_marks(row + 1);
     waiting.clear();  // rows the echo went over are later rows too
-    redraw_level = 2;
+    screen.redraw_level = 2;
 }
 
 void enter_rows() {
     last_enter_empty = 1;
     // Prefix rows never change their record: what was typed on them is a command.
-    for (int row = 0; row < data_row_count; ++row) {
-        if (!row_changed[row] || !key_field_typed[row]) continue;
+    for (int row = 0; row < layout.data_row_count; ++row) {
+        if (!image.row_changed[row] || !key_field_typed[row]) continue;
         if (row_has_copy[row]) restore_row_record(row);
         row_text_differs[row] = 0;
     }
     fkeys.defined_from_row = 0;
-    bool ruler_goes_on = joins(data_row_count);  // into the first message-area row
+    bool ruler_goes_on = joins(layout.data_row_count);  // into the first message-area row
     size_t from_screen = 0;
     std::vector<Waiting> area = take_area_rows(from_screen);
     // The data rows and the ruler, from the screen.
-    for (int row = 0; row <= data_row_count; ++row) {
-        if (!row_changed[row]) continue;
+    for (int row = 0; row <= layout.data_row_count; ++row) {
+        if (!image.row_changed[row]) continue;
         // A line typed on over several rows is taken whole, from the ruler on with the
         // message-area rows it goes on to.
-        int end = record_row(row) ? row : line_end(row, data_row_count);
+        int end = record_row(row) ? row : line_end(row, layout.data_row_count);
         std::string line = rows_text(row, end);
-        bool with_area = end == data_row_count && ruler_goes_on && from_screen < area.size() &&
-                         area[from_screen].row == message_first_row;
+        bool with_area = end == layout.data_row_count && ruler_goes_on &&
+                         from_screen < area.size() &&
+                         area[from_screen].row == layout.message_first_row;
         if (with_area) line += area[from_screen].text;
-        for (int r = row; r <= end; ++r) row_changed[r] = 0;
+        for (int r = row; r <= end; ++r) image.row_changed[r] = 0;
         int first = row;
         row = end;  // the walk goes on after the line
         if (fkeys.defined_from_row) continue;
         if (fkeys.pending >= 1 && !fkeys.locked[fkeys.pending]) {
             if (!define_key(line)) {
-                for (int r = first; r <= end; ++r) row_changed[r] = 1;
+                for (int r = first; r <= end; ++r) image.row_changed[r] = 1;
                 wait_again(area, 0);
                 return;
             }
@@ -298,9 +299,9 @@ void enter_rows() {
     } else {
         commit_all_copies();
         if (last_enter_empty) {
-            std::memset(image_row(message_first_row), ' ', static_cast<size_t>(screen_cols));
-            std::memcpy(image_row(message_first_row), "NORVA", 5);
-            message_rows_used = 1;
+            std::memset(image_row(layout.message_first_row), ' ', static_cast<size_t>(screen_cols));
+            std::memcpy(image_row(layout.message_first_row), "NORVA", 5);
+            screen.message_rows_used = 1;
         }
         if (prefix_state.block_mark_set) prefix_delete_blocks(wf(), before_block);
     }
@@ -314,9 +315,9 @@ void enter_rows() {
 }  // namespace
 
 void edit_enter() {
-    insert_mode = 0;
+    cursor.insert_mode = 0;
     show_insert_marker();
-    redraw_level = 1;
+    screen.redraw_level = 1;
     if (input_mode) {
         input_enter();
         return;

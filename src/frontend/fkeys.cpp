@@ -43,13 +43,13 @@ void list_key(int n) {
     char letter = message_text(msg::flag_letters)[fkeys.locked[n] ? 1 : 0];
     char extra[32] = "";
     if (begins(t, "'-page'"))
-        std::snprintf(extra, sizeof extra, " -%d", page_step);
+        std::snprintf(extra, sizeof extra, " -%d", layout.page_step);
     else if (begins(t, "'+page'"))
-        std::snprintf(extra, sizeof extra, " +%d", page_step);
+        std::snprintf(extra, sizeof extra, " +%d", layout.page_step);
     else if (begins(t, "'-half'"))
-        std::snprintf(extra, sizeof extra, " -%d", half_page_step);
+        std::snprintf(extra, sizeof extra, " -%d", layout.half_page_step);
     else if (std::strcmp(t, "'+half'") == 0)
-        std::snprintf(extra, sizeof extra, " +%d", half_page_step);
+        std::snprintf(extra, sizeof extra, " +%d", layout.half_page_step);
     const char* what = nullptr;
     static const struct {
         const char* prefix;
@@ -171,7 +171,7 @@ bool fkey_define(int n, const char* row, int cols) {
 }
 
 void page_function(bool forward, int step) {
-    message_rows_used = 0;
+    screen.message_rows_used = 0;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', step);
     show_message(buf);
@@ -187,11 +187,11 @@ void page_function(bool forward, int step) {
     }
     w->current = r;
     request_redraw(Redraw::data);
-    redraw_level = 1;
+    screen.redraw_level = 1;
 }
 
 void fkey_execute(int n) {
-    redraw_level = 1;
+    screen.redraw_level = 1;
     if (fkeys.defined_from_row) {
         show(msg::fkey_now_defined);
         return;
@@ -202,16 +202,16 @@ void fkey_execute(int n) {
     }
     switch (key_function(fkeys.text[n])) {
         case KeyFunction::minus_page:
-            page_function(false, page_step);
+            page_function(false, layout.page_step);
             return;
         case KeyFunction::plus_page:
-            page_function(true, page_step);
+            page_function(true, layout.page_step);
             return;
         case KeyFunction::minus_half:
-            page_function(false, half_page_step);
+            page_function(false, layout.half_page_step);
             return;
         case KeyFunction::plus_half:
-            page_function(true, half_page_step);
+            page_function(true, layout.half_page_step);
             return;
         default:
             break;
@@ -221,7 +221,7 @@ void fkey_execute(int n) {
     show_message(text);
     int r = run_command_line(text);
     if (r == kCmdEmpty) {
-        redraw_level = 3;
+        screen.redraw_level = 3;
     } else if (r == kCmdExit) {
         exit_sequence();
     } else if (r != kCmdDone && r != kCmdFailed) {

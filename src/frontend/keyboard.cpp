@@ -143,15 +143,15 @@ EscResult decode_escape(const int* c, int n) {
 
 namespace {
 
-bool free_row(int row) { return row_segment[row] == 0 || input_mode; }
+bool free_row(int row) { return image.row_segment[row] == 0 || input_mode; }
 
 void delete_key() {
-    if (cursor_row == status_row) {
+    if (cursor.row == layout.status_row) {
         term->beep();
         return;
     }
-    redraw_level = 5;
-    if (!free_row(cursor_row)) {
+    screen.redraw_level = 5;
+    if (!free_row(cursor.row)) {
         edit_delete();
         return;
     }
@@ -159,25 +159,25 @@ void delete_key() {
 }
 
 void toggle_insert() {
-    insert_mode = !insert_mode;
+    cursor.insert_mode = !cursor.insert_mode;
     show_insert_marker();
-    redraw_level = 5;
+    screen.redraw_level = 5;
 }
 
 void end_key() {
     if (keyboard.report_all) {
         show(msg::end_key_not_supported);
-        redraw_level = 3;
+        screen.redraw_level = 3;
     }
 }
 
 // The page keys: the page functions without an Enter processing.
 void page(bool forward) {
     if (input_mode) {
-        redraw_level = 5;  // ignored: the cursor stays where the typing is
+        screen.redraw_level = 5;  // ignored: the cursor stays where the typing is
         return;
     }
-    page_function(forward, page_step);
+    page_function(forward, layout.page_step);
 }
 
 // Fn (1..24) pressed: an editor function at once, else the Enter processing with
@@ -196,7 +196,7 @@ void fkey_press(int n) {
             return;
         }
     if (input_mode) {
-        redraw_level = 5;  // ignored: the cursor stays where the typing is
+        screen.redraw_level = 5;  // ignored: the cursor stays where the typing is
         return;
     }
     if (f == KeyFunction::pos1) {
@@ -208,7 +208,7 @@ void fkey_press(int n) {
 }
 
 void press_fkey(int n) {
-    redraw_level = 1;
+    screen.redraw_level = 1;
     fkey_press(n);
 }
 
@@ -242,7 +242,7 @@ int key_of(const EscResult& e) {
 }
 
 void run_escape_action(const EscResult& e) {
-    if (e.counted) ++escape_key_count;
+    if (e.counted) ++screen.escape_key_count;
     dispatch_key(key_of(e));
 }
 
@@ -273,7 +273,7 @@ void dispatch_key(int k) {
         case key::kBackspace:
             cursor_left();
             queue_key(127);
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case 10:
         case key::kEnter:
@@ -288,19 +288,19 @@ void dispatch_key(int k) {
             return;
         case key::kDown:
             cursor_down();
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case key::kUp:
             cursor_up();
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case key::kLeft:
             cursor_left();
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case key::kRight:
             cursor_right();
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case key::kHome:
             edit_restore();
@@ -330,7 +330,7 @@ void dispatch_key(int k) {
         std::snprintf(error_buffer, sizeof error_buffer, "%s %d %s", message_text(msg::key_value),
                       k, message_text(msg::not_yet_programmed));
         show_message(error_buffer);
-        redraw_level = 3;
+        screen.redraw_level = 3;
     }
 }
 
@@ -462,12 +462,12 @@ void describe_key(int k) {
 int keyboard_test() {
     if (scope) {
         show(msg::press_key);
-        blank_message_area(message_rows_used);
-        cursor_row = message_first_row + message_rows_used < status_row
-                         ? message_first_row + message_rows_used
-                         : status_row - 1;
-        cursor_col = 0;
-        term->move(cursor_row, 0);
+        blank_message_area(screen.message_rows_used);
+        cursor.row = layout.message_first_row + screen.message_rows_used < layout.status_row
+                         ? layout.message_first_row + screen.message_rows_used
+                         : layout.status_row - 1;
+        cursor.col = 0;
+        term->move(cursor.row, 0);
         term->refresh();
     } else {
         show(msg::press_key_and_enter);

@@ -38,7 +38,7 @@ struct EscResult {
     int state;         // 0: more characters needed, 1: recognised, -1: not recognised
     EscAction action;  // when recognised
     int fkey;          // F-key number for kFkey
-    bool counted;      // counts in escape_key_count (a key that curses should have decoded)
+    bool counted;      // counts in screen.escape_key_count (a key that curses should have decoded)
 };
 // Decodes the n characters that followed an Escape.
 EscResult decode_escape(const int* chars, int n);

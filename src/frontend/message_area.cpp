@@ -15,13 +15,13 @@ namespace {
 // Waits with "***" until the newline key; false when an interrupt or a new window size
 // ended the wait instead.
 bool wait_full_area() {
-    put_terminal(status_row, 0, "***", 3);
-    term->move(status_row, 3);
+    put_terminal(layout.status_row, 0, "***", 3);
+    term->move(layout.status_row, 3);
     term->refresh();
     for (;;) {
         int k = term->get_key();
         if (quit_requested) {
-            put_terminal(status_row, 0, "   ", 3);
+            put_terminal(layout.status_row, 0, "   ", 3);
             return false;
         }
         if (window_resized || k == key::kResize) {
@@ -31,8 +31,8 @@ bool wait_full_area() {
         if (k == 10 || k == key::kEnter) break;
         if (k == key::kErr && errno != EINTR) return false;  // the terminal is gone
     }
-    message_rows_used = 0;
-    put_terminal(status_row, 0, "   ", 3);
+    screen.message_rows_used = 0;
+    put_terminal(layout.status_row, 0, "   ", 3);
     return true;
 }
 
@@ -41,11 +41,11 @@ bool wait_full_area() {
 int screen_ask(int prompt) {
     show(prompt);
     if (!scope) return ask_key(prompt, prompt);
-    blank_message_area(message_rows_used);
-    cursor_row = message_first_row + message_rows_used < status_row
-                     ? message_first_row + message_rows_used
-                     : status_row - 1;
-    term->move(cursor_row, 0);
+    blank_message_area(screen.message_rows_used);
+    cursor.row = layout.message_first_row + screen.message_rows_used < layout.status_row
+                     ? layout.message_first_row + screen.message_rows_used
+                     : layout.status_row - 1;
+    term->move(cursor.row, 0);
     term->refresh();
     int k = term->get_key();
     if (quit_requested) return kAskInterrupted;
@@ -60,15 +60,16 @@ int screen_ask(int prompt) {
 void ending_refresh() { term->refresh(); }
 
 void ending_fresh_message_area() {
-    for (int r = message_first_row; r < message_first_row + 2 && r < status_row; ++r) {
+    for (int r = layout.message_first_row;
+         r < layout.message_first_row + 2 && r < layout.status_row; ++r) {
         std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         write_row(r);
     }
-    if (message_first_row + 1 < status_row) {
-        std::memcpy(image_row(message_first_row + 1), "NORVA", 5);
-        write_row(message_first_row + 1);
+    if (layout.message_first_row + 1 < layout.status_row) {
+        std::memcpy(image_row(layout.message_first_row + 1), "NORVA", 5);
+        write_row(layout.message_first_row + 1);
     }
-    message_rows_used = 2;
+    screen.message_rows_used = 2;
 }
 
 // ---- The message area ----
@@ -81,20 +82,21 @@ void screen_message(const char* text) {
             show_message(text + at);
             return;
         }
-        if (message_rows_used >= message_row_count) message_rows_used = 0;
-        int row = message_first_row + message_rows_used;
+        if (screen.message_rows_used >= layout.message_row_count) screen.message_rows_used = 0;
+        int row = layout.message_first_row + screen.message_rows_used;
         lift_row(row);  // a row typed on waits below the messages
         char* line = image_row(row);
         std::memset(line, ' ', static_cast<size_t>(screen_cols));
         size_t n = len - at < static_cast<size_t>(screen_cols) ? len - at : screen_cols;
         std::memcpy(line, text + at, n);
-        row_segment[row] = 0;
+        image.row_segment[row] = 0;
         write_row(row);
         at += n;
-        ++message_rows_used;
-        if (message_first_row + message_rows_used >= status_row && !wait_full_area()) {
+        ++screen.message_rows_used;
+        if (layout.message_first_row + screen.message_rows_used >= layout.status_row &&
+            !wait_full_area()) {
             if (quit_requested) {
-                message_rows_used = 0;
+                screen.message_rows_used = 0;
                 screen_message("q");
                 resume_requests.end = 1;
                 return;

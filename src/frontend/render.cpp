@@ -17,13 +17,14 @@
 // in 0 the number of its tens, written from that column on ("10" in columns 100 and
 // 101). The rule goes on beyond the 256th column up to the widest screen.
 void make_ruler() {
-    std::memset(ruler_text, '.', kMaxCols);
-    ruler_text[kMaxCols] = '\0';
-    for (int col = 5; col <= kMaxCols; col += 10) ruler_text[col - 1] = ';';
+    std::memset(image.ruler_text, '.', kMaxCols);
+    image.ruler_text[kMaxCols] = '\0';
+    for (int col = 5; col <= kMaxCols; col += 10) image.ruler_text[col - 1] = ';';
     for (int col = 10; col <= kMaxCols; col += 10) {
         char digits[8];
         int n = std::snprintf(digits, sizeof digits, "%d", col / 10);
-        for (int i = 0; i < n && col - 1 + i < kMaxCols; ++i) ruler_text[col - 1 + i] = digits[i];
+        for (int i = 0; i < n && col - 1 + i < kMaxCols; ++i)
+            image.ruler_text[col - 1 + i] = digits[i];
     }
 }
 
@@ -42,33 +43,33 @@ void put_terminal(int row, int col, const char* s, int n) {
 // ---- The ruler and the status line (the Status step) ----
 
 void build_ruler() {
-    lift_row(data_row_count);  // text typed over the ruler waits in the message area
-    char* row = image_row(data_row_count);
+    lift_row(layout.data_row_count);  // text typed over the ruler waits in the message area
+    char* row = image_row(layout.data_row_count);
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
     if (input_mode) {
-        put_field(row, 0, ruler_text, screen_cols);
+        put_field(row, 0, image.ruler_text, screen_cols);
         return;
     }
     int from = active_workfile->key_width + 1;
     int n = active_workfile->pwwidth;
     if (n > screen_cols - from) n = screen_cols - from;
-    if (n > 0) put_field(row, from, ruler_text, n);
+    if (n > 0) put_field(row, from, image.ruler_text, n);
 }
 
 namespace {
 
 void build_status() {
-    char* row = image_row(status_row);
+    char* row = image_row(layout.status_row);
     std::memset(row, ' ', static_cast<size_t>(screen_cols));
     put_field(row, 4, active_workfile->name, 8);
-    if (insert_mode) row[13] = '^';
+    if (cursor.insert_mode) row[13] = '^';
     if (input_mode) row[14] = 'I';
     if (active_workfile->upper_input) row[15] = 'U';
     if (active_workfile->multiple > 0) row[16] = 'M';
     // On a narrow screen the name stops where the record count begins: behind the count
     // and the cursor field its further characters would read as part of the numbers.
     int n = static_cast<int>(strnlen(active_workfile->file_name, 41));
-    if (n > cursor_field_column - 8 - 18) n = cursor_field_column - 8 - 18;
+    if (n > layout.cursor_field_column - 8 - 18) n = layout.cursor_field_column - 8 - 18;
     if (n > 0) put_field(row, 18, active_workfile->file_name, n);
 }
 
@@ -88,9 +89,9 @@ void write_count() {
     char buf[16];
     int n = std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(active_workfile->count));
     // A count of more than seven digits keeps all of them: it reaches further left.
-    int col = cursor_field_column - 1 - n;
-    put_field(image_row(status_row), col, buf, n);
-    if (col >= 0) put_terminal(status_row, col, buf, n);
+    int col = layout.cursor_field_column - 1 - n;
+    put_field(image_row(layout.status_row), col, buf, n);
+    if (col >= 0) put_terminal(layout.status_row, col, buf, n);
 }
 
 // ---- The data area (the Data step) ----
@@ -105,7 +106,7 @@ Widths widths_for(const Record* r) {
     return {w->key_width, w->pwwidth, w->lwwidth};
 }
 
-bool hex_shown(const Record* r) { return hex_current_line && r == active_workfile->current; }
+bool hex_shown(const Record* r) { return screen.hex_current_line && r == active_workfile->current; }
 
 // Bytes of one segment: characters for a text row, bytes for a hexadecimal one.
 int segment_size(const Record* r, const Widths& wd) {
@@ -130,8 +131,8 @@ bool key_too_large(const Record* r, int kw) {
 void draw_segment(int row, const Record* r, int s) {
     Widths wd = widths_for(r);
     char* line = image_row(row);
-    row_segment[row] = s;
-    row_record[row] = const_cast<Record*>(r);
+    image.row_segment[row] = s;
+    image.row_record[row] = const_cast<Record*>(r);
     char flag = ' ';
     if (s == 1) {
         if (r->mark == 'D') {
@@ -166,31 +167,32 @@ void draw_segment(int row, const Record* r, int s) {
         }
     }
     if (wd.kw < screen_cols) line[wd.kw] = flag;
-    row_flag[row] = flag;
+    image.row_flag[row] = flag;
 }
 
 void data_step_rows() {
     Workfile* w = active_workfile;
-    for (int r = 0; r < data_row_count; ++r) {
+    for (int r = 0; r < layout.data_row_count; ++r) {
         std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
-        row_segment[r] = 0;
-        row_record[r] = nullptr;
-        row_flag[r] = ' ';
+        image.row_segment[r] = 0;
+        image.row_record[r] = nullptr;
+        image.row_flag[r] = ' ';
     }
-    // The current line: its first row at current_line_row, further segments down to row
-    // data_row_count - 2.
+    // The current line: its first row at layout.current_line_row, further segments down to row
+    // layout.data_row_count - 2.
     Record* cur = w->current;
-    int limit = data_row_count - 2 > current_line_row ? data_row_count - 2 : current_line_row;
+    int limit = layout.data_row_count - 2 > layout.current_line_row ? layout.data_row_count - 2
+                                                                    : layout.current_line_row;
     int n = rows_of(cur, widths_for(cur));
-    int row = current_line_row;
+    int row = layout.current_line_row;
     for (int s = 1; s <= n && row <= limit; ++s) draw_segment(row++, cur, s);
     // The records below it.
     Record* shown_last = cur;
-    if (row - current_line_row == n) {
+    if (row - layout.current_line_row == n) {
         Record* r = cur->next;
-        while (r && row < data_row_count) {
+        while (r && row < layout.data_row_count) {
             int k = rows_of(r, widths_for(r));
-            for (int s = 1; s <= k && row < data_row_count; ++s) draw_segment(row++, r, s);
+            for (int s = 1; s <= k && row < layout.data_row_count; ++s) draw_segment(row++, r, s);
             shown_last = r;
             r = r->next;
         }
@@ -199,43 +201,44 @@ void data_step_rows() {
     w->screen_last = shown_last;
     // The records above it, bottom-up; the first one may keep only its last segments.
     Record* first = cur;
-    row = current_line_row - 1;
+    row = layout.current_line_row - 1;
     for (Record* r = cur->prev; r && row >= 0; r = r->prev) {
         int k = rows_of(r, widths_for(r));
         for (int s = k; s >= 1 && row >= 0; --s) draw_segment(row--, r, s);
         first = r;
     }
     w->screen_first = first;
-    if (first == w->top && row_segment[0] >= 0) {
-        for (int r = 0; r < current_line_row + 1; ++r)
-            if (row_record[r] == w->top && row_segment[r] == 1)
+    if (first == w->top && image.row_segment[0] >= 0) {
+        for (int r = 0; r < layout.current_line_row + 1; ++r)
+            if (image.row_record[r] == w->top && image.row_segment[r] == 1)
                 put_field(image_row(r), 0, w->name, 8);
     }
-    if (cur == w->top) put_field(image_row(current_line_row), 0, w->name, 8);
+    if (cur == w->top) put_field(image_row(layout.current_line_row), 0, w->name, 8);
 }
 
 void area_step() {
-    if (message_rows_used < 0) message_rows_used = 0;
-    if (message_rows_used > message_row_count) message_rows_used = message_row_count;
+    if (screen.message_rows_used < 0) screen.message_rows_used = 0;
+    if (screen.message_rows_used > layout.message_row_count)
+        screen.message_rows_used = layout.message_row_count;
     // Rows typed on and not yet entered are shown again below the messages.
-    for (int r = message_first_row + message_rows_used; r < status_row; ++r) {
+    for (int r = layout.message_first_row + screen.message_rows_used; r < layout.status_row; ++r) {
         lift_row(r);
         std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
-        row_segment[r] = 0;
-        row_changed[r] = 0;
+        image.row_segment[r] = 0;
+        image.row_changed[r] = 0;
     }
-    call_hook(edit_hooks.place_waiting);
-    cursor_row = message_first_row + message_rows_used;
-    if (cursor_row >= status_row) cursor_row = status_row - 1;
-    cursor_col = 0;
+    call_hook(screen.edit_hooks.place_waiting);
+    cursor.row = layout.message_first_row + screen.message_rows_used;
+    if (cursor.row >= layout.status_row) cursor.row = layout.status_row - 1;
+    cursor.col = 0;
 }
 
 void data_step() {
-    call_hook(edit_hooks.before_rebuild);
+    call_hook(screen.edit_hooks.before_rebuild);
     data_step_rows();
-    call_hook(edit_hooks.after_rebuild);
-    if (keep_cursor_and_messages) {
-        keep_cursor_and_messages = 0;
+    call_hook(screen.edit_hooks.after_rebuild);
+    if (screen.keep_cursor_and_messages) {
+        screen.keep_cursor_and_messages = 0;
         return;
     }
     if (redraw_requested(Redraw::count)) {
@@ -249,8 +252,8 @@ void data_step() {
 
 void write_step() {
     term->move(0, 0);
-    term->put(screen_image, screen_lines * screen_cols);
-    write_row(current_line_row);
+    term->put(image.cells, layout.screen_lines * screen_cols);
+    write_row(layout.current_line_row);
 }
 
 }  // namespace
@@ -270,7 +273,7 @@ int mask_unprintable(char* buf, int n) {
 // ---- Rendering ----
 
 void write_row(int r) {
-    bool current = r == current_line_row && row_segment[r] > 0;
+    bool current = r == layout.current_line_row && image.row_segment[r] > 0;
     if (current) term->standout(true);
     term->move(r, 0);
     term->put(image_row(r), screen_cols);
@@ -278,15 +281,15 @@ void write_row(int r) {
 }
 
 void show_insert_marker() {
-    char ch = insert_mode ? '^' : ' ';
+    char ch = cursor.insert_mode ? '^' : ' ';
     if (screen_cols > 13) {
-        image_row(status_row)[13] = ch;
-        put_terminal(status_row, 13, &ch, 1);
+        image_row(layout.status_row)[13] = ch;
+        put_terminal(layout.status_row, 13, &ch, 1);
     }
 }
 
 void blank_message_area(int from) {
-    for (int r = message_first_row + from; r < status_row; ++r) {
+    for (int r = layout.message_first_row + from; r < layout.status_row; ++r) {
         lift_row(r);
         std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         term->move(r, 0);
@@ -296,11 +299,11 @@ void blank_message_area(int from) {
 
 void write_cursor_fields() {
     char buf[16];
-    int wr = screen_lines > 99 ? 3 : 2;
+    int wr = layout.screen_lines > 99 ? 3 : 2;
     int wc = screen_cols > 99 ? 3 : 2;
-    int n = std::snprintf(buf, sizeof buf, "%*d/%*d", wr, cursor_row + 1, wc, cursor_col + 1);
-    put_terminal(status_row, cursor_field_column, buf, n);
-    put_terminal(status_row, 1, cursor_row == status_row ? "X" : " ", 1);
+    int n = std::snprintf(buf, sizeof buf, "%*d/%*d", wr, cursor.row + 1, wc, cursor.col + 1);
+    put_terminal(layout.status_row, layout.cursor_field_column, buf, n);
+    put_terminal(layout.status_row, 1, cursor.row == layout.status_row ? "X" : " ", 1);
 }
 
 void draw_screen(int kind) {
@@ -330,5 +333,5 @@ void draw_screen(int kind) {
     }
     if (kind <= 3) write_step();
     if (kind <= 4) write_cursor_fields();
-    term->move(cursor_row, cursor_col);
+    term->move(cursor.row, cursor.col);
 }

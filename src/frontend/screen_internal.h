@@ -12,10 +12,10 @@ inline void call_hook(void (*hook)()) {
 
 // A changed row that is about to be overwritten keeps its text (see EditHooks::lift_row).
 inline void lift_row(int row) {
-    if (edit_hooks.lift_row) edit_hooks.lift_row(row);
+    if (screen.edit_hooks.lift_row) screen.edit_hooks.lift_row(row);
 }
 
-// Fills ruler_text: "." everywhere, ";" in the columns ending in 5, the tens in the
+// Fills image.ruler_text: "." everywhere, ";" in the columns ending in 5, the tens in the
 // columns ending in 0.
 void make_ruler();
 // Puts s[0..n) into an image row from column col, clipped to the screen width.

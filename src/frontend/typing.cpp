@@ -38,7 +38,8 @@ size_t free_line_end(size_t i) {
 bool free_line_stays(size_t i, size_t last) {
     for (size_t k = i; k <= last; ++k) {
         const Mark& f = marks[k];
-        if (f.row >= data_row_count || (row_segment[f.row] != 0 && !input_mode)) return false;
+        if (f.row >= layout.data_row_count || (image.row_segment[f.row] != 0 && !input_mode))
+            return false;
         if (f.cols != screen_cols) {
             if (last > i) return false;  // a line over rows of another width
             int n = f.cols;
@@ -58,7 +59,7 @@ int32_t rows_for(int32_t length, int32_t lw) {
 
 void show_cell(int row, int col, char ch) {
     image_row(row)[col] = ch;
-    bool cur = row_segment[row] > 0 && row_record[row] == active_workfile->current;
+    bool cur = image.row_segment[row] > 0 && image.row_record[row] == active_workfile->current;
     term->move(row, col);
     if (cur) term->standout(true);
     term->put_char(ch);
@@ -68,10 +69,10 @@ void show_cell(int row, int col, char ch) {
 // Cursor on after typing into a record row: from the last column of the logical width to
 // the first data column of the next row, else one column right.
 void cursor_on(int kw) {
-    if (cursor_col == wf()->lwwidth + kw) {
-        cursor_row = cursor_row == status_row ? 0 : cursor_row + 1;
-        cursor_col = kw + 1;
-        if (cursor_col >= screen_cols) cursor_col = screen_cols - 1;
+    if (cursor.col == wf()->lwwidth + kw) {
+        cursor.row = cursor.row == layout.status_row ? 0 : cursor.row + 1;
+        cursor.col = kw + 1;
+        if (cursor.col >= screen_cols) cursor.col = screen_cols - 1;
     } else {
         cursor_right();
     }
@@ -80,18 +81,18 @@ void cursor_on(int kw) {
 // Redraw of the data area that keeps the cursor where the edit left it.
 void redraw_keeping_cursor() {
     save_pending_rows();
-    keep_cursor_and_messages = 1;
+    screen.keep_cursor_and_messages = 1;
     request_redraw(Redraw::data);
-    redraw_level = 2;
+    screen.redraw_level = 2;
 }
 
 // CASE U: the typed character, the record (in its working copy) and the row in capitals.
 bool case_upper(int row, char& ch) {
     if (!wf()->upper_input) return true;
     ch = upper(ch);
-    save_pending_rows_of(row_record[row]);
+    save_pending_rows_of(image.row_record[row]);
     if (!make_working_copy(0)) return false;
-    Record* r = row_record[row];
+    Record* r = image.row_record[row];
     upcase(r->data(), static_cast<size_t>(r->filled));
     upcase(image_row(row), static_cast<size_t>(screen_cols));
     write_row(row);
@@ -104,25 +105,25 @@ bool case_upper(int row, char& ch) {
 // when no row can take it.
 bool insert_free(char ch) {
     int last = screen_cols - 1;
-    int end = cursor_row;
+    int end = cursor.row;
     while (joins(end) || image_row(end)[last] != ' ') {
         if (!free_text_row(end + 1)) return false;
         ++end;
     }
     char carry = ch;
-    int col = cursor_col;
-    for (int r = cursor_row; r <= end; ++r) {
+    int col = cursor.col;
+    for (int r = cursor.row; r <= end; ++r) {
         char* line = image_row(r);
         char out = line[last];
         std::memmove(line + col + 1, line + col, static_cast<size_t>(last - col));
         line[col] = carry;
-        if (r < end) continued[r] = row_changed[r + 1] = 1;
+        if (r < end) continued[r] = image.row_changed[r + 1] = 1;
         carry = out;
         col = 0;
     }
-    term->move(cursor_row, cursor_col);
+    term->move(cursor.row, cursor.col);
     term->insert_char(ch);
-    for (int r = cursor_row + 1; r <= end; ++r) write_row(r);
+    for (int r = cursor.row + 1; r <= end; ++r) write_row(r);
     return true;
 }
 
@@ -130,78 +131,78 @@ bool insert_free(char ch) {
 // past the last column goes on at the start of the next row, and the two rows are one
 // line from then on.
 void type_free(char ch) {
-    if (insert_mode) {
+    if (cursor.insert_mode) {
         if (!insert_free(ch)) {
             term->beep();
             return;
         }
     } else {
-        image_row(cursor_row)[cursor_col] = ch;
-        term->move(cursor_row, cursor_col);
+        image_row(cursor.row)[cursor.col] = ch;
+        term->move(cursor.row, cursor.col);
         term->put_char(ch);
     }
-    row_changed[cursor_row] = 1;
-    if (cursor_col == screen_cols - 1 && free_text_row(cursor_row + 1)) continued[cursor_row] = 1;
+    image.row_changed[cursor.row] = 1;
+    if (cursor.col == screen_cols - 1 && free_text_row(cursor.row + 1)) continued[cursor.row] = 1;
     cursor_right();
-    redraw_level = 4;
+    screen.redraw_level = 4;
 }
 
 void type_key_field(char ch) {
-    if (insert_mode) {
+    if (cursor.insert_mode) {
         term->beep();
         return;
     }
-    int row = cursor_row;
+    int row = cursor.row;
     if (!case_upper(row, ch)) return;
-    row_changed[row] = 1;
+    image.row_changed[row] = 1;
     char* line = image_row(row);
-    if (line[cursor_col] != ch) {
+    if (line[cursor.col] != ch) {
         if (!key_field_typed[row]) std::memcpy(row_typed_key[row], line, 8);
         key_field_typed[row] = 1;
-        row_typed_key[row][cursor_col] = ch;
-        show_cell(row, cursor_col, ch);
+        row_typed_key[row][cursor.col] = ch;
+        show_cell(row, cursor.col, ch);
     }
     cursor_right();
-    redraw_level = 4;
+    screen.redraw_level = 4;
 }
 
 // The data column k under the cursor and its record position p, after CASE U, with the
 // row marked changed; false when the column lies beyond the logical width (ignored).
 bool typed_position(char& ch, int kw, int32_t& k, int32_t& p) {
-    k = cursor_col - kw;
+    k = cursor.col - kw;
     if (k > wf()->lwwidth) return false;
-    if (!case_upper(cursor_row, ch)) return false;
-    row_changed[cursor_row] = 1;
-    p = (row_segment[cursor_row] - 1) * wf()->lwwidth + k;
+    if (!case_upper(cursor.row, ch)) return false;
+    image.row_changed[cursor.row] = 1;
+    p = (image.row_segment[cursor.row] - 1) * wf()->lwwidth + k;
     return true;
 }
 
 void type_data_overwrite(char ch, int kw) {
-    int row = cursor_row;
+    int row = cursor.row;
     int32_t k = 0, p = 0;
     if (!typed_position(ch, kw, k, p)) return;
-    Record* r = row_record[row];
+    Record* r = image.row_record[row];
     int32_t j = r->length - (p - k);
     if (k > j) {
         work_record = r;
         if (r->capacity < p && !make_working_copy(k - j + 8)) return;
-        r = row_record[row];
+        r = image.row_record[row];
         // Blanks up to the typed position itself: the record never holds a byte that
         // was not shown, even when Home takes the typed character back.
         std::memset(r->data() + r->length, ' ', static_cast<size_t>(p - r->length));
         r->length = r->filled = p;
     }
-    if (row_flag[row] == '.') {
+    if (image.row_flag[row] == '.') {
         if (!make_working_copy(0)) return;
-        row_record[row]->data()[p - 1] = ch;
+        image.row_record[row]->data()[p - 1] = ch;
         cursor_on(kw);
         redraw_keeping_cursor();
         return;
     }
     row_text_differs[row] = 1;
-    show_cell(row, cursor_col, ch);
+    show_cell(row, cursor.col, ch);
     cursor_on(kw);
-    redraw_level = 4;
+    screen.redraw_level = 4;
 }
 
 // The records above the current line are drawn bottom-up, so a record there that gains a
@@ -210,15 +211,16 @@ void type_data_overwrite(char ch, int kw) {
 // record's segments below the cursor move down with it, and the next character typed
 // lands where the cursor shows it.
 void shift_cursor(int row, int32_t rows_before, int32_t rows_after, Record* r, int seg) {
-    if (row < current_line_row && rows_after != rows_before) cursor_row -= rows_after - rows_before;
+    if (row < layout.current_line_row && rows_after != rows_before)
+        cursor.row -= rows_after - rows_before;
     Workfile* w = wf();
-    for (int need = -cursor_row; need > 0 && w->current != r && w->current->prev;) {
+    for (int need = -cursor.row; need > 0 && w->current != r && w->current->prev;) {
         w->current = w->current->prev;
         need -= rows_for(w->current->length, w->lwwidth);
         request_redraw(Redraw::data);
     }
-    if (cursor_row < 0) cursor_row = 0;
-    if (cursor_row > status_row) cursor_row = status_row;
+    if (cursor.row < 0) cursor.row = 0;
+    if (cursor.row > layout.status_row) cursor.row = layout.status_row;
     cursor_target = {r, seg};
 }
 
@@ -227,20 +229,20 @@ void place_cursor_on_target() {
     CursorTarget t = cursor_target;
     cursor_target = {};
     if (!t.rec) return;
-    for (int row = 0; row < data_row_count; ++row)
-        if (row_segment[row] == t.seg && row_record[row] == t.rec) {
-            cursor_row = row;
+    for (int row = 0; row < layout.data_row_count; ++row)
+        if (image.row_segment[row] == t.seg && image.row_record[row] == t.rec) {
+            cursor.row = row;
             return;
         }
 }
 
 void type_data_insert(char ch, int kw) {
     Workfile* w = wf();
-    int row = cursor_row;
+    int row = cursor.row;
     int32_t k = 0, p = 0;
     if (!typed_position(ch, kw, k, p)) return;
-    save_pending_rows_of(row_record[row]);
-    Record* r = row_record[row];
+    save_pending_rows_of(image.row_record[row]);
+    Record* r = image.row_record[row];
     int32_t grow = 0;
     if (p > r->capacity)
         grow = p - r->capacity + 7;
@@ -248,7 +250,7 @@ void type_data_insert(char ch, int kw) {
         grow = 8;
     work_record = r;
     if (!make_working_copy(grow)) return;
-    r = row_record[row];
+    r = image.row_record[row];
     int32_t rows_before = rows_for(r->length, w->lwwidth);
     char* d = r->data();
     if (p > r->filled) {
@@ -261,8 +263,8 @@ void type_data_insert(char ch, int kw) {
     r->length = r->filled;
     d[p - 1] = ch;
     cursor_on(kw);
-    int seg =
-        row_segment[row] + (cursor_row != row ? 1 : 0);  // the cursor went on to the next segment
+    int seg = image.row_segment[row] +
+              (cursor.row != row ? 1 : 0);  // the cursor went on to the next segment
     shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, seg);
     redraw_keeping_cursor();
 }
@@ -270,35 +272,35 @@ void type_data_insert(char ch, int kw) {
 }  // namespace
 
 void edit_type(int ch) {
-    redraw_level = 5;  // a key that beeps or is ignored only puts the cursor back
+    screen.redraw_level = 5;  // a key that beeps or is ignored only puts the cursor back
     char c = static_cast<char>(ch);
-    bool top = row_segment[cursor_row] > 0 && row_record[cursor_row] == wf()->top;
-    if (cursor_row == status_row || (top && !input_mode)) {
+    bool top = image.row_segment[cursor.row] > 0 && image.row_record[cursor.row] == wf()->top;
+    if (cursor.row == layout.status_row || (top && !input_mode)) {
         term->beep();
         return;
     }
-    if (!record_row(cursor_row) || input_mode) {
+    if (!record_row(cursor.row) || input_mode) {
         type_free(c);
         return;
     }
-    if (hex_row(cursor_row)) {
+    if (hex_row(cursor.row)) {
         term->beep();
         return;
     }
     int kw = wf()->drawn_key_width;
-    work_record = row_record[cursor_row];
-    if (cursor_col < kw) {
+    work_record = image.row_record[cursor.row];
+    if (cursor.col < kw) {
         type_key_field(c);
-    } else if (cursor_col == kw) {
-        if (insert_mode) {
+    } else if (cursor.col == kw) {
+        if (cursor.insert_mode) {
             term->beep();
             return;
         }
-        row_changed[cursor_row] = 1;
-        show_cell(cursor_row, cursor_col, c);
+        image.row_changed[cursor.row] = 1;
+        show_cell(cursor.row, cursor.col, c);
         cursor_on(kw);
-        redraw_level = 4;
-    } else if (insert_mode) {
+        screen.redraw_level = 4;
+    } else if (cursor.insert_mode) {
         type_data_insert(c, kw);
     } else {
         type_data_overwrite(c, kw);
@@ -306,42 +308,42 @@ void edit_type(int ch) {
 }
 
 void edit_delete() {
-    redraw_level = 5;
+    screen.redraw_level = 5;
     Workfile* w = wf();
-    int row = cursor_row;
-    Record* r = row_record[row];
-    if (r == w->top || cursor_col <= w->key_width || hex_row(row)) {
+    int row = cursor.row;
+    Record* r = image.row_record[row];
+    if (r == w->top || cursor.col <= w->key_width || hex_row(row)) {
         term->beep();
         return;
     }
-    int32_t i = cursor_col - w->key_width - 1;
-    int32_t at = (row_segment[row] - 1) * w->lwwidth + i;
+    int32_t i = cursor.col - w->key_width - 1;
+    int32_t at = (image.row_segment[row] - 1) * w->lwwidth + i;
     if (i >= w->lwwidth || at >= r->length) return;
-    row_changed[row] = 1;
+    image.row_changed[row] = 1;
     save_pending_rows_of(r);
-    work_record = row_record[row];
+    work_record = image.row_record[row];
     if (!make_working_copy(0)) return;
-    r = row_record[row];
+    r = image.row_record[row];
     if (w->upper_input) upcase(r->data(), static_cast<size_t>(r->filled));
     int32_t rows_before = rows_for(r->length, w->lwwidth);
     std::memmove(r->data() + at, r->data() + at + 1, static_cast<size_t>(r->filled - at - 1));
     r->length -= 1;
     r->filled -= 1;
     w->changed = 1;
-    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, row_segment[row]);
+    shift_cursor(row, rows_before, rows_for(r->length, w->lwwidth), r, image.row_segment[row]);
     redraw_keeping_cursor();
 }
 
 void edit_delete_free() {
     int last = screen_cols - 1;
-    char* line = image_row(cursor_row);
-    std::memmove(line + cursor_col, line + cursor_col + 1, static_cast<size_t>(last - cursor_col));
+    char* line = image_row(cursor.row);
+    std::memmove(line + cursor.col, line + cursor.col + 1, static_cast<size_t>(last - cursor.col));
     line[last] = ' ';
-    term->move(cursor_row, cursor_col);
+    term->move(cursor.row, cursor.col);
     term->delete_char();
-    row_changed[cursor_row] = 1;
+    image.row_changed[cursor.row] = 1;
     // The rows that the line goes on over move up by one character each.
-    for (int r = cursor_row; joins(r); ++r) {
+    for (int r = cursor.row; joins(r); ++r) {
         char* next = image_row(r + 1);
         image_row(r)[last] = next[0];
         std::memmove(next, next + 1, static_cast<size_t>(last));
@@ -355,19 +357,19 @@ void edit_restore() {
     undo_all_copies();
     forget_rows_state();
     request_redraw(Redraw::data);
-    redraw_level = 2;
+    screen.redraw_level = 2;
 }
 
 void edit_before_rebuild() {
     save_pending_rows();
     if (marks_taken) return;
     marks.clear();
-    for (int row = 0; row < data_row_count; ++row) {
-        if (!row_changed[row] && !key_field_typed[row]) continue;
+    for (int row = 0; row < layout.data_row_count; ++row) {
+        if (!image.row_changed[row] && !key_field_typed[row]) continue;
         Mark m{};
-        m.rec = row_segment[row] > 0 && !input_mode ? row_record[row]
-                                                    : nullptr;  // input mode: all free text
-        m.seg = row_segment[row];
+        m.rec = image.row_segment[row] > 0 && !input_mode ? image.row_record[row]
+                                                          : nullptr;  // input mode: all free text
+        m.seg = image.row_segment[row];
         m.row = row;
         m.key_field_typed = key_field_typed[row];
         std::memcpy(m.key, row_typed_key[row], 8);
@@ -384,15 +386,15 @@ void edit_before_rebuild() {
 
 void edit_after_rebuild() {
     shown_wf = active_workfile;
-    for (int row = 0; row < data_row_count; ++row) {
-        row_changed[row] = key_field_typed[row] = row_text_differs[row] = continued[row] = 0;
+    for (int row = 0; row < layout.data_row_count; ++row) {
+        image.row_changed[row] = key_field_typed[row] = row_text_differs[row] = continued[row] = 0;
         row_has_copy[row] = 0;
         row_original_record[row] = nullptr;
     }
     for (size_t e = 0; e < copies.size(); ++e) {
         Record* l = live(e);
-        for (int row = 0; row < data_row_count; ++row)
-            if (row_segment[row] == copies[e].seg && row_record[row] == l) {
+        for (int row = 0; row < layout.data_row_count; ++row)
+            if (image.row_segment[row] == copies[e].seg && image.row_record[row] == l) {
                 row_has_copy[row] = 1;
                 row_original_record[row] = copies[e].saved;
                 break;
@@ -421,7 +423,7 @@ void edit_after_rebuild() {
                     const Mark& f = marks[k];
                     int n = f.cols < screen_cols ? f.cols : screen_cols;
                     std::memcpy(image_row(f.row), f.text, static_cast<size_t>(n));
-                    row_changed[f.row] = 1;
+                    image.row_changed[f.row] = 1;
                     continued[f.row] = f.continued;
                 }
             } else {
@@ -438,10 +440,10 @@ void edit_after_rebuild() {
             continue;
         }
         bool shown = false;
-        for (int row = 0; row < data_row_count && !shown; ++row) {
-            if (row_segment[row] != m.seg || row_record[row] != m.rec) continue;
+        for (int row = 0; row < layout.data_row_count && !shown; ++row) {
+            if (image.row_segment[row] != m.seg || image.row_record[row] != m.rec) continue;
             shown = true;
-            row_changed[row] = 1;
+            image.row_changed[row] = 1;
             if (m.key_field_typed) {
                 key_field_typed[row] = 1;
                 std::memcpy(row_typed_key[row], m.key, 8);
@@ -461,23 +463,23 @@ void edit_after_rebuild() {
 }
 
 void edit_lift_row(int row) {
-    if (row < data_row_count || row >= status_row) return;
-    if (!row_changed[row]) {
+    if (row < layout.data_row_count || row >= layout.status_row) return;
+    if (!image.row_changed[row]) {
         continued[row] = 0;
         return;
     }
     // The whole line the row belongs to goes, from the ruler on: its other rows are
     // blanked, and it is shown again whole.
     int start = row;
-    while (start > data_row_count && joins(start - 1)) --start;
-    int end = line_end(row, status_row - 1);
+    while (start > layout.data_row_count && joins(start - 1)) --start;
+    int end = line_end(row, layout.status_row - 1);
     try {
         waiting.push_back({start, rows_text(start, end)});
     } catch (const std::bad_alloc&) {
         return;
     }
     for (int r = start; r <= end; ++r) {
-        row_changed[r] = continued[r] = 0;
+        image.row_changed[r] = continued[r] = 0;
         if (r == row) continue;
         std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         write_row(r);
@@ -489,16 +491,16 @@ void edit_place_waiting() {
     // below the messages take the last rows of the area, and those beyond wait on.
     size_t n = 0;
     int total = 0;
-    while (n < waiting.size() && total + rows_needed(waiting[n]) <= message_row_count)
+    while (n < waiting.size() && total + rows_needed(waiting[n]) <= layout.message_row_count)
         total += rows_needed(waiting[n++]);
     if (n == 0) return;
-    if (message_rows_used + total > message_row_count)
-        message_rows_used = message_row_count - total;
+    if (screen.message_rows_used + total > layout.message_row_count)
+        screen.message_rows_used = layout.message_row_count - total;
     for (size_t i = 0; i < n; ++i) {
         const Waiting& w = waiting[i];
         int k = rows_needed(w);
         for (int j = 0; j < k; ++j) {
-            int row = message_first_row + message_rows_used++;
+            int row = layout.message_first_row + screen.message_rows_used++;
             char* line = image_row(row);
             std::memset(line, ' ', static_cast<size_t>(screen_cols));
             size_t from = static_cast<size_t>(j) * static_cast<size_t>(screen_cols);
@@ -507,8 +509,8 @@ void edit_place_waiting() {
                 if (len > static_cast<size_t>(screen_cols)) len = static_cast<size_t>(screen_cols);
                 std::memcpy(line, w.text.data() + from, len);
             }
-            row_segment[row] = 0;
-            row_changed[row] = 1;
+            image.row_segment[row] = 0;
+            image.row_changed[row] = 1;
             continued[row] = j + 1 < k;
         }
     }

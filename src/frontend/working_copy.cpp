@@ -28,8 +28,8 @@ int copy_of_row(int row) {
 namespace {
 
 void repoint_rows(const Record* from, Record* to) {
-    for (int r = 0; r < data_row_count; ++r)
-        if (row_segment[r] > 0 && row_record[r] == from) row_record[r] = to;
+    for (int r = 0; r < layout.data_row_count; ++r)
+        if (image.row_segment[r] > 0 && image.row_record[r] == from) image.row_record[r] = to;
     for (Mark& m : hidden)
         if (m.rec == from) m.rec = to;
 }
@@ -41,7 +41,7 @@ void repoint_rows(const Record* from, Record* to) {
 void follow_moved(uintptr_t from, Record* to) {
     auto at = [from](const Record* p) { return reinterpret_cast<uintptr_t>(p) == from; };
     for (int r = 0; r < kMaxLines; ++r)
-        if (at(row_record[r])) row_record[r] = to;
+        if (at(image.row_record[r])) image.row_record[r] = to;
     for (Copy& c : copies)
         if (at(c.copy)) c.copy = to;
     for (Mark& m : marks)
@@ -116,8 +116,8 @@ void commit_all_copies() {
 // Copy-back: the data columns of the row into the record from its segment start.
 void copy_back(int row) {
     Workfile* w = wf();
-    Record* r = row_record[row];
-    int32_t seg = (row_segment[row] - 1) * w->lwwidth;
+    Record* r = image.row_record[row];
+    int32_t seg = (image.row_segment[row] - 1) * w->lwwidth;
     int32_t n = r->length - seg;
     if (n > w->pwwidth) n = w->pwwidth;
     if (n > w->lwwidth) n = w->lwwidth;
@@ -126,9 +126,9 @@ void copy_back(int row) {
     std::memcpy(r->data() + seg, image_row(row) + w->key_width + 1, static_cast<size_t>(n));
 }
 
-// The typed text of the row goes into a working copy of its record (cursor_row moves to the row).
+// The typed text of the row goes into a working copy of its record (cursor.row moves to the row).
 void save_pending_row(int row) {
-    cursor_row = row;
+    cursor.row = row;
     if (!make_working_copy(0)) {
         // Without memory for a copy the text goes straight into the record: Home cannot
         // take it back, but nothing typed is lost.
@@ -140,11 +140,11 @@ void save_pending_row(int row) {
 // The rows of record r typed over take their text into it before r changes: once its
 // data moves, the text on those rows no longer lines up with it.
 void save_pending_rows_of(const Record* r) {
-    int keep = cursor_row;
-    for (int row = 0; row < data_row_count; ++row)
-        if (row_text_differs[row] && row_segment[row] > 0 && row_record[row] == r)
+    int keep = cursor.row;
+    for (int row = 0; row < layout.data_row_count; ++row)
+        if (row_text_differs[row] && image.row_segment[row] > 0 && image.row_record[row] == r)
             save_pending_row(row);
-    cursor_row = keep;
+    cursor.row = keep;
 }
 
 namespace {
@@ -152,13 +152,13 @@ namespace {
 // Rows that show one of the records in the set lose their marks and their copies: the
 // records are about to be removed.
 void forget_rows(const Record* const* recs, size_t n) {
-    for (int r = 0; r < data_row_count; ++r) {
-        if (row_segment[r] == 0) continue;
+    for (int r = 0; r < layout.data_row_count; ++r) {
+        if (image.row_segment[r] == 0) continue;
         for (size_t i = 0; i < n; ++i)
-            if (row_record[r] == recs[i]) {
-                row_changed[r] = key_field_typed[r] = row_text_differs[r] = 0;
-                row_segment[r] = 0;
-                row_record[r] = nullptr;
+            if (image.row_record[r] == recs[i]) {
+                image.row_changed[r] = key_field_typed[r] = row_text_differs[r] = 0;
+                image.row_segment[r] = 0;
+                image.row_record[r] = nullptr;
                 break;
             }
     }
@@ -200,8 +200,8 @@ void before_removal(Record* f, int32_t n) {
     }
     // The screen shows consecutive records: the walk ends with the last one shown.
     const Record* last_shown = nullptr;
-    for (int r = 0; r < data_row_count; ++r)
-        if (row_segment[r] > 0) last_shown = row_record[r];
+    for (int r = 0; r < layout.data_row_count; ++r)
+        if (image.row_segment[r] > 0) last_shown = image.row_record[r];
     std::vector<const Record*> rows;
     int32_t i = 0;
     for (Record* r = f; r && i < n; r = r->next, ++i) {
@@ -212,9 +212,9 @@ void before_removal(Record* f, int32_t n) {
 }
 
 bool make_working_copy(int32_t n) {
-    int row = cursor_row;
+    int row = cursor.row;
     Workfile* w = wf();
-    Record* r = row_record[row];
+    Record* r = image.row_record[row];
     if (row_has_copy[row] && copy_of_row(row) >= 0) {
         if (n > 0) {
             work_record = r;
@@ -245,7 +245,7 @@ bool make_working_copy(int32_t n) {
         std::memcpy(c->key, r->key, sizeof c->key);
         c->mark = r->mark;
         replace_record(w, r, c);
-        copies.push_back({w, c, r, row_segment[row]});
+        copies.push_back({w, c, r, image.row_segment[row]});
         repoint_rows(r, c);
         row_has_copy[row] = 1;
         row_original_record[row] = r;
@@ -267,8 +267,8 @@ void restore_row_record(int row) {
 }
 
 void save_pending_rows() {
-    int keep = cursor_row;
-    for (int row = 0; row < data_row_count; ++row)
-        if (row_text_differs[row] && row_segment[row] > 0) save_pending_row(row);
-    cursor_row = keep;
+    int keep = cursor.row;
+    for (int row = 0; row < layout.data_row_count; ++row)
+        if (row_text_differs[row] && image.row_segment[row] > 0) save_pending_row(row);
+    cursor.row = keep;
 }

@@ -24,7 +24,7 @@ class EditFixture : public MainFixture {
    protected:
     void SetUp() override {
         MainFixture::SetUp();
-        screen_skip_tty_check = true;
+        screen.skip_tty_check = true;
     }
     void TearDown() override {
         edit_restore();  // frees the copies while their records exist
@@ -32,7 +32,7 @@ class EditFixture : public MainFixture {
         if (input_mode) input_end();
         if (scope) screen_leave();
         term = nullptr;
-        screen_skip_tty_check = false;
+        screen.skip_tty_check = false;
         screen_reset();
         MainFixture::TearDown();
     }
@@ -63,8 +63,8 @@ class EditFixture : public MainFixture {
     }
     // Keys at a screen position, then the redraw that the loop would do.
     void at(int row, int col) {
-        cursor_row = row;
-        cursor_col = col;
+        cursor.row = row;
+        cursor.col = col;
     }
     void keys(const std::string& text) {
         for (unsigned char ch : text) {
@@ -73,7 +73,7 @@ class EditFixture : public MainFixture {
                 bool from;
                 dispatch_key(next_key(from));
             }
-            draw(redraw_level);
+            draw(screen.redraw_level);
         }
     }
     void key(int k) {
@@ -82,7 +82,7 @@ class EditFixture : public MainFixture {
             bool from;
             dispatch_key(next_key(from));
         }
-        draw(redraw_level);
+        draw(screen.redraw_level);
     }
     // "key text" of every record after the top line.
     static std::string records() {
@@ -95,7 +95,7 @@ class EditFixture : public MainFixture {
     // The message area's rows that hold text, one per line.
     std::string area() const {
         std::string s;
-        for (int r = message_first_row; r < status_row; ++r)
+        for (int r = layout.message_first_row; r < layout.status_row; ++r)
             if (!fake.line(r).empty()) s += fake.line(r) + "\n";
         return s;
     }
@@ -141,7 +141,7 @@ TEST_F(EditFixture, InsertAndDeleteWorkInACopyThatHomeTakesBack) {
     keys("XY");
     EXPECT_EQ(fake.line(7), "000300 gXYamma");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gXYamma|400:delta|500:epsilon|");
-    EXPECT_EQ(cursor_col, 10);
+    EXPECT_EQ(cursor.col, 10);
     key(key::kIc);
     at(8, 7);
     key(key::kDc);
@@ -169,8 +169,8 @@ TEST_F(EditFixture, InsertingIntoAFullRecordAboveTheCurrentLineMovesItUp) {
     keys("Z");
     EXPECT_EQ(fake.line(5), "000200 " + std::string(10, 'b') + "Z" + std::string(62, 'b'));
     EXPECT_EQ(fake.line(6), "       b");
-    EXPECT_EQ(cursor_row, 5);
-    EXPECT_EQ(cursor_col, 18);  // on the character after the inserted one
+    EXPECT_EQ(cursor.row, 5);
+    EXPECT_EQ(cursor.col, 18);  // on the character after the inserted one
     keys("W");
     EXPECT_EQ(fake.line(5), "000200 " + std::string(10, 'b') + "ZW" + std::string(61, 'b'));
     key(kEnter);
@@ -187,8 +187,8 @@ TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
     key(key::kDc);
     EXPECT_EQ(fake.line(6), "000200 " + std::string(73, 'c'));
     EXPECT_EQ(fake.line(5), "000100 alpha");
-    EXPECT_EQ(cursor_row, 6);
-    EXPECT_EQ(cursor_col, 9);
+    EXPECT_EQ(cursor.row, 6);
+    EXPECT_EQ(cursor.col, 9);
     key(key::kHome);
     EXPECT_EQ(fake.line(6), "       c");
 }
@@ -212,13 +212,13 @@ TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
         SCOPED_TRACE(c.typed + " into " + std::to_string(c.text.size()) + " characters");
         fresh();
         start({"600 f", "700 g", "800 h", "900 i", "1000 j", "300 " + c.text, "po 1000"});
-        ASSERT_EQ(row_record[0], active_workfile->top->next->next->next);
+        ASSERT_EQ(image.row_record[0], active_workfile->top->next->next->next);
         at(0, c.col);
         key(key::kIc);
         for (char ch : c.typed) {
             keys(std::string(1, ch));
-            ASSERT_GE(cursor_col, 1);
-            EXPECT_EQ(fake.grid[cursor_row][cursor_col - 1], ch)
+            ASSERT_GE(cursor.col, 1);
+            EXPECT_EQ(fake.grid[cursor.row][cursor.col - 1], ch)
                 << "the cursor is behind the typed character";
         }
         key(kEnter);
@@ -308,7 +308,7 @@ TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
         key(c.k);
         EXPECT_EQ(fake.beeps, beeps + 1);
         EXPECT_EQ(fake.line(c.row), before);
-        EXPECT_EQ(row_changed[c.row], 0);
+        EXPECT_EQ(image.row_changed[c.row], 0);
         key(kEnter);
         EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
         EXPECT_EQ(active_workfile->changed, 0);
@@ -464,7 +464,7 @@ TEST_F(EditFixture, CommandRowsRunTopToBottomAndAFailureKeepsTheRowsBelow) {
     EXPECT_EQ(current(), "300");
     key(kEnter);
     EXPECT_EQ(fake.line(16), "NORVA");
-    EXPECT_EQ(cursor_row, 17);
+    EXPECT_EQ(cursor.row, 17);
 }
 
 // Message-area rows typed and not yet entered stay marked when the area is redrawn: they
@@ -501,9 +501,9 @@ TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
         }
         EXPECT_EQ(area(), c.area);
         // the cursor on the free row below the waiting one
-        EXPECT_EQ(fake.line(cursor_row - 1), "po 200");
-        EXPECT_EQ(row_changed[cursor_row - 1], 1);
-        EXPECT_EQ(cursor_col, 0);
+        EXPECT_EQ(fake.line(cursor.row - 1), "po 200");
+        EXPECT_EQ(image.row_changed[cursor.row - 1], 1);
+        EXPECT_EQ(cursor.col, 0);
         key(kEnter);
         EXPECT_EQ(current(), "200");
         EXPECT_EQ(area(), "po 200\n");
@@ -547,7 +547,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
         }
         at(c.row, 0);
         keys(c.typed);
-        EXPECT_EQ(cursor_row, c.row + 1);  // the typing went on on the next row
+        EXPECT_EQ(cursor.row, c.row + 1);  // the typing went on on the next row
         key(kEnter);
         EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
         if (c.input) {
@@ -642,7 +642,7 @@ TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
     EXPECT_EQ(current(), "500");                  // 400 committed, n, then n 2 to the end
     EXPECT_EQ(taken(), "n\nn 2\nEnd of data\n");  // echoed as lines
     for (int r = 0; r < kMaxLines; ++r) {
-        EXPECT_EQ(row_changed[r], 0) << r;
+        EXPECT_EQ(image.row_changed[r], 0) << r;
         EXPECT_EQ(row_has_copy[r], 0) << r;
     }
 }
@@ -684,7 +684,7 @@ TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
     key(key::f(5));
     EXPECT_EQ(fake.line(1), std::string(80, 'x'));
     EXPECT_STREQ(fkeys.text[5], "t");
-    EXPECT_EQ(row_changed[1], 1);
+    EXPECT_EQ(image.row_changed[1], 1);
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
     EXPECT_EQ(fkeys.pending, 0);
 }
@@ -696,14 +696,14 @@ TEST_F(EditFixture, ALineOverTwoRowsIsRefusedAsAKeyAndStaysAsTyped) {
     ASSERT_EQ(run("pfk 5 set /t/;pfk 5 unlock"), 0);
     at(1, 40);
     keys("top" + std::string(77, ' ') + "x");
-    ASSERT_EQ(cursor_row, 2);
+    ASSERT_EQ(cursor.row, 2);
     key(key::f(5));
     EXPECT_STREQ(fkeys.text[5], "t");
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
     EXPECT_EQ(fake.line(1), std::string(40, ' ') + "top");
     EXPECT_EQ(fake.line(2), std::string(40, ' ') + "x");
-    EXPECT_EQ(row_changed[1], 1);
-    EXPECT_EQ(row_changed[2], 1);
+    EXPECT_EQ(image.row_changed[1], 1);
+    EXPECT_EQ(image.row_changed[2], 1);
 }
 
 // A message-area row refused as a key's text keeps its text and its mark: it waits below
@@ -713,29 +713,29 @@ TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
     at(18, 0);
     keys("t");
     key(kEnter);
-    ASSERT_EQ(cursor_row, 17);  // the row below the echo
+    ASSERT_EQ(cursor.row, 17);  // the row below the echo
     std::string row = "l /" + std::string(76, 'x') + "/";
     keys(row);
     key(key::f(6));
     EXPECT_EQ(fkeys.defined[6], 0);
     EXPECT_EQ(area(), "t\nCharacter string too long\n" + row + "\n");
-    EXPECT_EQ(row_changed[18], 1);
-    EXPECT_EQ(cursor_row, 19);
+    EXPECT_EQ(image.row_changed[18], 1);
+    EXPECT_EQ(cursor.row, 19);
     key(kEnter);
     EXPECT_EQ(area().rfind(row + "\n", 0), 0u);  // run as a command, with its echo
 }
 
 TEST_F(EditFixture, TheHexadecimalCurrentLineTakesNoTyping) {
     start({"hexa"});
-    ASSERT_EQ(hex_current_line, 1);
-    ASSERT_EQ(row_record[7], active_workfile->current);
+    ASSERT_EQ(screen.hex_current_line, 1);
+    ASSERT_EQ(image.row_record[7], active_workfile->current);
     ASSERT_EQ(fake.line(7), "000300 67616D6D61");
     int beeps = fake.beeps;
     at(7, 7);
     keys("4");
     EXPECT_EQ(fake.beeps, beeps + 1);
-    EXPECT_EQ(cursor_row, 7);
-    EXPECT_EQ(cursor_col, 7);
+    EXPECT_EQ(cursor.row, 7);
+    EXPECT_EQ(cursor.col, 7);
     key(key::kDc);
     EXPECT_EQ(fake.beeps, beeps + 2);
     key(kEnter);
@@ -818,7 +818,7 @@ struct WaitingPrefixFixture : EditFixture {
         }
     }
     int row_of(const std::string& k) {
-        for (int r = 0; r < data_row_count; ++r)
+        for (int r = 0; r < layout.data_row_count; ++r)
             if (fake.line(r).rfind(k, 0) == 0) return r;
         return -1;
     }
@@ -921,7 +921,7 @@ TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
     ASSERT_TRUE(screen_reenter());
     draw(1);
     EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n     zz\n");
-    EXPECT_EQ(cursor_row, 19);
+    EXPECT_EQ(cursor.row, 19);
     key(kEnter);
     EXPECT_EQ(current(), "200");  // the row runs whole, as it was typed
     EXPECT_EQ(area(), "n 2\n     zz\nCommand in error: N 2\n");
@@ -972,8 +972,8 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
         SCOPED_TRACE(k);
         at(18, 3);
         key(k);
-        EXPECT_EQ(cursor_row, 18);
-        EXPECT_EQ(cursor_col, 3);
+        EXPECT_EQ(cursor.row, 18);
+        EXPECT_EQ(cursor.col, 3);
         EXPECT_EQ(fake.row, 18);
         EXPECT_EQ(fake.col, 3);
         EXPECT_EQ(input_mode, 1);
@@ -1072,7 +1072,7 @@ TEST_F(MixFixture, EveryMixOfEditsHasAWayBack) {
             }
             for (int r = 0; r < kMaxLines; ++r) {
                 EXPECT_EQ(row_has_copy[r], 0) << r;
-                EXPECT_EQ(row_changed[r], 0) << r;
+                EXPECT_EQ(image.row_changed[r], 0) << r;
             }
         }
     }

@@ -21,15 +21,15 @@ class ScreenFixture : public MainFixture {
     void SetUp() override {
         screen_reset();
         MainFixture::SetUp();
-        screen_skip_tty_check = true;
-        escape_key_count = 0;
+        screen.skip_tty_check = true;
+        screen.escape_key_count = 0;
     }
     void TearDown() override {
         if (scope) screen_leave();
         term = nullptr;
-        screen_skip_tty_check = false;
+        screen.skip_tty_check = false;
         screen_reset();
-        escape_key_count = 0;
+        screen.escape_key_count = 0;
         quit_requested = 0;
         resume_requests.end = 0;
         MainFixture::TearDown();
@@ -77,16 +77,16 @@ TEST_F(ScreenFixture, GeometryForOddEvenAndLargeWindows) {
     };
     for (const Case& t : cases) {
         ASSERT_TRUE(enter(t.lines, t.cols)) << t.lines << "x" << t.cols;
-        EXPECT_EQ(data_row_count, t.data_row_count);
-        EXPECT_EQ(current_line_row, t.current_line_row);
-        EXPECT_EQ(message_first_row, t.message_first_row);
-        EXPECT_EQ(message_row_count, t.message_row_count);
-        EXPECT_EQ(status_row, t.status_row);
-        EXPECT_EQ(page_step, t.page);
-        EXPECT_EQ(half_page_step, t.half);
-        EXPECT_EQ(cursor_field_column, t.cursor_field_column) << t.lines << "x" << t.cols;
-        EXPECT_EQ(message_rows_used, 2);
-        EXPECT_EQ(std::string(image_row(message_first_row + 1), 5), "NORVA");
+        EXPECT_EQ(layout.data_row_count, t.data_row_count);
+        EXPECT_EQ(layout.current_line_row, t.current_line_row);
+        EXPECT_EQ(layout.message_first_row, t.message_first_row);
+        EXPECT_EQ(layout.message_row_count, t.message_row_count);
+        EXPECT_EQ(layout.status_row, t.status_row);
+        EXPECT_EQ(layout.page_step, t.page);
+        EXPECT_EQ(layout.half_page_step, t.half);
+        EXPECT_EQ(layout.cursor_field_column, t.cursor_field_column) << t.lines << "x" << t.cols;
+        EXPECT_EQ(screen.message_rows_used, 2);
+        EXPECT_EQ(std::string(image_row(layout.message_first_row + 1), 5), "NORVA");
         screen_leave();
     }
 }
@@ -131,9 +131,9 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
               "    MAIN          notes.txt                                             2 19/ 1");
     EXPECT_EQ(fake.bold[7], std::string(80, '#'));  // the current line in standout
     EXPECT_EQ(fake.bold[8], std::string(80, ' '));
-    EXPECT_EQ(row_segment[7], 1);
-    EXPECT_EQ(row_record[8], active_workfile->top->next);
-    EXPECT_EQ(row_segment[10], 0);
+    EXPECT_EQ(image.row_segment[7], 1);
+    EXPECT_EQ(image.row_record[8], active_workfile->top->next);
+    EXPECT_EQ(image.row_segment[10], 0);
     EXPECT_EQ(active_workfile->screen_first, active_workfile->top);
     EXPECT_EQ(active_workfile->screen_last, active_workfile->last);
     active_workfile->count = 12345678;  // all eight digits, still ending before the cursor field
@@ -145,9 +145,9 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
 
 TEST_F(ScreenFixture, RulerHasItsTensAndStartsBehindTheKeyField) {
     ASSERT_TRUE(enter(25, 80));
-    EXPECT_EQ(std::string(ruler_text, 20), "....;....1....;....2");
-    EXPECT_EQ(std::string(ruler_text + 95, 11), "....10...;.");
-    EXPECT_EQ(std::string(ruler_text + 245, 11), "....25...;.");
+    EXPECT_EQ(std::string(image.ruler_text, 20), "....;....1....;....2");
+    EXPECT_EQ(std::string(image.ruler_text + 95, 11), "....10...;.");
+    EXPECT_EQ(std::string(image.ruler_text + 245, 11), "....25...;.");
     run("skey 0");
     redraw(1);
     EXPECT_EQ(fake.line(15).substr(0, 12), " ....;....1.");  // from column 1 now
@@ -185,7 +185,7 @@ TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
     EXPECT_EQ(fake.line(8), "       " + text.substr(73, 73));
     EXPECT_EQ(fake.line(9), "       " + text.substr(146));
     EXPECT_EQ(fake.line(10), "000200 after");
-    EXPECT_EQ(row_segment[9], 3);
+    EXPECT_EQ(image.row_segment[9], 3);
     // Above the current line it is drawn bottom-up: near the top only its last rows fit.
     for (int i = 3; i <= 9; ++i)
         ASSERT_EQ(run((std::to_string(i) + "00 r" + std::to_string(i)).c_str()), 0);
@@ -195,7 +195,7 @@ TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
     EXPECT_EQ(fake.line(7), "000800 r8");
     EXPECT_EQ(fake.line(1), "000200 after");
     EXPECT_EQ(fake.line(0), "       " + text.substr(146));
-    EXPECT_EQ(row_segment[0], 3);
+    EXPECT_EQ(image.row_segment[0], 3);
     EXPECT_EQ(active_workfile->screen_first, active_workfile->top->next);
 }
 
@@ -205,8 +205,8 @@ TEST_F(ScreenFixture, CurrentLineIsCutTwoRowsAboveTheRuler) {
     ASSERT_EQ(run("200 below"), 0);
     run("-");
     redraw();
-    EXPECT_EQ(row_segment[13], 7);  // rows 7 to 13 of the 12 segments
-    EXPECT_EQ(row_segment[14], 0);  // nothing follows a cut current line
+    EXPECT_EQ(image.row_segment[13], 7);  // rows 7 to 13 of the 12 segments
+    EXPECT_EQ(image.row_segment[14], 0);  // nothing follows a cut current line
     EXPECT_EQ(fake.line(14), "");
 }
 
@@ -235,23 +235,23 @@ TEST_F(ScreenFixture, MessageAreaFillsUpThenWaitsForTheNewlineKey) {
     EXPECT_TRUE(fake.keys.empty());
     EXPECT_EQ(fake.line(23), "message 6");
     EXPECT_EQ(fake.line(24).substr(0, 3), "   ");
-    EXPECT_EQ(message_rows_used, 0);
+    EXPECT_EQ(screen.message_rows_used, 0);
     show_message(std::string(100, 'm').c_str());  // two rows, from the first one again
     EXPECT_EQ(fake.line(16), std::string(80, 'm'));
     EXPECT_EQ(fake.line(17), std::string(20, 'm'));
-    EXPECT_EQ(message_rows_used, 2);
+    EXPECT_EQ(screen.message_rows_used, 2);
 }
 
 TEST_F(ScreenFixture, InterruptDuringTheWaitShowsQAndAsksForEnd) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    message_rows_used = 7;
+    screen.message_rows_used = 7;
     quit_requested = 1;
     fake.keys.push_back('a');
     show_message("last row");
     EXPECT_EQ(fake.line(16), "q");
     EXPECT_EQ(resume_requests.end, 1);
-    EXPECT_EQ(message_rows_used, 1);
+    EXPECT_EQ(screen.message_rows_used, 1);
 }
 
 TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
@@ -264,15 +264,15 @@ TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
         {10, 3, key::kDown, 11, 3}, {10, 3, key::kRight, 10, 4},
     };
     for (const Case& t : cases) {
-        cursor_row = t.row;
-        cursor_col = t.col;
+        cursor.row = t.row;
+        cursor.col = t.col;
         press(t.k);
-        EXPECT_EQ(cursor_row, t.row2) << t.row << "," << t.col << " key " << t.k;
-        EXPECT_EQ(cursor_col, t.col2) << t.row << "," << t.col << " key " << t.k;
-        EXPECT_EQ(redraw_level, 4);
+        EXPECT_EQ(cursor.row, t.row2) << t.row << "," << t.col << " key " << t.k;
+        EXPECT_EQ(cursor.col, t.col2) << t.row << "," << t.col << " key " << t.k;
+        EXPECT_EQ(screen.redraw_level, 4);
     }
-    cursor_row = status_row;
-    cursor_col = 5;
+    cursor.row = layout.status_row;
+    cursor.col = 5;
     redraw(4);
     EXPECT_EQ(fake.grid[24][1], 'X');
     EXPECT_EQ(fake.line(24).substr(74), "25/ 6");
@@ -320,57 +320,57 @@ TEST_F(ScreenFixture, EscapeSequencesDecode) {
 TEST_F(ScreenFixture, EscapeKeysActOrAreTypedAsCharacters) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    cursor_row = 18;
-    cursor_col = 0;
+    cursor.row = 18;
+    cursor.col = 0;
     fake.type("\033[A");
     press_all();
-    EXPECT_EQ(cursor_row, 17);
-    EXPECT_EQ(escape_key_count, 1);
+    EXPECT_EQ(cursor.row, 17);
+    EXPECT_EQ(screen.escape_key_count, 1);
     fake.type("\033x");  // not a sequence: the x is typed, the Escape dropped
     press_all();
     EXPECT_EQ(fake.line(17), "xORVA");
-    EXPECT_EQ(cursor_col, 1);
+    EXPECT_EQ(cursor.col, 1);
     fake.type("\033[16~");
     press_all();
     EXPECT_EQ(fake.line(17), "x[16~");
-    EXPECT_EQ(escape_key_count, 1);
+    EXPECT_EQ(screen.escape_key_count, 1);
 }
 
 TEST_F(ScreenFixture, TypingDeleteBackspaceAndInsertOnRowsWithoutRecords) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    cursor_row = 19;
-    cursor_col = 0;
+    cursor.row = 19;
+    cursor.col = 0;
     fake.type("abcd");
     press_all();
     EXPECT_EQ(fake.line(19), "abcd");
     EXPECT_EQ(std::string(image_row(19), 4), "abcd");
-    EXPECT_EQ(row_changed[19], 1);
-    EXPECT_EQ(cursor_col, 4);
-    cursor_col = 1;
+    EXPECT_EQ(image.row_changed[19], 1);
+    EXPECT_EQ(cursor.col, 4);
+    cursor.col = 1;
     press(key::kDc);
     EXPECT_EQ(fake.line(19), "acd");
     EXPECT_EQ(image_row(19)[79], ' ');
-    EXPECT_EQ(cursor_col, 1);
+    EXPECT_EQ(cursor.col, 1);
     press(key::kIc);
-    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(cursor.insert_mode, 1);
     EXPECT_EQ(fake.grid[24][13], '^');
-    EXPECT_EQ(redraw_level, 5);
+    EXPECT_EQ(screen.redraw_level, 5);
     press('X');
     EXPECT_EQ(fake.line(19), "aXcd");
     press(key::kIc);
     EXPECT_EQ(fake.grid[24][13], ' ');
     // Backspace at column 0 removes the last character of the row above.
     image_row(19)[79] = 'z';
-    cursor_row = 20;
-    cursor_col = 0;
+    cursor.row = 20;
+    cursor.col = 0;
     press(key::kBackspace);
     press_all();
-    EXPECT_EQ(cursor_row, 19);
-    EXPECT_EQ(cursor_col, 79);
+    EXPECT_EQ(cursor.row, 19);
+    EXPECT_EQ(cursor.col, 79);
     EXPECT_EQ(image_row(19)[79], ' ');
     // The status line takes nothing.
-    cursor_row = status_row;
+    cursor.row = layout.status_row;
     press('a');
     press(key::kDc);
     EXPECT_EQ(fake.beeps, 2);
@@ -380,21 +380,21 @@ TEST_F(ScreenFixture, EnterRunsCommandsTypedOnMessageRows) {
     lines({"100 one", "200 two"});
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    cursor_row = 18;
-    cursor_col = 0;
+    cursor.row = 18;
+    cursor.col = 0;
     fake.type("t;+ 9");
     fake.keys.push_back(10);
     press_all();
     EXPECT_EQ(std::string(image_row(16), 5), "t;+ 9");  // the echo on the first row
     EXPECT_EQ(std::string(image_row(17), 11), "End of data");
-    redraw(redraw_level);
+    redraw(screen.redraw_level);
     EXPECT_EQ(fake.line(17), "End of data");
-    EXPECT_EQ(cursor_row, 18);
+    EXPECT_EQ(cursor.row, 18);
     // An Enter without changes: "NORVA" on the first row, the cursor below it.
     press(10);
-    redraw(redraw_level);
+    redraw(screen.redraw_level);
     EXPECT_EQ(fake.line(16), "NORVA");
-    EXPECT_EQ(cursor_row, 17);
+    EXPECT_EQ(cursor.row, 17);
 }
 
 TEST_F(ScreenFixture, KeyboardAllReportsKeysWithoutFunction) {
@@ -446,7 +446,7 @@ TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
         EXPECT_EQ(screen_after_resize(), 0);  // no new size since
         window_resized = 1;
         EXPECT_EQ(screen_after_resize(), 1);
-        EXPECT_EQ(status_row, 24);
+        EXPECT_EQ(layout.status_row, 24);
         EXPECT_TRUE(redraw_requested(Redraw::status));
         screen_leave();
     }
@@ -457,7 +457,7 @@ TEST_F(ScreenFixture, AWindowThatFitsAgainTakesTheScreenBack) {
     fake.resize(30, 90);
     window_resized = 1;
     EXPECT_EQ(screen_after_resize(), 1);
-    EXPECT_EQ(status_row, 29);
+    EXPECT_EQ(layout.status_row, 29);
     // SCOPE OFF and an unknown terminal type are not undone by a new size.
     EXPECT_EQ(run("scope off"), 0);
     window_resized = 1;
@@ -484,7 +484,7 @@ TEST_F(ScreenFixture, ScopeLeavesAndEntersScreenMode) {
     EXPECT_EQ(run("scope"), 0);
     EXPECT_EQ(scope, 1);
     EXPECT_TRUE(redraw_requested(Redraw::status));
-    EXPECT_EQ(message_rows_used, 2);
+    EXPECT_EQ(screen.message_rows_used, 2);
     EXPECT_EQ(run("scope offf"), 1);
     EXPECT_EQ(fake.line(18), "Command in error: SCOPE offf");
 }
@@ -524,7 +524,7 @@ TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
     EXPECT_EQ(fake.line(17), "EOF");
     press(key::kPpage);
     EXPECT_EQ(std::string(active_workfile->current->key), "00000600");
-    EXPECT_EQ(redraw_level, 1);
+    EXPECT_EQ(screen.redraw_level, 1);
 }
 
 TEST_F(ScreenFixture, TheLoopTurnsCtrlCIntoQuit) {
@@ -543,7 +543,7 @@ TEST_F(ScreenFixture, ResizeDuringTheEndQuestionAsksAgainAfterTheNewScreen) {
     EXPECT_EQ(window_resized, 1);
     fake.resize(30, 100);
     ASSERT_EQ(screen_reenter(), 1);
-    EXPECT_EQ(status_row, 29);
+    EXPECT_EQ(layout.status_row, 29);
     EXPECT_EQ(active_workfile->pwwidth, 93);
     resume_requests.end = 0;
     active_workfile->changed = 0;
@@ -555,15 +555,15 @@ TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
     redraw();
     EXPECT_EQ(fake.grid[24][14], 'I');
     EXPECT_EQ(fake.line(15).substr(0, 10), "....;....1");
-    cursor_row = 18;
-    cursor_col = 0;
+    cursor.row = 18;
+    cursor.col = 0;
     fake.type("typed");
     fake.keys.push_back(10);
     press_all();
     EXPECT_EQ(std::string(active_workfile->current->data(), 5), "typed");
     press(10);  // an Enter without changes ends input mode
     EXPECT_EQ(input_mode, 0);
-    redraw(redraw_level);
+    redraw(screen.redraw_level);
     EXPECT_EQ(fake.grid[24][14], ' ');
     EXPECT_EQ(fake.line(15).substr(0, 10), "       ...");
     EXPECT_EQ(std::string(active_workfile->current->key), "00000100");
@@ -585,12 +585,12 @@ TEST_F(ScreenFixture, ScreenTakenBackInAWindowTooSmallGoesOnInLineMode) {
 TEST_F(ScreenFixture, NewWindowSizeDuringTheWaitRedrawsTheScreen) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    message_rows_used = 7;  // the next message fills the area
+    screen.message_rows_used = 7;  // the next message fills the area
     fake.resize(30, 100);
     fake.keys.push_back(key::kResize);
     show_message("fills the area");
     ASSERT_EQ(scope, 1);
-    EXPECT_EQ(status_row, 29);
+    EXPECT_EQ(layout.status_row, 29);
     EXPECT_EQ(fake.line(10), "MAIN     NORVA 15I TOP LINE");  // the new screen is drawn
     EXPECT_EQ(fake.line(29).substr(0, 8), "    MAIN");
     show_message("goes on");
