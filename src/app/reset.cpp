@@ -69,6 +69,7 @@ void reset_all() {
     keyboard = KeyboardState{};
     fkeys = FkeyTable{};
     fkeys_init();
+    editing = EditState{};
     edit_reset();
     profiles = ProfileState{};
     profiles_reset();

@@ -24,7 +24,8 @@ namespace {
 void wait_again(const std::vector<Waiting>& rows, size_t from) {
     if (from >= rows.size()) return;
     try {
-        waiting.insert(waiting.begin(), rows.begin() + static_cast<long>(from), rows.end());
+        editing.waiting.insert(editing.waiting.begin(), rows.begin() + static_cast<long>(from),
+                               rows.end());
     } catch (const std::bad_alloc&) {
     }
 }
@@ -37,7 +38,7 @@ void wait_again(const std::vector<Waiting>& rows, size_t from) {
 // first line taken from the screen.
 std::vector<Waiting> take_area_rows(size_t& from_screen) {
     std::vector<Waiting> rows;
-    rows.swap(waiting);
+    rows.swap(editing.waiting);
     from_screen = rows.size();
     for (int row = layout.message_first_row; row < layout.status_row; ++row) {
         if (!image.row_changed[row]) continue;
@@ -48,7 +49,7 @@ std::vector<Waiting> take_area_rows(size_t& from_screen) {
             row = end;
             continue;  // the rows keep their marks and run at the next Enter
         }
-        for (int r = row; r <= end; ++r) image.row_changed[r] = continued[r] = 0;
+        for (int r = row; r <= end; ++r) image.row_changed[r] = editing.continued[r] = 0;
         row = end;
     }
     return rows;
@@ -83,8 +84,8 @@ bool run_prefix(int row) {
 void commit_row(int row) {
     Workfile* w = wf();
     Record* r = image.row_record[row];
-    if (row_text_differs[row]) {
-        row_text_differs[row] = 0;
+    if (editing.row_text_differs[row]) {
+        editing.row_text_differs[row] = 0;
         copy_back(row);
     }
     w->changed = 1;
@@ -103,18 +104,19 @@ bool workfile_exists(const Workfile* w) {
 // After a command: rows still waiting whose record the command removed lose their marks.
 // Their text went into the records before the command ran, so only the marks are left.
 void check_waiting_rows() {
-    if (shown_wf && !workfile_exists(shown_wf)) shown_wf = nullptr;  // WF name DELETE
+    if (editing.shown_wf && !workfile_exists(editing.shown_wf))
+        editing.shown_wf = nullptr;  // WF name DELETE
     // The records of the rows, then those of the hidden prefix rows.
     std::vector<int> rows;
     std::vector<const Record*> recs;
     for (int r = 0; r < layout.data_row_count; ++r)
-        if (image.row_segment[r] > 0 && (image.row_changed[r] || key_field_typed[r])) {
+        if (image.row_segment[r] > 0 && (image.row_changed[r] || editing.key_field_typed[r])) {
             rows.push_back(r);
             recs.push_back(image.row_record[r]);
         }
-    for (const Mark& m : hidden) recs.push_back(m.rec);
+    for (const Mark& m : editing.hidden) recs.push_back(m.rec);
     if (recs.empty()) return;
-    Workfile* w = shown_wf;
+    Workfile* w = editing.shown_wf;
     std::vector<bool> found(recs.size(), false);
     if (w) {
         size_t left = recs.size();
@@ -128,12 +130,13 @@ void check_waiting_rows() {
     for (size_t i = 0; i < rows.size(); ++i)
         if (!found[i]) {
             int r = rows[i];
-            image.row_changed[r] = key_field_typed[r] = row_text_differs[r] = 0;
+            image.row_changed[r] = editing.key_field_typed[r] = editing.row_text_differs[r] = 0;
             image.row_segment[r] = 0;
             image.row_record[r] = nullptr;
         }
-    for (size_t i = hidden.size(); i-- > 0;)
-        if (!found[rows.size() + i]) hidden.erase(hidden.begin() + static_cast<long>(i));
+    for (size_t i = editing.hidden.size(); i-- > 0;)
+        if (!found[rows.size() + i])
+            editing.hidden.erase(editing.hidden.begin() + static_cast<long>(i));
 }
 
 // A command may change any record: everything typed is taken into the records first, and
@@ -210,23 +213,23 @@ void input_enter() {
         screen.redraw_level = 3;  // the rows stay changed: nothing typed is lost
         return;
     }
-    for (int r = row; r <= end; ++r) image.row_changed[r] = continued[r] = 0;
+    for (int r = row; r <= end; ++r) image.row_changed[r] = editing.continued[r] = 0;
     screen.message_rows_used = 0;
     show_message(text.c_str());
     for (int r = row; r <= end; ++r)
-        if (row_has_copy[r]) restore_row_record(r);
+        if (editing.row_has_copy[r]) restore_row_record(r);
     clear_marks(row + 1);
-    waiting.clear();  // rows the echo went over are later rows too
+    editing.waiting.clear();  // rows the echo went over are later rows too
     screen.redraw_level = 2;
 }
 
 void enter_rows() {
-    last_enter_empty = 1;
+    editing.last_enter_empty = 1;
     // Prefix rows never change their record: what was typed on them is a command.
     for (int row = 0; row < layout.data_row_count; ++row) {
-        if (!image.row_changed[row] || !key_field_typed[row]) continue;
-        if (row_has_copy[row]) restore_row_record(row);
-        row_text_differs[row] = 0;
+        if (!image.row_changed[row] || !editing.key_field_typed[row]) continue;
+        if (editing.row_has_copy[row]) restore_row_record(row);
+        editing.row_text_differs[row] = 0;
     }
     fkeys.defined_from_row = 0;
     bool ruler_goes_on = joins(layout.data_row_count);  // into the first message-area row
@@ -258,10 +261,10 @@ void enter_rows() {
             continue;
         }
         if (with_area) area.erase(area.begin() + static_cast<long>(from_screen));
-        last_enter_empty = 0;
+        editing.last_enter_empty = 0;
         if (record_row(first)) {
-            if (key_field_typed[first]) {
-                key_field_typed[first] = 0;
+            if (editing.key_field_typed[first]) {
+                editing.key_field_typed[first] = 0;
                 if (run_prefix(first)) continue;
             } else {
                 commit_row(first);
@@ -284,7 +287,7 @@ void enter_rows() {
             fkeys.defined_from_row = 1;
             continue;
         }
-        last_enter_empty = 0;
+        editing.last_enter_empty = 0;
         if (run_command_row(a.row, a.text)) {
             wait_again(area, i + 1);
             return;
@@ -298,7 +301,7 @@ void enter_rows() {
         request_redraw(Redraw::data);
     } else {
         commit_all_copies();
-        if (last_enter_empty) {
+        if (editing.last_enter_empty) {
             std::memset(image_row(layout.message_first_row), ' ', static_cast<size_t>(screen_cols));
             std::memcpy(image_row(layout.message_first_row), "NORVA", 5);
             screen.message_rows_used = 1;
@@ -322,9 +325,9 @@ void edit_enter() {
         input_enter();
         return;
     }
-    entering = true;
+    editing.entering = true;
     enter_rows();
-    entering = false;
+    editing.entering = false;
     // A command left screen mode: the rows below it ran in line mode, and nothing of the
     // screen's edit state is left now.
     if (!scope) edit_leave();

@@ -27,8 +27,8 @@ int rows_needed(const Waiting& w) {
 // on the next one's.
 size_t free_line_end(size_t i) {
     size_t j = i;
-    while (marks[j].continued && j + 1 < marks.size() && !marks[j + 1].rec &&
-           marks[j + 1].row == marks[j].row + 1)
+    while (editing.marks[j].continued && j + 1 < editing.marks.size() &&
+           !editing.marks[j + 1].rec && editing.marks[j + 1].row == editing.marks[j].row + 1)
         ++j;
     return j;
 }
@@ -37,7 +37,7 @@ size_t free_line_end(size_t i) {
 // and the text fits them as it was typed.
 bool free_line_stays(size_t i, size_t last) {
     for (size_t k = i; k <= last; ++k) {
-        const Mark& f = marks[k];
+        const Mark& f = editing.marks[k];
         if (f.row >= layout.data_row_count || (image.row_segment[f.row] != 0 && !input_mode))
             return false;
         if (f.cols != screen_cols) {
@@ -117,7 +117,7 @@ bool insert_free(char ch) {
         char out = line[last];
         std::memmove(line + col + 1, line + col, static_cast<size_t>(last - col));
         line[col] = carry;
-        if (r < end) continued[r] = image.row_changed[r + 1] = 1;
+        if (r < end) editing.continued[r] = image.row_changed[r + 1] = 1;
         carry = out;
         col = 0;
     }
@@ -142,7 +142,8 @@ void type_free(char ch) {
         term->put_char(ch);
     }
     image.row_changed[cursor.row] = 1;
-    if (cursor.col == screen_cols - 1 && free_text_row(cursor.row + 1)) continued[cursor.row] = 1;
+    if (cursor.col == screen_cols - 1 && free_text_row(cursor.row + 1))
+        editing.continued[cursor.row] = 1;
     cursor_right();
     screen.redraw_level = 4;
 }
@@ -157,9 +158,9 @@ void type_key_field(char ch) {
     image.row_changed[row] = 1;
     char* line = image_row(row);
     if (line[cursor.col] != ch) {
-        if (!key_field_typed[row]) std::memcpy(row_typed_key[row], line, 8);
-        key_field_typed[row] = 1;
-        row_typed_key[row][cursor.col] = ch;
+        if (!editing.key_field_typed[row]) std::memcpy(editing.row_typed_key[row], line, 8);
+        editing.key_field_typed[row] = 1;
+        editing.row_typed_key[row][cursor.col] = ch;
         show_cell(row, cursor.col, ch);
     }
     cursor_right();
@@ -199,7 +200,7 @@ void type_data_overwrite(char ch, int kw) {
         redraw_keeping_cursor();
         return;
     }
-    row_text_differs[row] = 1;
+    editing.row_text_differs[row] = 1;
     show_cell(row, cursor.col, ch);
     cursor_on(kw);
     screen.redraw_level = 4;
@@ -221,13 +222,13 @@ void shift_cursor(int row, int32_t rows_before, int32_t rows_after, Record* r, i
     }
     if (cursor.row < 0) cursor.row = 0;
     if (cursor.row > layout.status_row) cursor.row = layout.status_row;
-    cursor_target = {r, seg};
+    editing.cursor_target = {r, seg};
 }
 
 // After the redraw: the cursor goes to the row that shows its segment, if one does.
 void place_cursor_on_target() {
-    CursorTarget t = cursor_target;
-    cursor_target = {};
+    CursorTarget t = editing.cursor_target;
+    editing.cursor_target = {};
     if (!t.rec) return;
     for (int row = 0; row < layout.data_row_count; ++row)
         if (image.row_segment[row] == t.seg && image.row_record[row] == t.rec) {
@@ -362,41 +363,42 @@ void edit_restore() {
 
 void edit_before_rebuild() {
     save_pending_rows();
-    if (marks_taken) return;
-    marks.clear();
+    if (editing.marks_taken) return;
+    editing.marks.clear();
     for (int row = 0; row < layout.data_row_count; ++row) {
-        if (!image.row_changed[row] && !key_field_typed[row]) continue;
+        if (!image.row_changed[row] && !editing.key_field_typed[row]) continue;
         Mark m{};
         m.rec = image.row_segment[row] > 0 && !input_mode ? image.row_record[row]
                                                           : nullptr;  // input mode: all free text
         m.seg = image.row_segment[row];
         m.row = row;
-        m.key_field_typed = key_field_typed[row];
-        std::memcpy(m.key, row_typed_key[row], 8);
+        m.key_field_typed = editing.key_field_typed[row];
+        std::memcpy(m.key, editing.row_typed_key[row], 8);
         m.cols = screen_cols;
-        m.continued = continued[row];
+        m.continued = editing.continued[row];
         std::memcpy(m.text, image_row(row), static_cast<size_t>(screen_cols));
         try {
-            marks.push_back(m);
+            editing.marks.push_back(m);
         } catch (const std::bad_alloc&) {
         }
     }
-    marks_taken = true;
+    editing.marks_taken = true;
 }
 
 void edit_after_rebuild() {
-    shown_wf = active_workfile;
+    editing.shown_wf = active_workfile;
     for (int row = 0; row < layout.data_row_count; ++row) {
-        image.row_changed[row] = key_field_typed[row] = row_text_differs[row] = continued[row] = 0;
-        row_has_copy[row] = 0;
-        row_original_record[row] = nullptr;
+        image.row_changed[row] = editing.key_field_typed[row] = editing.row_text_differs[row] =
+            editing.continued[row] = 0;
+        editing.row_has_copy[row] = 0;
+        editing.row_original_record[row] = nullptr;
     }
-    for (size_t e = 0; e < copies.size(); ++e) {
+    for (size_t e = 0; e < editing.copies.size(); ++e) {
         Record* l = live(e);
         for (int row = 0; row < layout.data_row_count; ++row)
-            if (image.row_segment[row] == copies[e].seg && image.row_record[row] == l) {
-                row_has_copy[row] = 1;
-                row_original_record[row] = copies[e].saved;
+            if (image.row_segment[row] == editing.copies[e].seg && image.row_record[row] == l) {
+                editing.row_has_copy[row] = 1;
+                editing.row_original_record[row] = editing.copies[e].saved;
                 break;
             }
     }
@@ -405,14 +407,14 @@ void edit_after_rebuild() {
     // is free text, so they stay hidden.
     if (!input_mode) {
         try {
-            marks.insert(marks.end(), hidden.begin(), hidden.end());
-            hidden.clear();
+            editing.marks.insert(editing.marks.end(), editing.hidden.begin(), editing.hidden.end());
+            editing.hidden.clear();
         } catch (const std::bad_alloc&) {
         }
     }
     size_t moved = 0;
-    for (size_t i = 0; i < marks.size(); ++i) {
-        const Mark& m = marks[i];
+    for (size_t i = 0; i < editing.marks.size(); ++i) {
+        const Mark& m = editing.marks[i];
         if (!m.rec) {
             size_t last = free_line_end(i);
             // Free text typed on data rows stays where it was while those rows are free
@@ -420,18 +422,19 @@ void edit_after_rebuild() {
             // rows taken off there.
             if (free_line_stays(i, last)) {
                 for (size_t k = i; k <= last; ++k) {
-                    const Mark& f = marks[k];
+                    const Mark& f = editing.marks[k];
                     int n = f.cols < screen_cols ? f.cols : screen_cols;
                     std::memcpy(image_row(f.row), f.text, static_cast<size_t>(n));
                     image.row_changed[f.row] = 1;
-                    continued[f.row] = f.continued;
+                    editing.continued[f.row] = f.continued;
                 }
             } else {
                 try {
                     Waiting w{m.row, std::string()};
                     for (size_t k = i; k <= last; ++k)
-                        w.text.append(marks[k].text, static_cast<size_t>(marks[k].cols));
-                    waiting.insert(waiting.begin() + static_cast<long>(moved), w);
+                        w.text.append(editing.marks[k].text,
+                                      static_cast<size_t>(editing.marks[k].cols));
+                    editing.waiting.insert(editing.waiting.begin() + static_cast<long>(moved), w);
                     ++moved;
                 } catch (const std::bad_alloc&) {
                 }
@@ -445,27 +448,27 @@ void edit_after_rebuild() {
             shown = true;
             image.row_changed[row] = 1;
             if (m.key_field_typed) {
-                key_field_typed[row] = 1;
-                std::memcpy(row_typed_key[row], m.key, 8);
+                editing.key_field_typed[row] = 1;
+                std::memcpy(editing.row_typed_key[row], m.key, 8);
                 std::memcpy(image_row(row), m.key, static_cast<size_t>(kw < 8 ? kw : 8));
             }
         }
         if (!shown && m.key_field_typed) {
             try {
-                hidden.push_back(m);
+                editing.hidden.push_back(m);
             } catch (const std::bad_alloc&) {
             }
         }
     }
-    marks.clear();
-    marks_taken = false;
+    editing.marks.clear();
+    editing.marks_taken = false;
     place_cursor_on_target();
 }
 
 void edit_lift_row(int row) {
     if (row < layout.data_row_count || row >= layout.status_row) return;
     if (!image.row_changed[row]) {
-        continued[row] = 0;
+        editing.continued[row] = 0;
         return;
     }
     // The whole line the row belongs to goes, from the ruler on: its other rows are
@@ -474,12 +477,12 @@ void edit_lift_row(int row) {
     while (start > layout.data_row_count && joins(start - 1)) --start;
     int end = line_end(row, layout.status_row - 1);
     try {
-        waiting.push_back({start, rows_text(start, end)});
+        editing.waiting.push_back({start, rows_text(start, end)});
     } catch (const std::bad_alloc&) {
         return;
     }
     for (int r = start; r <= end; ++r) {
-        image.row_changed[r] = continued[r] = 0;
+        image.row_changed[r] = editing.continued[r] = 0;
         if (r == row) continue;
         std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         write_row(r);
@@ -491,13 +494,14 @@ void edit_place_waiting() {
     // below the messages take the last rows of the area, and those beyond wait on.
     size_t n = 0;
     int total = 0;
-    while (n < waiting.size() && total + rows_needed(waiting[n]) <= layout.message_row_count)
-        total += rows_needed(waiting[n++]);
+    while (n < editing.waiting.size() &&
+           total + rows_needed(editing.waiting[n]) <= layout.message_row_count)
+        total += rows_needed(editing.waiting[n++]);
     if (n == 0) return;
     if (screen.message_rows_used + total > layout.message_row_count)
         screen.message_rows_used = layout.message_row_count - total;
     for (size_t i = 0; i < n; ++i) {
-        const Waiting& w = waiting[i];
+        const Waiting& w = editing.waiting[i];
         int k = rows_needed(w);
         for (int j = 0; j < k; ++j) {
             int row = layout.message_first_row + screen.message_rows_used++;
@@ -511,8 +515,8 @@ void edit_place_waiting() {
             }
             image.row_segment[row] = 0;
             image.row_changed[row] = 1;
-            continued[row] = j + 1 < k;
+            editing.continued[row] = j + 1 < k;
         }
     }
-    waiting.erase(waiting.begin(), waiting.begin() + static_cast<long>(n));
+    editing.waiting.erase(editing.waiting.begin(), editing.waiting.begin() + static_cast<long>(n));
 }

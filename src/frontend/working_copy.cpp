@@ -12,16 +12,16 @@
 
 // The record that stands in the list for copy e: its own copy or a newer one of it.
 Record* live(size_t e) {
-    Record* r = copies[e].copy;
-    for (size_t f = e + 1; f < copies.size(); ++f)
-        if (copies[f].saved == r) r = copies[f].copy;
+    Record* r = editing.copies[e].copy;
+    for (size_t f = e + 1; f < editing.copies.size(); ++f)
+        if (editing.copies[f].saved == r) r = editing.copies[f].copy;
     return r;
 }
 
 int copy_of_row(int row) {
-    if (!row_has_copy[row]) return -1;
-    for (size_t e = 0; e < copies.size(); ++e)
-        if (copies[e].saved == row_original_record[row]) return static_cast<int>(e);
+    if (!editing.row_has_copy[row]) return -1;
+    for (size_t e = 0; e < editing.copies.size(); ++e)
+        if (editing.copies[e].saved == editing.row_original_record[row]) return static_cast<int>(e);
     return -1;
 }
 
@@ -30,7 +30,7 @@ namespace {
 void repoint_rows(const Record* from, Record* to) {
     for (int r = 0; r < layout.data_row_count; ++r)
         if (image.row_segment[r] > 0 && image.row_record[r] == from) image.row_record[r] = to;
-    for (Mark& m : hidden)
+    for (Mark& m : editing.hidden)
         if (m.rec == from) m.rec = to;
 }
 
@@ -42,22 +42,22 @@ void follow_moved(uintptr_t from, Record* to) {
     auto at = [from](const Record* p) { return reinterpret_cast<uintptr_t>(p) == from; };
     for (int r = 0; r < kMaxLines; ++r)
         if (at(image.row_record[r])) image.row_record[r] = to;
-    for (Copy& c : copies)
+    for (Copy& c : editing.copies)
         if (at(c.copy)) c.copy = to;
-    for (Mark& m : marks)
+    for (Mark& m : editing.marks)
         if (at(m.rec)) m.rec = to;
-    for (Mark& m : hidden)
+    for (Mark& m : editing.hidden)
         if (at(m.rec)) m.rec = to;
-    if (at(cursor_target.rec)) cursor_target.rec = to;
+    if (at(editing.cursor_target.rec)) editing.cursor_target.rec = to;
 }
 
 namespace {
 
 void release_rows_of(const Record* saved) {
     for (int r = 0; r < kMaxLines; ++r)
-        if (row_has_copy[r] && row_original_record[r] == saved) {
-            row_has_copy[r] = 0;
-            row_original_record[r] = nullptr;
+        if (editing.row_has_copy[r] && editing.row_original_record[r] == saved) {
+            editing.row_has_copy[r] = 0;
+            editing.row_original_record[r] = nullptr;
         }
 }
 
@@ -65,9 +65,9 @@ void release_rows_of(const Record* saved) {
 
 // Enter: the copy stays, the record it replaced is freed.
 void commit_copy(size_t e) {
-    release_rows_of(copies[e].saved);
-    free_record(copies[e].saved);
-    copies.erase(copies.begin() + static_cast<long>(e));
+    release_rows_of(editing.copies[e].saved);
+    free_record(editing.copies[e].saved);
+    editing.copies.erase(editing.copies.begin() + static_cast<long>(e));
 }
 
 namespace {
@@ -75,16 +75,16 @@ namespace {
 // Undo: the record kept aside goes back into the list. A copy that a newer one replaced
 // hands its kept record to the newer copy, which is then undone to the older state.
 void undo_copy(size_t e) {
-    Copy c = copies[e];
-    for (size_t f = e + 1; f < copies.size(); ++f) {
-        if (copies[f].saved == c.copy) {
+    Copy c = editing.copies[e];
+    for (size_t f = e + 1; f < editing.copies.size(); ++f) {
+        if (editing.copies[f].saved == c.copy) {
             release_rows_of(c.saved);
             for (int r = 0; r < kMaxLines; ++r)
-                if (row_has_copy[r] && row_original_record[r] == c.copy)
-                    row_original_record[r] = c.saved;
+                if (editing.row_has_copy[r] && editing.row_original_record[r] == c.copy)
+                    editing.row_original_record[r] = c.saved;
             free_record(c.copy);
-            copies[f].saved = c.saved;
-            copies.erase(copies.begin() + static_cast<long>(e));
+            editing.copies[f].saved = c.saved;
+            editing.copies.erase(editing.copies.begin() + static_cast<long>(e));
             return;
         }
     }
@@ -92,23 +92,23 @@ void undo_copy(size_t e) {
     repoint_rows(c.copy, c.saved);
     free_record(c.copy);
     for (int r = 0; r < kMaxLines; ++r)
-        if (row_has_copy[r] && row_original_record[r] == c.saved) {
-            row_has_copy[r] = 0;
-            row_original_record[r] = nullptr;
-            row_text_differs[r] = 0;
+        if (editing.row_has_copy[r] && editing.row_original_record[r] == c.saved) {
+            editing.row_has_copy[r] = 0;
+            editing.row_original_record[r] = nullptr;
+            editing.row_text_differs[r] = 0;
         }
-    copies.erase(copies.begin() + static_cast<long>(e));
+    editing.copies.erase(editing.copies.begin() + static_cast<long>(e));
 }
 
 }  // namespace
 
 void undo_all_copies() {
-    while (!copies.empty()) undo_copy(copies.size() - 1);
+    while (!editing.copies.empty()) undo_copy(editing.copies.size() - 1);
 }
 
 void commit_all_copies() {
-    while (!copies.empty()) {
-        copies[0].w->changed = 1;
+    while (!editing.copies.empty()) {
+        editing.copies[0].w->changed = 1;
         commit_copy(0);
     }
 }
@@ -132,7 +132,7 @@ void save_pending_row(int row) {
     if (!make_working_copy(0)) {
         // Without memory for a copy the text goes straight into the record: Home cannot
         // take it back, but nothing typed is lost.
-        row_text_differs[row] = 0;
+        editing.row_text_differs[row] = 0;
         copy_back(row);
     }
 }
@@ -142,7 +142,8 @@ void save_pending_row(int row) {
 void save_pending_rows_of(const Record* r) {
     int keep = cursor.row;
     for (int row = 0; row < layout.data_row_count; ++row)
-        if (row_text_differs[row] && image.row_segment[row] > 0 && image.row_record[row] == r)
+        if (editing.row_text_differs[row] && image.row_segment[row] > 0 &&
+            image.row_record[row] == r)
             save_pending_row(row);
     cursor.row = keep;
 }
@@ -156,7 +157,7 @@ void forget_rows(const Record* const* recs, size_t n) {
         if (image.row_segment[r] == 0) continue;
         for (size_t i = 0; i < n; ++i)
             if (image.row_record[r] == recs[i]) {
-                image.row_changed[r] = key_field_typed[r] = row_text_differs[r] = 0;
+                image.row_changed[r] = editing.key_field_typed[r] = editing.row_text_differs[r] = 0;
                 image.row_segment[r] = 0;
                 image.row_record[r] = nullptr;
                 break;
@@ -168,16 +169,17 @@ void forget_rows(const Record* const* recs, size_t n) {
 // to the end) go with them: a later record at the same address must not take them over.
 void drop_hidden(const Record* f, int32_t n) {
     int32_t i = 0;
-    for (const Record* r = f; r && i < n && !hidden.empty(); r = r->next, ++i)
-        for (size_t m = hidden.size(); m-- > 0;)
-            if (hidden[m].rec == r) hidden.erase(hidden.begin() + static_cast<long>(m));
+    for (const Record* r = f; r && i < n && !editing.hidden.empty(); r = r->next, ++i)
+        for (size_t m = editing.hidden.size(); m-- > 0;)
+            if (editing.hidden[m].rec == r)
+                editing.hidden.erase(editing.hidden.begin() + static_cast<long>(m));
 }
 
 }  // namespace
 
 // A block of marked records is about to be removed.
 void before_block(Record* first, Record* last) {
-    if (hidden.empty()) return;
+    if (editing.hidden.empty()) return;
     int32_t n = 1;
     for (const Record* r = first; r && r != last; r = r->next) ++n;
     drop_hidden(first, n);
@@ -187,15 +189,15 @@ void before_block(Record* first, Record* last) {
 // are taken as they are (their kept records freed) and their rows forgotten.
 void before_removal(Record* f, int32_t n) {
     drop_hidden(f, n);
-    if (!copies.empty()) {
+    if (!editing.copies.empty()) {
         std::vector<Record*> lives;
-        for (size_t e = 0; e < copies.size(); ++e) lives.push_back(live(e));
-        std::vector<bool> gone(copies.size(), false);
+        for (size_t e = 0; e < editing.copies.size(); ++e) lives.push_back(live(e));
+        std::vector<bool> gone(editing.copies.size(), false);
         int32_t i = 0;
         for (Record* r = f; r && i < n; r = r->next, ++i)
             for (size_t e = 0; e < lives.size(); ++e)
                 if (lives[e] == r) gone[e] = true;
-        for (size_t e = copies.size(); e-- > 0;)
+        for (size_t e = editing.copies.size(); e-- > 0;)
             if (gone[e]) commit_copy(e);
     }
     // The screen shows consecutive records: the walk ends with the last one shown.
@@ -215,7 +217,7 @@ bool make_working_copy(int32_t n) {
     int row = cursor.row;
     Workfile* w = wf();
     Record* r = image.row_record[row];
-    if (row_has_copy[row] && copy_of_row(row) >= 0) {
+    if (editing.row_has_copy[row] && copy_of_row(row) >= 0) {
         if (n > 0) {
             work_record = r;
             if (!grow_record(w, n)) {
@@ -224,14 +226,14 @@ bool make_working_copy(int32_t n) {
             }
             Record* g = work_record;
             if (g != r) {
-                for (Copy& c : copies)
+                for (Copy& c : editing.copies)
                     if (c.copy == r) c.copy = g;
                 repoint_rows(r, g);
             }
         }
     } else {
         try {
-            copies.reserve(copies.size() + 1);
+            editing.copies.reserve(editing.copies.size() + 1);
         } catch (const std::bad_alloc&) {
             show(msg::no_storage);
             return false;
@@ -245,14 +247,14 @@ bool make_working_copy(int32_t n) {
         std::memcpy(c->key, r->key, sizeof c->key);
         c->mark = r->mark;
         replace_record(w, r, c);
-        copies.push_back({w, c, r, image.row_segment[row]});
+        editing.copies.push_back({w, c, r, image.row_segment[row]});
         repoint_rows(r, c);
-        row_has_copy[row] = 1;
-        row_original_record[row] = r;
+        editing.row_has_copy[row] = 1;
+        editing.row_original_record[row] = r;
         work_record = c;
     }
-    if (row_text_differs[row]) {
-        row_text_differs[row] = 0;
+    if (editing.row_text_differs[row]) {
+        editing.row_text_differs[row] = 0;
         copy_back(row);
     }
     return true;
@@ -261,14 +263,14 @@ bool make_working_copy(int32_t n) {
 void restore_row_record(int row) {
     int e = copy_of_row(row);
     if (e >= 0) undo_copy(static_cast<size_t>(e));
-    row_has_copy[row] = 0;
-    row_original_record[row] = nullptr;
-    row_text_differs[row] = 0;
+    editing.row_has_copy[row] = 0;
+    editing.row_original_record[row] = nullptr;
+    editing.row_text_differs[row] = 0;
 }
 
 void save_pending_rows() {
     int keep = cursor.row;
     for (int row = 0; row < layout.data_row_count; ++row)
-        if (row_text_differs[row] && image.row_segment[row] > 0) save_pending_row(row);
+        if (editing.row_text_differs[row] && image.row_segment[row] > 0) save_pending_row(row);
     cursor.row = keep;
 }

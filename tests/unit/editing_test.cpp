@@ -643,7 +643,7 @@ TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
     EXPECT_EQ(taken(), "n\nn 2\nEnd of data\n");  // echoed as lines
     for (int r = 0; r < kMaxLines; ++r) {
         EXPECT_EQ(image.row_changed[r], 0) << r;
-        EXPECT_EQ(row_has_copy[r], 0) << r;
+        EXPECT_EQ(editing.row_has_copy[r], 0) << r;
     }
 }
 
@@ -1071,7 +1071,7 @@ TEST_F(MixFixture, EveryMixOfEditsHasAWayBack) {
                 EXPECT_EQ(records(), c.entered);
             }
             for (int r = 0; r < kMaxLines; ++r) {
-                EXPECT_EQ(row_has_copy[r], 0) << r;
+                EXPECT_EQ(editing.row_has_copy[r], 0) << r;
                 EXPECT_EQ(image.row_changed[r], 0) << r;
             }
         }
