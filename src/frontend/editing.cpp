@@ -13,12 +13,6 @@
 
 EditState editing;
 
-// A row that takes free text: one without a record, or any row but the status line in
-// input mode.
-bool free_text_row(int row) {
-    return row >= 0 && row < layout.status_row && (input_mode || image.row_segment[row] == 0);
-}
-
 // Row r's line goes on on row r + 1, which was typed on.
 bool joins(int r) {
     return editing.continued[r] && r + 1 < layout.status_row && image.row_changed[r + 1];
@@ -40,12 +34,6 @@ std::string rows_text(int from, int to) {
 Workfile* wf() { return editing.shown_wf ? editing.shown_wf : active_workfile; }
 
 bool record_row(int row) { return row < layout.data_row_count && image.row_segment[row] > 0; }
-
-// A row of the current line shown in hexadecimal: its columns are not the record's
-// characters, so it takes neither typing nor Delete.
-bool hex_row(int row) {
-    return screen.hex_current_line && record_row(row) && image.row_record[row] == wf()->current;
-}
 
 void clear_marks(int from) {
     for (int r = from; r < kMaxLines; ++r)

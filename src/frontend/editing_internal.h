@@ -9,13 +9,11 @@
 #include "frontend/editing.h"
 
 // Row helpers (editing.cpp).
-bool free_text_row(int row);
 bool joins(int r);
 int line_end(int r, int limit);
 std::string rows_text(int from, int to);
 Workfile* wf();
 bool record_row(int row);
-bool hex_row(int row);
 void clear_marks(int from);
 void forget_rows_state();
 
@@ -27,7 +25,6 @@ void commit_copy(size_t e);
 void undo_all_copies();
 void commit_all_copies();
 void copy_back(int row);
-void save_pending_row(int row);
 void save_pending_rows_of(const Record* r);
 void before_block(Record* first, Record* last);
 void before_removal(Record* f, int32_t n);

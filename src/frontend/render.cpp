@@ -28,10 +28,15 @@ void make_ruler() {
     }
 }
 
+namespace {
+
+// Puts s[0..n) into an image row from column col, clipped to the screen width.
 void put_field(char* row, int col, const char* s, int n) {
     for (int i = 0; i < n && col + i < screen_cols; ++i)
         if (col + i >= 0) row[col + i] = s[i];
 }
+
+}  // namespace
 
 void put_terminal(int row, int col, const char* s, int n) {
     if (col >= screen_cols) return;

@@ -1,5 +1,5 @@
 // What the screen's own files share and nothing else uses: the calls of the editing
-// code's hooks, the ruler, the writing of a field into the image or the terminal, and the
+// code's hooks, the ruler, the writing of a field to the terminal, and the
 // screen-mode forms of the questions and of the ending's fresh message area.
 #pragma once
 
@@ -18,8 +18,6 @@ inline void lift_row(int row) {
 // Fills image.ruler_text: "." everywhere, ";" in the columns ending in 5, the tens in the
 // columns ending in 0.
 void make_ruler();
-// Puts s[0..n) into an image row from column col, clipped to the screen width.
-void put_field(char* row, int col, const char* s, int n);
 // Writes s[0..n) to the terminal at row, col, clipped to the screen width.
 void put_terminal(int row, int col, const char* s, int n);
 // Rebuilds the ruler row of the image.

@@ -15,6 +15,18 @@
 
 namespace {
 
+// A row that takes free text: one without a record, or any row but the status line in
+// input mode.
+bool free_text_row(int row) {
+    return row >= 0 && row < layout.status_row && (input_mode || image.row_segment[row] == 0);
+}
+
+// A row of the current line shown in hexadecimal: its columns are not the record's
+// characters, so it takes neither typing nor Delete.
+bool hex_row(int row) {
+    return screen.hex_current_line && record_row(row) && image.row_record[row] == wf()->current;
+}
+
 // The rows a waiting line takes on this screen: its text without the trailing blanks.
 int rows_needed(const Waiting& w) {
     size_t n = w.text.find_last_not_of(' ');

@@ -126,6 +126,8 @@ void copy_back(int row) {
     std::memcpy(r->data() + seg, image_row(row) + w->key_width + 1, static_cast<size_t>(n));
 }
 
+namespace {
+
 // The typed text of the row goes into a working copy of its record (cursor.row moves to the row).
 void save_pending_row(int row) {
     cursor.row = row;
@@ -136,6 +138,8 @@ void save_pending_row(int row) {
         copy_back(row);
     }
 }
+
+}  // namespace
 
 // The rows of record r typed over take their text into it before r changes: once its
 // data moves, the text on those rows no longer lines up with it.
