@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/editing.h"
+struct Record;
+struct Workfile;
 
 // Row helpers (editing.cpp).
 bool joins(int r);
