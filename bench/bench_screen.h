@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/reset.h"
 #include "frontend/display.h"
 #include "frontend/editing.h"
 #include "frontend/fkeys.h"
@@ -79,13 +80,11 @@ inline int read_sizes(int argc, char** argv, long sizes[8]) {
 // A fresh MAIN of n records on terminal t, in screen mode and drawn once, with the editing
 // code's part of a redraw installed as in the program.
 inline void start_screen(CountingTerminal& t, long n) {
-    screen_reset();
-    edit_reset();
-    fkeys_init();
+    reset_all();
     main_workfile = active_workfile = new Workfile{};
     init_active_workfile("MAIN    ");
     term = &t;
-    screen_skip_tty_check = true;
+    screen.skip_tty_check = true;
     screen_cols = t.cols();
     init_active_widths();
     fill(n);

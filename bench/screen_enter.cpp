@@ -36,30 +36,30 @@ int main(int argc, char** argv) {
         // Overtype one character of the current line, then Enter.
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
-            cursor_row = current_line_row;
-            cursor_col = active_workfile->key_width + 1;
+            cursor.row = layout.current_line_row;
+            cursor.col = active_workfile->key_width + 1;
             edit_type('a' + i % 26);
             edit_enter();
         }
         double enter = per_round_us(t0, rounds);
         t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
-            cursor_row = current_line_row;
-            cursor_col = active_workfile->key_width + 1;
+            cursor.row = layout.current_line_row;
+            cursor.col = active_workfile->key_width + 1;
             edit_type('a' + i % 26);
             edit_enter();
-            draw_screen(redraw_level);
+            draw_screen(screen.redraw_level);
         }
         double with_redraw = per_round_us(t0, rounds);
         // Characters handed to the terminal layer by one typed character.
-        cursor_row = current_line_row;
-        cursor_col = active_workfile->key_width + 2;
+        cursor.row = layout.current_line_row;
+        cursor.col = active_workfile->key_width + 2;
         long c0 = t.chars;
         edit_type('x');
-        draw_screen(redraw_level);
+        draw_screen(screen.redraw_level);
         long overwrite = t.chars - c0;
         edit_restore();
-        draw_screen(redraw_level);
+        draw_screen(screen.redraw_level);
         std::printf(
             "%9ld records: overtype + Enter %6.2f us, with the redraw %7.2f us; "
             "characters to the terminal layer for one overtyped character: %ld\n",

@@ -58,13 +58,17 @@ void reset_all() {
     display_reset();
     redraw_reset();
     resume_requests = ResumeRequests{};
+    layout = ScreenLayout{};
+    image = ScreenImage{};
+    cursor = Cursor{};
+    screen = ScreenState{};
     screen_reset();
-    keyboard_reset();
+    keyboard = KeyboardState{};
+    fkeys = FkeyTable{};
     fkeys_init();
+    editing = EditState{};
     edit_reset();
+    profiles = ProfileState{};
     profiles_reset();
-    escape_key_count = 0;
-    redraw_level = 1;
-    block_mark_set = 0;
-    page_step = half_page_step = 0;
+    prefix_state = PrefixState{};
 }

@@ -10,12 +10,7 @@
 #include "store/redraw.h"
 #include "store/workfile.h"
 
-char fkey_text[kFkeys + 1][kFkeyText];
-int fkey_defined[kFkeys + 1];
-int fkey_locked[kFkeys + 1];
-int fkey_selection[kFkeys + 1];
-int pending_fkey = 0;
-int fkey_defined_from_row = 0;
+FkeyTable fkeys;
 
 namespace {
 
@@ -33,9 +28,9 @@ const Named kFunctions[] = {
 };
 
 void set_text(int n, const char* text, size_t len) {
-    std::memcpy(fkey_text[n], text, len);
-    fkey_text[n][len] = '\0';
-    fkey_defined[n] = len > 0 ? 1 : 0;
+    std::memcpy(fkeys.text[n], text, len);
+    fkeys.text[n][len] = '\0';
+    fkeys.defined[n] = len > 0 ? 1 : 0;
 }
 
 bool begins(const char* text, const char* prefix) {
@@ -44,17 +39,17 @@ bool begins(const char* text, const char* prefix) {
 
 // One line of the listing: number, protection letter, text and what a function does.
 void list_key(int n) {
-    const char* t = fkey_text[n];
-    char letter = message_text(msg::flag_letters)[fkey_locked[n] ? 1 : 0];
+    const char* t = fkeys.text[n];
+    char letter = message_text(msg::flag_letters)[fkeys.locked[n] ? 1 : 0];
     char extra[32] = "";
     if (begins(t, "'-page'"))
-        std::snprintf(extra, sizeof extra, " -%d", page_step);
+        std::snprintf(extra, sizeof extra, " -%d", layout.page_step);
     else if (begins(t, "'+page'"))
-        std::snprintf(extra, sizeof extra, " +%d", page_step);
+        std::snprintf(extra, sizeof extra, " +%d", layout.page_step);
     else if (begins(t, "'-half'"))
-        std::snprintf(extra, sizeof extra, " -%d", half_page_step);
+        std::snprintf(extra, sizeof extra, " -%d", layout.half_page_step);
     else if (std::strcmp(t, "'+half'") == 0)
-        std::snprintf(extra, sizeof extra, " +%d", half_page_step);
+        std::snprintf(extra, sizeof extra, " +%d", layout.half_page_step);
     const char* what = nullptr;
     static const struct {
         const char* prefix;
@@ -75,7 +70,7 @@ void list_key(int n) {
 void list_selected() {
     show(msg::fkey_list_heading);
     for (int n = 1; n <= kFkeys; ++n)
-        if ((fkey_selection[0] || fkey_selection[n]) && fkey_defined[n]) list_key(n);
+        if ((fkeys.selection[0] || fkeys.selection[n]) && fkeys.defined[n]) list_key(n);
 }
 
 // A key number of one or two digits at p, which moves behind it. Returns 0, or 1 after
@@ -89,9 +84,9 @@ int key_number(char*& p, int& n) {
     return 0;
 }
 
-// Reads the key selection into fkey_selection; c.pos ends behind it and its blanks.
+// Reads the key selection into fkeys.selection; c.pos ends behind it and its blanks.
 int read_selection(Cmd& c) {
-    std::memset(fkey_selection, 0, sizeof fkey_selection);
+    std::memset(fkeys.selection, 0, sizeof fkeys.selection);
     enum { nothing, single, range, all } last = nothing;
     int first = 0;
     char* p = c.pos;
@@ -99,7 +94,7 @@ int read_selection(Cmd& c) {
         while (*p == ' ') ++p;
         if (is_digit(*p)) {
             if (key_number(p, first)) return 1;
-            fkey_selection[first] = 1;
+            fkeys.selection[first] = 1;
             last = single;
         } else if (*p == '-' || *p == ':') {
             if (last != single) return cmd_error(c);
@@ -109,7 +104,7 @@ int read_selection(Cmd& c) {
             int second = 0;
             if (key_number(p, second)) return 1;
             if (second < first) return refuse(msg::first_number_larger);
-            for (int n = first; n <= second; ++n) fkey_selection[n] = 1;
+            for (int n = first; n <= second; ++n) fkeys.selection[n] = 1;
             last = range;
         } else if (*p == 'A' || *p == 'a') {
             char* w = p;
@@ -117,7 +112,7 @@ int read_selection(Cmd& c) {
             size_t len = static_cast<size_t>(p - w);
             upcase(w, len);
             if (len > 3 || std::strncmp(w, "ALL", len) != 0) return cmd_error(c);
-            fkey_selection[0] = 1;
+            fkeys.selection[0] = 1;
             last = all;
         } else {
             break;
@@ -128,7 +123,7 @@ int read_selection(Cmd& c) {
 }
 
 // The text of SET: from behind the delimiter to its next occurrence or the end of the
-// line, trailing blanks removed, into fkey_text[0].
+// line, trailing blanks removed, into fkeys.text[0].
 int read_set_text(Cmd& c) {
     if (at_command_end(c)) return cmd_error(c);
     char string_delimiter = *c.pos;
@@ -140,8 +135,8 @@ int read_set_text(Cmd& c) {
     while (to > from && to[-1] == ' ') --to;
     size_t len = static_cast<size_t>(to - from);
     if (len >= static_cast<size_t>(kFkeyText)) return refuse(msg::string_too_long);
-    std::memcpy(fkey_text[0], from, len);
-    fkey_text[0][len] = '\0';
+    std::memcpy(fkeys.text[0], from, len);
+    fkeys.text[0][len] = '\0';
     return 0;
 }
 
@@ -154,18 +149,13 @@ KeyFunction key_function(const char* text) {
 }
 
 void fkeys_init() {
-    std::memset(fkey_text, 0, sizeof fkey_text);
-    std::memset(fkey_defined, 0, sizeof fkey_defined);
-    std::memset(fkey_locked, 0, sizeof fkey_locked);
-    std::memset(fkey_selection, 0, sizeof fkey_selection);
-    pending_fkey = fkey_defined_from_row = 0;
     static const struct {
         int n;
         const char* text;
     } kPage[] = {{7, "'-page'"}, {8, "'+page'"}, {10, "'-half'"}, {11, "'+half'"}};
     for (const auto& k : kPage) {
         set_text(k.n, k.text, std::strlen(k.text));
-        fkey_locked[k.n] = 1;
+        fkeys.locked[k.n] = 1;
     }
 }
 
@@ -181,7 +171,7 @@ bool fkey_define(int n, const char* row, int cols) {
 }
 
 void page_function(bool forward, int step) {
-    message_rows_used = 0;
+    screen.message_rows_used = 0;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%c%d", forward ? '+' : '-', step);
     show_message(buf);
@@ -197,41 +187,41 @@ void page_function(bool forward, int step) {
     }
     w->current = r;
     request_redraw(Redraw::data);
-    redraw_level = 1;
+    screen.redraw_level = 1;
 }
 
 void fkey_execute(int n) {
-    redraw_level = 1;
-    if (fkey_defined_from_row) {
+    screen.redraw_level = 1;
+    if (fkeys.defined_from_row) {
         show(msg::fkey_now_defined);
         return;
     }
-    if (!fkey_defined[n]) {
+    if (!fkeys.defined[n]) {
         show(msg::fkey_not_defined);
         return;
     }
-    switch (key_function(fkey_text[n])) {
+    switch (key_function(fkeys.text[n])) {
         case KeyFunction::minus_page:
-            page_function(false, page_step);
+            page_function(false, layout.page_step);
             return;
         case KeyFunction::plus_page:
-            page_function(true, page_step);
+            page_function(true, layout.page_step);
             return;
         case KeyFunction::minus_half:
-            page_function(false, half_page_step);
+            page_function(false, layout.half_page_step);
             return;
         case KeyFunction::plus_half:
-            page_function(true, half_page_step);
+            page_function(true, layout.half_page_step);
             return;
         default:
             break;
     }
     char text[kFkeyText];
-    std::memcpy(text, fkey_text[n], sizeof text);
+    std::memcpy(text, fkeys.text[n], sizeof text);
     show_message(text);
     int r = run_command_line(text);
     if (r == kCmdEmpty) {
-        redraw_level = 3;
+        screen.redraw_level = 3;
     } else if (r == kCmdExit) {
         exit_sequence();
     } else if (r != kCmdDone && r != kCmdFailed) {
@@ -241,14 +231,14 @@ void fkey_execute(int n) {
 
 int cmd_pfk(Cmd& c) {
     if (at_command_end(c)) {
-        std::memset(fkey_selection, 0, sizeof fkey_selection);
-        fkey_selection[0] = 1;
+        std::memset(fkeys.selection, 0, sizeof fkeys.selection);
+        fkeys.selection[0] = 1;
         list_selected();
         return 0;
     }
     if (read_selection(c)) return 1;
     bool chosen = false;
-    for (int n : fkey_selection) chosen = chosen || n;
+    for (int n : fkeys.selection) chosen = chosen || n;
     enum { list, set, lock, unlock } action = list;
     if (at_command_end(c)) {
         action = list;
@@ -263,19 +253,19 @@ int cmd_pfk(Cmd& c) {
     }
     if (cmd_endcheck(c)) return 1;
     if (action == list) {
-        if (!chosen) fkey_selection[0] = 1;  // no number given: every key
+        if (!chosen) fkeys.selection[0] = 1;  // no number given: every key
         list_selected();
         return 0;
     }
     for (int n = 1; n <= kFkeys; ++n) {
-        if (!fkey_selection[0] && !fkey_selection[n]) continue;
+        if (!fkeys.selection[0] && !fkeys.selection[n]) continue;
         if (action == lock) {
-            fkey_locked[n] = 1;
+            fkeys.locked[n] = 1;
         } else if (action == unlock) {
-            fkey_locked[n] = 0;
+            fkeys.locked[n] = 0;
         } else {
-            set_text(n, fkey_text[0], std::strlen(fkey_text[0]));
-            fkey_locked[n] = fkey_defined[n];
+            set_text(n, fkeys.text[0], std::strlen(fkeys.text[0]));
+            fkeys.locked[n] = fkeys.defined[n];
         }
     }
     return 0;

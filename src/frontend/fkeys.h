@@ -8,14 +8,17 @@ struct Cmd;
 constexpr int kFkeys = 24;
 constexpr int kFkeyText = 80;  // a text holds at most 79 characters and its NUL
 
-// Slot n (1..24) belongs to Fn; slot 0 of fkey_text holds the text of the PFK SET being
-// executed, slot 0 of fkey_selection stands for ALL.
-extern char fkey_text[kFkeys + 1][kFkeyText];
-extern int fkey_defined[kFkeys + 1];    // Fn is defined
-extern int fkey_locked[kFkeys + 1];     // Fn is protected: a screen row cannot redefine it
-extern int fkey_selection[kFkeys + 1];  // the key selection of the PFK command being executed
-extern int pending_fkey;                // the F-key whose press started the Enter processing
-extern int fkey_defined_from_row;       // a key was defined from a screen row in this processing
+// The F-keys' table. Slot n (1..24) belongs to Fn; slot 0 of text holds the text of the
+// PFK SET being executed, slot 0 of selection stands for ALL.
+struct FkeyTable {
+    char text[kFkeys + 1][kFkeyText] = {};  // the keys' texts
+    int defined[kFkeys + 1] = {};           // Fn is defined
+    int locked[kFkeys + 1] = {};            // Fn is protected: a screen row cannot redefine it
+    int selection[kFkeys + 1] = {};         // the key selection of the PFK command being executed
+    int pending = 0;                        // the F-key whose press started the Enter processing
+    int defined_from_row = 0;  // a key was defined from a screen row in this processing
+};
+extern FkeyTable fkeys;
 
 // The editor functions a key text can name, written in apostrophes.
 enum class KeyFunction {
@@ -35,8 +38,8 @@ enum class KeyFunction {
 // The function the whole text names, or none.
 KeyFunction key_function(const char* text);
 
-// The start-up state: F7 '-page', F8 '+page', F10 '-half', F11 '+half', defined and
-// protected; every other key undefined and unprotected.
+// The start-up definitions over a fresh table (every key undefined and unprotected):
+// F7 '-page', F8 '+page', F10 '-half', F11 '+half', defined and protected.
 void fkeys_init();
 
 // Defines Fn from a screen row of `cols` characters: its first 80 characters without

@@ -16,25 +16,18 @@
 #include "services/messages.h"
 #include "store/workfile.h"
 
-int keyboard_report_all = 0;
-int replay_queue[kReplaySize];
-int replay_count = 0;
-
-void keyboard_reset() {
-    insert_mode = keyboard_report_all = 0;
-    replay_count = 0;
-}
+KeyboardState keyboard;
 
 void queue_key(int k) {
-    if (replay_count < kReplaySize) replay_queue[replay_count++] = k;
+    if (keyboard.replay_count < kReplaySize) keyboard.replay_queue[keyboard.replay_count++] = k;
 }
 
 int next_key(bool& from_terminal) {
-    if (replay_count > 0) {
-        int k = replay_queue[0];
-        std::memmove(replay_queue, replay_queue + 1,
-                     sizeof(int) * static_cast<size_t>(replay_count - 1));
-        --replay_count;
+    if (keyboard.replay_count > 0) {
+        int k = keyboard.replay_queue[0];
+        std::memmove(keyboard.replay_queue, keyboard.replay_queue + 1,
+                     sizeof(int) * static_cast<size_t>(keyboard.replay_count - 1));
+        --keyboard.replay_count;
         from_terminal = false;
         return k;
     }
@@ -150,15 +143,15 @@ EscResult decode_escape(const int* c, int n) {
 
 namespace {
 
-bool free_row(int row) { return row_segment[row] == 0 || input_mode.active; }
+bool free_row(int row) { return image.row_segment[row] == 0 || input_mode.active; }
 
 void delete_key() {
-    if (cursor_row == status_row) {
+    if (cursor.row == layout.status_row) {
         term->beep();
         return;
     }
-    redraw_level = 5;
-    if (!free_row(cursor_row)) {
+    screen.redraw_level = 5;
+    if (!free_row(cursor.row)) {
         edit_delete();
         return;
     }
@@ -166,31 +159,31 @@ void delete_key() {
 }
 
 void toggle_insert() {
-    insert_mode = !insert_mode;
+    cursor.insert_mode = !cursor.insert_mode;
     show_insert_marker();
-    redraw_level = 5;
+    screen.redraw_level = 5;
 }
 
 void end_key() {
-    if (keyboard_report_all) {
+    if (keyboard.report_all) {
         show(msg::end_key_not_supported);
-        redraw_level = 3;
+        screen.redraw_level = 3;
     }
 }
 
 // The page keys: the page functions without an Enter processing.
 void page(bool forward) {
     if (input_mode.active) {
-        redraw_level = 5;  // ignored: the cursor stays where the typing is
+        screen.redraw_level = 5;  // ignored: the cursor stays where the typing is
         return;
     }
-    page_function(forward, page_step);
+    page_function(forward, layout.page_step);
 }
 
 // Fn (1..24) pressed: an editor function at once, else the Enter processing with
-// pending_fkey = n, which ends with fkey_execute.
+// fkeys.pending = n, which ends with fkey_execute.
 void fkey_press(int n) {
-    KeyFunction f = fkey_defined[n] ? key_function(fkey_text[n]) : KeyFunction::none;
+    KeyFunction f = fkeys.defined[n] ? key_function(fkeys.text[n]) : KeyFunction::none;
     static const struct {
         KeyFunction f;
         int key;
@@ -203,19 +196,19 @@ void fkey_press(int n) {
             return;
         }
     if (input_mode.active) {
-        redraw_level = 5;  // ignored: the cursor stays where the typing is
+        screen.redraw_level = 5;  // ignored: the cursor stays where the typing is
         return;
     }
     if (f == KeyFunction::pos1) {
         edit_restore();
         return;
     }
-    pending_fkey = n;
+    fkeys.pending = n;
     edit_enter();
 }
 
 void press_fkey(int n) {
-    redraw_level = 1;
+    screen.redraw_level = 1;
     fkey_press(n);
 }
 
@@ -249,7 +242,7 @@ int key_of(const EscResult& e) {
 }
 
 void run_escape_action(const EscResult& e) {
-    if (e.counted) ++escape_key_count;
+    if (e.counted) ++screen.escape_key_count;
     dispatch_key(key_of(e));
 }
 
@@ -280,7 +273,7 @@ void dispatch_key(int k) {
         case key::kBackspace:
             cursor_left();
             queue_key(127);
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case 10:
         case key::kEnter:
@@ -295,19 +288,19 @@ void dispatch_key(int k) {
             return;
         case key::kDown:
             cursor_down();
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case key::kUp:
             cursor_up();
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case key::kLeft:
             cursor_left();
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case key::kRight:
             cursor_right();
-            redraw_level = 4;
+            screen.redraw_level = 4;
             return;
         case key::kHome:
             edit_restore();
@@ -333,11 +326,11 @@ void dispatch_key(int k) {
         edit_type(k);
         return;
     }
-    if (keyboard_report_all) {
+    if (keyboard.report_all) {
         std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s %d %s",
                       message_text(msg::key_value), k, message_text(msg::not_yet_programmed));
         show_message(messages.error_buffer);
-        redraw_level = 3;
+        screen.redraw_level = 3;
     }
 }
 
@@ -403,7 +396,7 @@ void escape_analysis() {
                 while (k != '\n' && k != key::kErr) k = test_read();
             }
             show(msg::escape_sequence_too_long);
-            replay_count = 0;
+            keyboard.replay_count = 0;
             return;
         }
     }
@@ -420,7 +413,7 @@ void escape_analysis() {
     }
     text[len] = '\0';
     show_formatted(msg::key_escape_function, text, escape_function(c, n));
-    replay_count = 0;
+    keyboard.replay_count = 0;
 }
 
 void describe_key(int k) {
@@ -469,12 +462,12 @@ void describe_key(int k) {
 int keyboard_test() {
     if (scope) {
         show(msg::press_key);
-        blank_message_area(message_rows_used);
-        cursor_row = message_first_row + message_rows_used < status_row
-                         ? message_first_row + message_rows_used
-                         : status_row - 1;
-        cursor_col = 0;
-        term->move(cursor_row, 0);
+        blank_message_area(screen.message_rows_used);
+        cursor.row = layout.message_first_row + screen.message_rows_used < layout.status_row
+                         ? layout.message_first_row + screen.message_rows_used
+                         : layout.status_row - 1;
+        cursor.col = 0;
+        term->move(cursor.row, 0);
         term->refresh();
     } else {
         show(msg::press_key_and_enter);
@@ -495,11 +488,11 @@ int keyboard_test() {
 int cmd_keyboard(Cmd& c) {
     if (read_question(c)) {
         if (cmd_endcheck(c)) return 1;
-        show_message(keyboard_report_all ? "ALL" : "NORVA");
+        show_message(keyboard.report_all ? "ALL" : "NORVA");
         return 0;
     }
     if (at_command_end(c)) {
-        keyboard_report_all = 0;
+        keyboard.report_all = 0;
         return 0;
     }
     char* p = c.pos;
@@ -513,6 +506,6 @@ int cmd_keyboard(Cmd& c) {
         return keyboard_test();
     }
     if (cmd_endcheck(c)) return 1;
-    keyboard_report_all = found == 1;
+    keyboard.report_all = found == 1;
     return 0;
 }

@@ -5,12 +5,17 @@
 
 struct Cmd;
 
-extern int keyboard_report_all;  // KEYBOARD ALL: keys without a function are reported
-
-// Keys processed before the next key is read (oldest first).
 constexpr int kReplaySize = 8;
-extern int replay_queue[kReplaySize];
-extern int replay_count;
+
+// What the keyboard keeps between keys.
+struct KeyboardState {
+    int report_all = 0;  // KEYBOARD ALL: keys without a function are reported
+    // Keys processed before the next key is read (oldest first).
+    int replay_queue[kReplaySize] = {};
+    int replay_count = 0;  // keys in replay_queue
+};
+extern KeyboardState keyboard;
+
 void queue_key(int k);
 // The next key: the oldest queued one, else one read from the terminal (from_terminal).
 int next_key(bool& from_terminal);
@@ -33,16 +38,13 @@ struct EscResult {
     int state;         // 0: more characters needed, 1: recognised, -1: not recognised
     EscAction action;  // when recognised
     int fkey;          // F-key number for kFkey
-    bool counted;      // counts in escape_key_count (a key that curses should have decoded)
+    bool counted;      // counts in screen.escape_key_count (a key that curses should have decoded)
 };
 // Decodes the n characters that followed an Escape.
 EscResult decode_escape(const int* chars, int n);
 
 // Handles one key (the screen-mode loop reads it).
 void dispatch_key(int k);
-
-// Returns insert mode, KEYBOARD and the replay queue to their state at start.
-void keyboard_reset();
 
 // KEYBoard [?|NORVA|ALL|TEST]
 int cmd_keyboard(Cmd& c);

@@ -5,7 +5,7 @@
 #include "store/redraw.h"
 #include "store/workfile.h"
 
-int block_mark_set = 0;
+PrefixState prefix_state;
 
 namespace {
 
@@ -70,11 +70,11 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
 
 void prefix_mark(Record* r) {
     r->mark = 'D';
-    block_mark_set = 1;
+    prefix_state.block_mark_set = 1;
 }
 
 void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* last)) {
-    block_mark_set = 0;
+    prefix_state.block_mark_set = 0;
     Record* open = nullptr;
     int32_t n = 0;
     for (Record* r = w->top->next; r;) {

@@ -20,7 +20,11 @@ struct PrefixCommand {
 // Reads the key field, columns 0 to key_width - 1 of a row as typed.
 PrefixCommand read_prefix(const char* row, int key_width);
 
-extern int block_mark_set;  // a block mark was set in the current Enter processing
+// What the prefix area keeps during an Enter processing.
+struct PrefixState {
+    int block_mark_set = 0;  // a block mark was set in the current Enter processing
+};
+extern PrefixState prefix_state;
 
 // Deletes record r of w; its predecessor becomes the current line.
 void prefix_delete(Workfile* w, Record* r);
@@ -30,6 +34,6 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n);
 // Marks r as a block end ("dd" in its key field until its block is deleted).
 void prefix_mark(Record* r);
 // Deletes every block between two marked records of w, both included, scanning from the
-// first record; a mark without a partner stays. Clears block_mark_set. `before`, when given, is
-// told of each block (its first and last record) before the block is removed.
+// first record; a mark without a partner stays. Clears prefix_state.block_mark_set. `before`, when
+// given, is told of each block (its first and last record) before the block is removed.
 void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* last) = nullptr);

@@ -15,25 +15,17 @@
 #include "services/debug.h"
 #include "services/messages.h"
 
-int profile_codes[kProfileEntries];
-char profile_texts[kProfileEntries][kProfileText + 1];
-int profile_last_entry = -1;
-int profile_running = 0;
-int profile_message_shown = 0;
+ProfileState profiles;
 
-void profiles_reset() {
-    profile_last_entry = -1;
-    profile_running = profile_message_shown = 0;
-    set_before_message_hook(nullptr);
-}
+void profiles_reset() { set_before_message_hook(nullptr); }
 
 // Appends an entry to the profile record. A text longer than the record holds keeps its
 // first 69 characters followed by "...", so that PROFILE ? shows that it was cut.
 static void note(int code, const char* text = "") {
-    if (profile_last_entry + 1 >= kProfileEntries) return;
-    ++profile_last_entry;
-    profile_codes[profile_last_entry] = code;
-    char* out = profile_texts[profile_last_entry];
+    if (profiles.last_entry + 1 >= kProfileEntries) return;
+    ++profiles.last_entry;
+    profiles.codes[profiles.last_entry] = code;
+    char* out = profiles.texts[profiles.last_entry];
     size_t len = std::strlen(text);
     if (len <= static_cast<size_t>(kProfileText)) {
         std::memcpy(out, text, len + 1);
@@ -145,11 +137,11 @@ void run_profiles() {
 // The first line-mode message of a profile is preceded by the line that says where the
 // messages come from.
 static void before_message() {
-    if (profile_running) {
+    if (profiles.running) {
         print_message(msg::processing_profile);
-        profile_running = 0;
+        profiles.running = 0;
     }
-    profile_message_shown = 1;
+    profiles.message_shown = 1;
 }
 
 static bool blank(const char* s) {
@@ -158,8 +150,8 @@ static bool blank(const char* s) {
 }
 
 void run_profile_file(std::FILE* pro) {
-    profile_message_shown = 0;
-    profile_running = 1;
+    profiles.message_shown = 0;
+    profiles.running = 1;
     set_before_message_hook(before_message);
     // A line runs whole, like a line typed in line mode: one longer than a command line
     // is ignored as a whole, so that no tail of it runs as a command of its own.
@@ -193,11 +185,11 @@ void run_profile_file(std::FILE* pro) {
     set_before_message_hook(nullptr);
     // The wait is line mode's: a profile that printed in line mode and then went back to
     // screen mode has its messages behind the screen, and the screen reads no line.
-    if (profile_message_shown && !scope) {
+    if (profiles.message_shown && !scope) {
         show(msg::enter_character_when_seen);
         read_answer_char();
     }
-    profile_running = 0;
+    profiles.running = 0;
 }
 
 int cmd_profile(Cmd& c) {
@@ -205,17 +197,17 @@ int cmd_profile(Cmd& c) {
     if (*c.pos != '?') return refuse(msg::wrong_parameter);
     c.pos = skip_blanks(c.pos + 1, c.end);
     if (cmd_endcheck(c)) return 1;
-    for (int i = 0; i <= profile_last_entry; ++i) {
-        int code = profile_codes[i];
+    for (int i = 0; i <= profiles.last_entry; ++i) {
+        int code = profiles.codes[i];
         switch (code) {
             case kProfileTextOnly:
-                show_message(profile_texts[i]);
+                show_message(profiles.texts[i]);
                 break;
             case msg::profile_not_opened:
             case msg::profile_opened:
             case msg::profile_not_found:
             case msg::profile_ignored: {
-                std::string line = std::string(profile_texts[i]) + message_text(code);
+                std::string line = std::string(profiles.texts[i]) + message_text(code);
                 show_message(line.c_str());
                 break;
             }

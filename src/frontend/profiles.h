@@ -12,19 +12,22 @@ struct Cmd;
 constexpr int kProfileTextOnly = 1;
 constexpr int kProfileEntries = 10;
 constexpr int kProfileText = 72;
-extern int profile_codes[kProfileEntries];
-extern char profile_texts[kProfileEntries][kProfileText + 1];
-extern int profile_last_entry;  // index of the last entry, -1 when the record is empty
-
-extern int profile_running;        // a profile runs and has printed no line-mode message yet
-extern int profile_message_shown;  // a line-mode message was printed while the profile ran
+struct ProfileState {
+    int codes[kProfileEntries] = {};                     // the entries' message codes
+    char texts[kProfileEntries][kProfileText + 1] = {};  // the entries' texts
+    int last_entry = -1;    // index of the last entry, -1 when the record is empty
+    int running = 0;        // a profile runs and has printed no line-mode message yet
+    int message_shown = 0;  // a line-mode message was printed while the profile ran
+};
+extern ProfileState profiles;
 
 // Looks for the installation profile and then the private profile, runs each one found
 // and notes every step in the profile record (start-up, before the file argument).
 void run_profiles();
 // Runs the open profile file line by line through the interpreter and closes it.
 void run_profile_file(std::FILE* pro);
-// Empties the profile record and the processing state.
+// Removes the profile's hook on messages; reset_all empties the record and the processing
+// state (`profiles`).
 void profiles_reset();
 
 // PROFILE ?

@@ -1,8 +1,9 @@
-// The screen: entering and leaving screen mode, the layout, the screen image `screen_image` and
-// its rendering from the active workfile, the message area (show_message's screen half), and
-// the display commands SKEY, LWWIDTH, HEXA and CODEPAGE.
+// The screen: entering and leaving screen mode and the layout (screen_mode.cpp), the screen
+// image `image.cells` and its rendering from the active workfile (render.cpp), the message
+// area, show_message's screen half (message_area.cpp), and the display commands SKEY,
+// LWWIDTH, HEXA and CODEPAGE (display_commands.cpp).
 //
-// Rows and columns count from 0. The image holds screen_lines rows of screen_cols
+// Rows and columns count from 0. The image holds layout.screen_lines rows of screen_cols
 // characters; every cell of the screen is in it except the status-line fields that only
 // the terminal shows (the "***" of the paging wait, the "X" of a cursor on the status
 // line, and the cursor position). Editing works on the image and the row tables below;
@@ -24,65 +25,53 @@ constexpr int kRulerLength = 256;
 // there is no terminal to use (line mode only).
 extern Terminal* term;
 
-// Screen mode needs a terminal on both standard input and standard output; tests of the
-// screen code over the fake terminal set this to skip the check.
-extern bool screen_skip_tty_check;
+// The geometry, computed by compute_layout from the window size.
+struct ScreenLayout {
+    int screen_lines = 0;         // the window size while screen mode is on: LINES (COLS is
+                                  // screen_cols)
+    int data_row_count = 0;       // data rows: 0 to data_row_count - 1; row data_row_count is the
+                                  // ruler
+    int current_line_row = 0;     // the current line's row
+    int message_first_row = 0;    // first message-area row (data_row_count + 1)
+    int message_row_count = 0;    // message-area rows: message_first_row to status_row - 1
+    int status_row = 0;           // the status line (the last row)
+    int half_page_step = 0;       // records moved by a half page (defined with the F-keys)
+    int page_step = 0;            // records moved by a page (defined with the F-keys)
+    int cursor_field_column = 0;  // status-line column of the cursor position field
+};
+extern ScreenLayout layout;
 
-// The window size while screen mode is on: LINES (COLS is screen_cols).
-extern int screen_lines;
+// The screen image and its per-row tables, one entry per screen row, rebuilt by every
+// data-area redraw.
+struct ScreenImage {
+    // screen_lines rows of screen_cols characters, then a NUL.
+    char cells[kMaxLines * kMaxCols + 1] = {};
+    // 0: the row shows no record (an empty data row, the ruler, the message area, the
+    // status line); k >= 1: it shows the k-th segment of record row_record[r].
+    int row_segment[kMaxLines] = {};
+    Record* row_record[kMaxLines] = {};  // the record a row shows a segment of
+    char row_flag[kMaxLines] = {};       // the character shown in the row's flag column
+    // The row was changed since the last Enter (typing, Delete). Enter walks the rows with
+    // this mark; the other edit tables belong to the editing code.
+    int row_changed[kMaxLines] = {};
+    char ruler_text[kMaxCols + 1] = {};  // the ruler text (from column 1 of the data)
+};
+extern ScreenImage image;
+inline char* image_row(int row) { return image.cells + row * screen_cols; }
 
-// Geometry, computed by compute_layout.
-extern int data_row_count;  // number of data rows: rows 0 to data_row_count - 1; row data_row_count
-                            // is the ruler
-extern int current_line_row;     // the current line's row
-extern int message_first_row;    // first message-area row (data_row_count + 1)
-extern int message_row_count;    // number of message-area rows: message_first_row to status_row - 1
-extern int status_row;           // the status line (the last row)
-extern int half_page_step;       // records moved by a half page (defined with the F-keys)
-extern int page_step;            // records moved by a page (defined with the F-keys)
-extern int cursor_field_column;  // status-line column of the cursor position field
-
-// The screen image: screen_lines rows of screen_cols characters, then a NUL.
-extern char screen_image[kMaxLines * kMaxCols + 1];
-inline char* image_row(int row) { return screen_image + row * screen_cols; }
-
-// Per-row tables, one entry per screen row, rebuilt by every data-area redraw:
-// row_segment[r] = 0: row r shows no record (an empty data row, the ruler, the message area,
-//               the status line); k >= 1: it shows the k-th segment of record row_record[r];
-// row_flag[r]: the character shown in the row's flag column.
-extern int row_segment[kMaxLines];
-extern Record* row_record[kMaxLines];
-extern char row_flag[kMaxLines];
-// row_changed[r]: row r was changed since the last Enter (typing, Delete). Enter walks the
-// rows with this mark; the other edit tables belong to the editing code.
-extern int row_changed[kMaxLines];
-
-// The cursor: row cursor_row, column cursor_col. Kept by the key handling, placed by the redraw.
-extern int cursor_row;
-extern int cursor_col;
+// The cursor: kept by the key handling, placed by the redraw.
+struct Cursor {
+    int row = 0;          // the cursor's row
+    int col = 0;          // the cursor's column
+    int insert_mode = 0;  // insert mode on (the "^" of the status line)
+};
+extern Cursor cursor;
 
 // Cursor movement with its wrap rules over the whole screen.
 void cursor_left();
 void cursor_right();
 void cursor_up();
 void cursor_down();
-
-// The redraw to perform before the next key is read (1 to 5, see draw_screen); the key
-// handling and the editing set it, the screen-mode loop draws it.
-extern int redraw_level;
-extern int insert_mode;       // insert mode on (the "^" of the status line)
-extern int escape_key_count;  // cursor keys that arrived as escape sequences (reported at the end)
-
-extern int message_rows_used;  // message-area rows in use: the next message goes to row
-                               // message_first_row + message_rows_used
-extern int
-    keep_cursor_and_messages;  // the next data-area redraw keeps the cursor and the message area
-extern int hex_current_line;   // HEXA: the current line is shown in hexadecimal
-extern char ruler_text[kMaxCols + 1];  // the ruler text (from column 1 of the data)
-
-// Set by the SIGWINCH handler, and only there; the loops and the message-area wait
-// set the screen up again with the new size.
-extern volatile sig_atomic_t window_resized;
 
 // The editing code's part in the screen's own work; edit_reset installs it, and a null
 // part does nothing. before_rebuild takes the typed text into working copies before the
@@ -96,11 +85,33 @@ struct EditHooks {
     // A changed row outside the data rows (the ruler, a message-area row) that a message,
     // a blanking or a new layout is about to overwrite: its text is kept.
     void (*lift_row)(int row);
-    // The Area step, after blanking the area from message_rows_used: the kept rows are shown there,
-    // marked changed, and message_rows_used goes past them.
+    // The Area step, after blanking the area from message_rows_used: the kept rows are
+    // shown there, marked changed, and message_rows_used goes past them.
     void (*place_waiting)();
 };
-extern EditHooks edit_hooks;
+
+// What the screen keeps from one redraw to the next.
+struct ScreenState {
+    // Screen mode needs a terminal on both standard input and standard output; tests of
+    // the screen code over the fake terminal set this to skip the check.
+    bool skip_tty_check = false;
+    // The redraw to perform before the next key is read (1 to 5, see draw_screen); the key
+    // handling and the editing set it, the screen-mode loop draws it.
+    int redraw_level = 1;
+    int escape_key_count = 0;          // cursor keys that arrived as escape sequences (reported at
+                                       // the end)
+    int message_rows_used = 2;         // message-area rows in use: the next message goes to row
+                                       // message_first_row + message_rows_used
+    int keep_cursor_and_messages = 0;  // the next data-area redraw keeps the cursor and the
+                                       // message area
+    int hex_current_line = 0;          // HEXA: the current line is shown in hexadecimal
+    EditHooks edit_hooks{};            // the editing code's part (installed by edit_reset)
+};
+extern ScreenState screen;
+
+// Set by the SIGWINCH handler, and only there; the loops and the message-area wait
+// set the screen up again with the new size.
+extern volatile sig_atomic_t window_resized;
 
 // Tries to enter screen mode: starts curses, checks the window, sets the modes,
 // applies the width-change rule and sets scope = 1. On failure shows why (nothing for
@@ -128,15 +139,15 @@ int screen_after_resize();
 void screen_emergency_restore();
 
 // Computes the geometry from the window size, blanks the image and puts "NORVA" on the
-// second message-area row; the next message goes to the third (message_rows_used = 2).
+// second message-area row; the next message goes to the third (screen.message_rows_used = 2).
 void compute_layout();
 
 // Replaces every byte of buf[0..n) outside 0x20..0x7E by "."; returns 1 if it replaced
 // anything.
 int mask_unprintable(char* buf, int n);
 
-// Redraws; redraw_level selects how much (1 full, 2 data area, 3 message area, 4 cursor and its
-// status fields, 5 only the terminal cursor). Does not refresh.
+// Redraws; screen.redraw_level selects how much (1 full, 2 data area, 3 message area, 4 cursor and
+// its status fields, 5 only the terminal cursor). Does not refresh.
 void draw_screen(int redraw_level);
 
 // show_message's screen half: shows text in the message area, waiting with "***" when the
@@ -149,13 +160,15 @@ void status_step();
 void write_row(int r);
 // Writes the insert-mode marker (status column 13) into the image and to the terminal.
 void show_insert_marker();
-// Makes the message area empty (rows message_first_row + from to status_row - 1 blank, image and
-// terminal).
+// Makes the message area empty (rows layout.message_first_row + from to layout.status_row - 1
+// blank, image and terminal).
 void blank_message_area(int from);
 // The cursor's row and column on the status line, and the "X" of the cursor there.
 void write_cursor_fields();
 
-// Returns the screen's state to that of a fresh start (screen mode off).
+// Returns screen mode's own state to that of a fresh start (screen mode off, 80 columns, no
+// SIGWINCH handler); reset_all gives the layout, the image, the cursor and ScreenState fresh
+// values.
 void screen_reset();
 
 // SKey [?|n], LWwidth [?|n], HEXa, CODepage [? | DOS | WIN].

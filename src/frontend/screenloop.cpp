@@ -22,12 +22,12 @@ namespace {
 // message the interrupt handler prints in line mode is shown here.
 int quit_key() {
     if (!input_mode.active) {
-        char* row = image_row(message_first_row);
+        char* row = image_row(layout.message_first_row);
         std::memset(row, ' ', static_cast<size_t>(screen_cols));
         row[0] = 'q';
-        write_row(message_first_row);
-        row_changed[message_first_row] = 1;
-        message_rows_used = 1;
+        write_row(layout.message_first_row);
+        image.row_changed[layout.message_first_row] = 1;
+        screen.message_rows_used = 1;
     }
     show(sigint_message());
     return 10;
@@ -38,19 +38,19 @@ void resume(char code) {
     char text[2] = {code, '\0'};
     int r = run_command_line(text);
     if (r == kCmdExit) exit_sequence();
-    redraw_level = 1;
+    screen.redraw_level = 1;
 }
 
 }  // namespace
 
 void screen_mode_loop() {
-    redraw_level = 1;
+    screen.redraw_level = 1;
     while (scope) {
         if (window_resized) {
             if (!screen_reenter()) break;
-            redraw_level = 1;
+            screen.redraw_level = 1;
         }
-        draw_screen(redraw_level);
+        draw_screen(screen.redraw_level);
         term->refresh();
         if (resume_requests.file) {
             resume('\1');

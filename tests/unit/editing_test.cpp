@@ -25,7 +25,7 @@ class EditFixture : public MainFixture {
    protected:
     void SetUp() override {
         MainFixture::SetUp();
-        screen_skip_tty_check = true;
+        screen.skip_tty_check = true;
     }
     void TearDown() override {
         edit_restore();  // frees the copies while their records exist
@@ -33,9 +33,8 @@ class EditFixture : public MainFixture {
         if (input_mode.active) input_end();
         if (scope) screen_leave();
         term = nullptr;
-        screen_skip_tty_check = false;
+        screen.skip_tty_check = false;
         screen_reset();
-        keyboard_reset();
         MainFixture::TearDown();
     }
     // A 25 x 80 screen with the records 100 to 500 and 300 as the current line: the top line
@@ -67,26 +66,26 @@ class EditFixture : public MainFixture {
     }
     // Keys at a screen position, then the redraw that the loop would do.
     void at(int row, int col) {
-        cursor_row = row;
-        cursor_col = col;
+        cursor.row = row;
+        cursor.col = col;
     }
     void keys(const std::string& text) {
         for (unsigned char ch : text) {
             dispatch_key(ch);
-            while (replay_count > 0) {
+            while (keyboard.replay_count > 0) {
                 bool from;
                 dispatch_key(next_key(from));
             }
-            draw(redraw_level);
+            draw(screen.redraw_level);
         }
     }
     void key(int k) {
         dispatch_key(k);
-        while (replay_count > 0) {
+        while (keyboard.replay_count > 0) {
             bool from;
             dispatch_key(next_key(from));
         }
-        draw(redraw_level);
+        draw(screen.redraw_level);
     }
     // "key text" of every record after the top line.
     static std::string records() {
@@ -155,7 +154,7 @@ TEST_F(EditFixture, InsertAndDeleteWorkInACopyThatHomeTakesBack) {
     keys("XY");
     EXPECT_EQ(fake.line(record_row(300)), "000300 gXYamma");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gXYamma|400:delta|500:epsilon|");
-    EXPECT_EQ(cursor_col, 10);
+    EXPECT_EQ(cursor.col, 10);
     key(key::kIc);
     at(record_row(400), 7);
     key(key::kDc);
@@ -184,8 +183,8 @@ TEST_F(EditFixture, InsertingIntoAFullRecordAboveTheCurrentLineMovesItUp) {
     keys("Z");
     EXPECT_EQ(fake.line(row - 1), "000200 " + std::string(10, 'b') + "Z" + std::string(62, 'b'));
     EXPECT_EQ(fake.line(row), "       b");
-    EXPECT_EQ(cursor_row, row - 1);
-    EXPECT_EQ(cursor_col, 18);  // on the character after the inserted one
+    EXPECT_EQ(cursor.row, row - 1);
+    EXPECT_EQ(cursor.col, 18);  // on the character after the inserted one
     keys("W");
     EXPECT_EQ(fake.line(row - 1), "000200 " + std::string(10, 'b') + "ZW" + std::string(61, 'b'));
     key(kEnter);
@@ -204,8 +203,8 @@ TEST_F(EditFixture, DeletingFromATwoRowRecordAboveTheCurrentLineMovesItDown) {
     key(key::kDc);
     EXPECT_EQ(fake.line(second), "000200 " + std::string(73, 'c'));
     EXPECT_EQ(fake.line(first), "000100 alpha");
-    EXPECT_EQ(cursor_row, second);
-    EXPECT_EQ(cursor_col, 9);
+    EXPECT_EQ(cursor.row, second);
+    EXPECT_EQ(cursor.col, 9);
     key(key::kHome);
     EXPECT_EQ(fake.line(second), "       c");
 }
@@ -229,13 +228,13 @@ TEST_F(EditFixture, InsertingIntoARecordOnTheFirstRowKeepsTheCursorOnItsText) {
         SCOPED_TRACE(c.typed + " into " + std::to_string(c.text.size()) + " characters");
         fresh();
         start({"600 f", "700 g", "800 h", "900 i", "1000 j", "300 " + c.text, "po 1000"});
-        ASSERT_EQ(row_record[rows::first_data()], active_workfile->top->next->next->next);
+        ASSERT_EQ(image.row_record[rows::first_data()], active_workfile->top->next->next->next);
         at(rows::first_data(), c.col);
         key(key::kIc);
         for (char ch : c.typed) {
             keys(std::string(1, ch));
-            ASSERT_GE(cursor_col, 1);
-            EXPECT_EQ(fake.grid[cursor_row][cursor_col - 1], ch)
+            ASSERT_GE(cursor.col, 1);
+            EXPECT_EQ(fake.grid[cursor.row][cursor.col - 1], ch)
                 << "the cursor is behind the typed character";
         }
         key(kEnter);
@@ -328,7 +327,7 @@ TEST_F(EditFixture, KeysThatCannotActBeepAndChangeNothing) {
         key(c.k);
         EXPECT_EQ(fake.beeps, beeps + 1);
         EXPECT_EQ(fake.line(c.row), before);
-        EXPECT_EQ(row_changed[c.row], 0);
+        EXPECT_EQ(image.row_changed[c.row], 0);
         key(kEnter);
         EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
         EXPECT_EQ(active_workfile->changed, 0);
@@ -489,7 +488,7 @@ TEST_F(EditFixture, CommandRowsRunTopToBottomAndAFailureKeepsTheRowsBelow) {
     EXPECT_EQ(current(), "300");
     key(kEnter);
     EXPECT_EQ(fake.line(rows::first_message()), "NORVA");
-    EXPECT_EQ(cursor_row, rows::message(1));
+    EXPECT_EQ(cursor.row, rows::message(1));
 }
 
 // Message-area rows typed and not yet entered stay marked when the area is redrawn: they
@@ -528,9 +527,9 @@ TEST_F(EditFixture, MessageRowsWaitingForEnterAreShownBelowTheMessages) {
         }
         EXPECT_EQ(area(), c.area);
         // the cursor on the free row below the waiting one
-        EXPECT_EQ(fake.line(cursor_row - 1), "po 200");
-        EXPECT_EQ(row_changed[cursor_row - 1], 1);
-        EXPECT_EQ(cursor_col, 0);
+        EXPECT_EQ(fake.line(cursor.row - 1), "po 200");
+        EXPECT_EQ(image.row_changed[cursor.row - 1], 1);
+        EXPECT_EQ(cursor.col, 0);
         key(kEnter);
         EXPECT_EQ(current(), "200");
         EXPECT_EQ(area(), "po 200\n");
@@ -575,7 +574,7 @@ TEST_F(EditFixture, TextTypedOnPastTheEndOfARowIsOneLine) {
         }
         at(c.row, 0);
         keys(c.typed);
-        EXPECT_EQ(cursor_row, c.row + 1);  // the typing went on on the next row
+        EXPECT_EQ(cursor.row, c.row + 1);  // the typing went on on the next row
         key(kEnter);
         EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
         if (c.input) {
@@ -672,8 +671,8 @@ TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeStillRun) {
     EXPECT_EQ(current(), "500");                  // 400 committed, n, then n 2 to the end
     EXPECT_EQ(taken(), "n\nn 2\nEnd of data\n");  // echoed as lines
     for (int r = 0; r < kMaxLines; ++r) {
-        EXPECT_EQ(row_changed[r], 0) << r;
-        EXPECT_EQ(row_has_copy[r], 0) << r;
+        EXPECT_EQ(image.row_changed[r], 0) << r;
+        EXPECT_EQ(editing.row_has_copy[r], 0) << r;
     }
 }
 
@@ -685,13 +684,13 @@ TEST_F(EditFixture, AnFkeyDefinedFromTheScreenRunsWhenPressed) {
     keys("loc /eps/");  // a second changed row: dropped by the definition
     key(key::f(5));
     EXPECT_EQ(area(), "loc /eps/\nNORVA\nF-key now defined\n");
-    EXPECT_STREQ(fkey_text[5], "000400 Xelta");
+    EXPECT_STREQ(fkeys.text[5], "000400 Xelta");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     EXPECT_EQ(fake.line(record_row(400)), "000400 delta");
     at(rows::first_message(), 0);
     keys("loc /eps/");
     key(key::f(5));
-    EXPECT_STREQ(fkey_text[5], "loc /eps/");
+    EXPECT_STREQ(fkeys.text[5], "loc /eps/");
     key(kEnter);
     key(key::f(5));
     EXPECT_EQ(current(), "500");
@@ -714,10 +713,10 @@ TEST_F(EditFixture, ARowTooLongForAKeyIsRefusedAndStaysAsTyped) {
     keys(std::string(80, 'x'));
     key(key::f(5));
     EXPECT_EQ(fake.line(row), std::string(80, 'x'));
-    EXPECT_STREQ(fkey_text[5], "t");
-    EXPECT_EQ(row_changed[row], 1);
+    EXPECT_STREQ(fkeys.text[5], "t");
+    EXPECT_EQ(image.row_changed[row], 1);
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
-    EXPECT_EQ(pending_fkey, 0);
+    EXPECT_EQ(fkeys.pending, 0);
 }
 
 // A line typed on over two rows is a key's text only whole: on 80 columns it is too long,
@@ -728,14 +727,14 @@ TEST_F(EditFixture, ALineOverTwoRowsIsRefusedAsAKeyAndStaysAsTyped) {
     const int row = rows::first_data() + 1;  // an empty data row, and the one below it
     at(row, 40);
     keys("top" + std::string(77, ' ') + "x");
-    ASSERT_EQ(cursor_row, row + 1);
+    ASSERT_EQ(cursor.row, row + 1);
     key(key::f(5));
-    EXPECT_STREQ(fkey_text[5], "t");
+    EXPECT_STREQ(fkeys.text[5], "t");
     EXPECT_NE(area().find("Character string too long"), std::string::npos);
     EXPECT_EQ(fake.line(row), std::string(40, ' ') + "top");
     EXPECT_EQ(fake.line(row + 1), std::string(40, ' ') + "x");
-    EXPECT_EQ(row_changed[row], 1);
-    EXPECT_EQ(row_changed[row + 1], 1);
+    EXPECT_EQ(image.row_changed[row], 1);
+    EXPECT_EQ(image.row_changed[row + 1], 1);
 }
 
 // A message-area row refused as a key's text keeps its text and its mark: it waits below
@@ -745,30 +744,30 @@ TEST_F(EditFixture, AMessageRowTooLongForAKeyWaitsBelowTheMessage) {
     at(rows::message(2), 0);
     keys("t");
     key(kEnter);
-    ASSERT_EQ(cursor_row, rows::message(1));  // the row below the echo
+    ASSERT_EQ(cursor.row, rows::message(1));  // the row below the echo
     std::string row = "l /" + std::string(76, 'x') + "/";
     keys(row);
     key(key::f(6));
-    EXPECT_EQ(fkey_defined[6], 0);
+    EXPECT_EQ(fkeys.defined[6], 0);
     EXPECT_EQ(area(), "t\nCharacter string too long\n" + row + "\n");
-    EXPECT_EQ(row_changed[rows::message(2)], 1);
-    EXPECT_EQ(cursor_row, rows::message(3));
+    EXPECT_EQ(image.row_changed[rows::message(2)], 1);
+    EXPECT_EQ(cursor.row, rows::message(3));
     key(kEnter);
     EXPECT_EQ(area().rfind(row + "\n", 0), 0u);  // run as a command, with its echo
 }
 
 TEST_F(EditFixture, TheHexadecimalCurrentLineTakesNoTyping) {
     start({"hexa"});
-    ASSERT_EQ(hex_current_line, 1);
+    ASSERT_EQ(screen.hex_current_line, 1);
     const int current = rows::current_line();
-    ASSERT_EQ(row_record[current], active_workfile->current);
+    ASSERT_EQ(image.row_record[current], active_workfile->current);
     ASSERT_EQ(fake.line(current), "000300 67616D6D61");
     int beeps = fake.beeps;
     at(current, 7);
     keys("4");
     EXPECT_EQ(fake.beeps, beeps + 1);
-    EXPECT_EQ(cursor_row, current);
-    EXPECT_EQ(cursor_col, 7);
+    EXPECT_EQ(cursor.row, current);
+    EXPECT_EQ(cursor.col, 7);
     key(key::kDc);
     EXPECT_EQ(fake.beeps, beeps + 2);
     key(kEnter);
@@ -956,7 +955,7 @@ TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
     draw(1);
     // below "NORVA": the rows in their order, the cursor under them
     EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n     zz\n");
-    EXPECT_EQ(cursor_row, rows::message(5));
+    EXPECT_EQ(cursor.row, rows::message(5));
     key(kEnter);
     EXPECT_EQ(current(), "200");  // the row runs whole, as it was typed
     EXPECT_EQ(area(), "n 2\n     zz\nCommand in error: N 2\n");
@@ -1008,8 +1007,8 @@ TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
         SCOPED_TRACE(k);
         at(row, 3);
         key(k);
-        EXPECT_EQ(cursor_row, row);
-        EXPECT_EQ(cursor_col, 3);
+        EXPECT_EQ(cursor.row, row);
+        EXPECT_EQ(cursor.col, 3);
         EXPECT_EQ(fake.row, row);
         EXPECT_EQ(fake.col, 3);
         EXPECT_EQ(input_mode.active, 1);
@@ -1114,8 +1113,8 @@ TEST_F(MixFixture, EveryMixOfEditsHasAWayBack) {
                 EXPECT_EQ(records(), c.entered);
             }
             for (int r = 0; r < kMaxLines; ++r) {
-                EXPECT_EQ(row_has_copy[r], 0) << r;
-                EXPECT_EQ(row_changed[r], 0) << r;
+                EXPECT_EQ(editing.row_has_copy[r], 0) << r;
+                EXPECT_EQ(image.row_changed[r], 0) << r;
             }
         }
     }

@@ -53,14 +53,14 @@ TEST_F(FkeysTest, DefinitionFromARowTakesItsFirst80ColumnsWithoutTrailingBlanks)
             ASSERT_TRUE(fkey_define(5, cases[0].row.c_str(), 80));
         }
         if (k.ok) {
-            EXPECT_STREQ(fkey_text[5], k.text);
+            EXPECT_STREQ(fkeys.text[5], k.text);
         }
-        EXPECT_EQ(fkey_defined[5], k.defined);
-        EXPECT_EQ(fkey_locked[5], 0);
+        EXPECT_EQ(fkeys.defined[5], k.defined);
+        EXPECT_EQ(fkeys.locked[5], 0);
     }
     // A row of a 40-column screen is taken whole.
     EXPECT_TRUE(fkey_define(6, "top                                     ", 40));
-    EXPECT_STREQ(fkey_text[6], "top");
+    EXPECT_STREQ(fkeys.text[6], "top");
 }
 
 TEST_F(FkeysTest, SetTextOver79CharactersIsRefusedAndTheKeyKeepsItsText) {
@@ -68,21 +68,21 @@ TEST_F(FkeysTest, SetTextOver79CharactersIsRefusedAndTheKeyKeepsItsText) {
     std::string cmd = "pfk 4 set /" + std::string(80, 'z') + "/";
     EXPECT_EQ(run(cmd.c_str()), 1);
     EXPECT_EQ(taken(), "Character string too long\n");
-    EXPECT_STREQ(fkey_text[4], "old");
+    EXPECT_STREQ(fkeys.text[4], "old");
     cmd = "pfk 4 set /" + std::string(79, 'z') + "   ";
     EXPECT_EQ(run(cmd.c_str()), 0);
-    EXPECT_EQ(std::string(fkey_text[4]), std::string(79, 'z'));
-    EXPECT_EQ(fkey_locked[4], 1);
+    EXPECT_EQ(std::string(fkeys.text[4]), std::string(79, 'z'));
+    EXPECT_EQ(fkeys.locked[4], 1);
 }
 
 TEST_F(FkeysTest, StartUpKeysAreThePageFunctionsProtected) {
     for (int n = 1; n <= kFkeys; ++n) {
         bool page = n == 7 || n == 8 || n == 10 || n == 11;
-        EXPECT_EQ(fkey_defined[n], page ? 1 : 0) << n;
-        EXPECT_EQ(fkey_locked[n], page ? 1 : 0) << n;
+        EXPECT_EQ(fkeys.defined[n], page ? 1 : 0) << n;
+        EXPECT_EQ(fkeys.locked[n], page ? 1 : 0) << n;
     }
-    EXPECT_EQ(key_function(fkey_text[7]), KeyFunction::minus_page);
-    EXPECT_EQ(key_function(fkey_text[11]), KeyFunction::plus_half);
+    EXPECT_EQ(key_function(fkeys.text[7]), KeyFunction::minus_page);
+    EXPECT_EQ(key_function(fkeys.text[11]), KeyFunction::plus_half);
 }
 
 }  // namespace

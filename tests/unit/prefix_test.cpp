@@ -70,7 +70,7 @@ class PrefixTest : public MainFixture {
     void SetUp() override {
         MainFixture::SetUp();
         for (const char* line : {"100 a", "200 b", "300 c", "400 d", "500 e"}) run(line);
-        block_mark_set = 0;
+        prefix_state.block_mark_set = 0;
     }
     static Record* rec(const char* key8) {
         for (Record* r = active_workfile->top->next; r; r = r->next)
@@ -114,14 +114,14 @@ TEST_F(PrefixTest, DeletingMoreRecordsThanRemainShowsEof) {
 
 TEST_F(PrefixTest, BlocksBetweenTwoMarksAreDeletedAndALoneMarkStays) {
     prefix_mark(rec("00000200"));
-    EXPECT_EQ(block_mark_set, 1);
+    EXPECT_EQ(prefix_state.block_mark_set, 1);
     prefix_delete_blocks(active_workfile);  // one mark: nothing to delete yet
     EXPECT_EQ(keys(), "100 200 300 400 500 ");
     EXPECT_EQ(rec("00000200")->mark, 'D');
     prefix_mark(rec("00000300"));
     prefix_mark(rec("00000500"));
     prefix_delete_blocks(active_workfile);
-    EXPECT_EQ(block_mark_set, 0);
+    EXPECT_EQ(prefix_state.block_mark_set, 0);
     EXPECT_EQ(keys(), "100 400 500 ");
     EXPECT_EQ(active_workfile->current, rec("00000100"));
     EXPECT_EQ(rec("00000500")->mark, 'D');

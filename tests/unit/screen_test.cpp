@@ -21,18 +21,16 @@ class ScreenFixture : public MainFixture {
    protected:
     void SetUp() override {
         screen_reset();
-        keyboard_reset();
         MainFixture::SetUp();
-        screen_skip_tty_check = true;
-        escape_key_count = 0;
+        screen.skip_tty_check = true;
+        screen.escape_key_count = 0;
     }
     void TearDown() override {
         if (scope) screen_leave();
         term = nullptr;
-        screen_skip_tty_check = false;
+        screen.skip_tty_check = false;
         screen_reset();
-        keyboard_reset();
-        escape_key_count = 0;
+        screen.escape_key_count = 0;
         quit_requested = 0;
         resume_requests.end = 0;
         MainFixture::TearDown();
@@ -57,7 +55,7 @@ class ScreenFixture : public MainFixture {
     void press(int k) { dispatch_key(k); }
     void press_all() {
         bool from;
-        while (replay_count > 0 || !fake.keys.empty()) {
+        while (keyboard.replay_count > 0 || !fake.keys.empty()) {
             int k = next_key(from);
             if (k == key::kErr) break;
             dispatch_key(k);
@@ -80,15 +78,15 @@ TEST_F(ScreenFixture, GeometryForOddEvenAndLargeWindows) {
     };
     for (const Case& t : cases) {
         ASSERT_TRUE(enter(t.lines, t.cols)) << t.lines << "x" << t.cols;
-        EXPECT_EQ(data_row_count, t.data_row_count);
-        EXPECT_EQ(current_line_row, t.current_line_row);
-        EXPECT_EQ(message_first_row, t.message_first_row);
-        EXPECT_EQ(message_row_count, t.message_row_count);
-        EXPECT_EQ(status_row, t.status_row);
-        EXPECT_EQ(page_step, t.page);
-        EXPECT_EQ(half_page_step, t.half);
-        EXPECT_EQ(cursor_field_column, t.cursor_field_column) << t.lines << "x" << t.cols;
-        EXPECT_EQ(message_rows_used, 2);
+        EXPECT_EQ(layout.data_row_count, t.data_row_count);
+        EXPECT_EQ(layout.current_line_row, t.current_line_row);
+        EXPECT_EQ(layout.message_first_row, t.message_first_row);
+        EXPECT_EQ(layout.message_row_count, t.message_row_count);
+        EXPECT_EQ(layout.status_row, t.status_row);
+        EXPECT_EQ(layout.page_step, t.page);
+        EXPECT_EQ(layout.half_page_step, t.half);
+        EXPECT_EQ(layout.cursor_field_column, t.cursor_field_column) << t.lines << "x" << t.cols;
+        EXPECT_EQ(screen.message_rows_used, 2);
         EXPECT_EQ(std::string(image_row(rows::message(1)), 5), "NORVA");
         screen_leave();
     }
@@ -135,9 +133,9 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
               "    MAIN          notes.txt                                             2 19/ 1");
     EXPECT_EQ(fake.bold[top], std::string(80, '#'));  // the current line in standout
     EXPECT_EQ(fake.bold[top + 1], std::string(80, ' '));
-    EXPECT_EQ(row_segment[top], 1);
-    EXPECT_EQ(row_record[top + 1], active_workfile->top->next);
-    EXPECT_EQ(row_segment[top + 3], 0);
+    EXPECT_EQ(image.row_segment[top], 1);
+    EXPECT_EQ(image.row_record[top + 1], active_workfile->top->next);
+    EXPECT_EQ(image.row_segment[top + 3], 0);
     EXPECT_EQ(active_workfile->screen_first, active_workfile->top);
     EXPECT_EQ(active_workfile->screen_last, active_workfile->last);
     active_workfile->count = 12345678;  // all eight digits, still ending before the cursor field
@@ -149,9 +147,9 @@ TEST_F(ScreenFixture, StartScreenShowsTopLineRecordsRulerPromptAndStatus) {
 
 TEST_F(ScreenFixture, RulerHasItsTensAndStartsBehindTheKeyField) {
     ASSERT_TRUE(enter(25, 80));
-    EXPECT_EQ(std::string(ruler_text, 20), "....;....1....;....2");
-    EXPECT_EQ(std::string(ruler_text + 95, 11), "....10...;.");
-    EXPECT_EQ(std::string(ruler_text + 245, 11), "....25...;.");
+    EXPECT_EQ(std::string(image.ruler_text, 20), "....;....1....;....2");
+    EXPECT_EQ(std::string(image.ruler_text + 95, 11), "....10...;.");
+    EXPECT_EQ(std::string(image.ruler_text + 245, 11), "....25...;.");
     run("skey 0");
     redraw(1);
     EXPECT_EQ(fake.line(rows::ruler()).substr(0, 12), " ....;....1.");  // from column 1 now
@@ -191,7 +189,7 @@ TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
     EXPECT_EQ(fake.line(current + 1), "       " + text.substr(73, 73));
     EXPECT_EQ(fake.line(current + 2), "       " + text.substr(146));
     EXPECT_EQ(fake.line(current + 3), "000200 after");
-    EXPECT_EQ(row_segment[current + 2], 3);
+    EXPECT_EQ(image.row_segment[current + 2], 3);
     // Above the current line it is drawn bottom-up: near the top only its last rows fit.
     for (int i = 3; i <= 9; ++i)
         ASSERT_EQ(run((std::to_string(i) + "00 r" + std::to_string(i)).c_str()), 0);
@@ -201,7 +199,7 @@ TEST_F(ScreenFixture, LongRecordsTakeSeveralRowsAboveAndBelow) {
     EXPECT_EQ(fake.line(current), "000800 r8");
     EXPECT_EQ(fake.line(rows::first_data() + 1), "000200 after");
     EXPECT_EQ(fake.line(rows::first_data()), "       " + text.substr(146));
-    EXPECT_EQ(row_segment[rows::first_data()], 3);
+    EXPECT_EQ(image.row_segment[rows::first_data()], 3);
     EXPECT_EQ(active_workfile->screen_first, active_workfile->top->next);
 }
 
@@ -213,9 +211,9 @@ TEST_F(ScreenFixture, CurrentLineIsCutTwoRowsAboveTheRuler) {
     redraw();
     // The current line's row up to two rows above the ruler shows the first segments of 12.
     const int cut = rows::ruler() - 2;
-    EXPECT_EQ(row_segment[cut], cut - rows::current_line() + 1);
+    EXPECT_EQ(image.row_segment[cut], cut - rows::current_line() + 1);
     EXPECT_LT(cut - rows::current_line() + 1, 12);
-    EXPECT_EQ(row_segment[cut + 1], 0);  // nothing follows a cut current line
+    EXPECT_EQ(image.row_segment[cut + 1], 0);  // nothing follows a cut current line
     EXPECT_EQ(fake.line(cut + 1), "");
 }
 
@@ -245,23 +243,24 @@ TEST_F(ScreenFixture, MessageAreaFillsUpThenWaitsForTheNewlineKey) {
     EXPECT_TRUE(fake.keys.empty());
     EXPECT_EQ(fake.line(rows::last_message()), "message 6");
     EXPECT_EQ(fake.line(rows::status()).substr(0, 3), "   ");
-    EXPECT_EQ(message_rows_used, 0);
+    EXPECT_EQ(screen.message_rows_used, 0);
     show_message(std::string(100, 'm').c_str());  // two rows, from the first one again
     EXPECT_EQ(fake.line(rows::first_message()), std::string(80, 'm'));
     EXPECT_EQ(fake.line(rows::message(1)), std::string(20, 'm'));
-    EXPECT_EQ(message_rows_used, 2);
+    EXPECT_EQ(screen.message_rows_used, 2);
 }
 
 TEST_F(ScreenFixture, InterruptDuringTheWaitShowsQAndAsksForEnd) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    message_rows_used = rows::last_message() - rows::first_message();  // the last row is next
+    screen.message_rows_used =
+        rows::last_message() - rows::first_message();  // the last row is next
     quit_requested = 1;
     fake.keys.push_back('a');
     show_message("last row");
     EXPECT_EQ(fake.line(rows::first_message()), "q");
     EXPECT_EQ(resume_requests.end, 1);
-    EXPECT_EQ(message_rows_used, 1);
+    EXPECT_EQ(screen.message_rows_used, 1);
 }
 
 TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
@@ -279,15 +278,15 @@ TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
         {mid, 3, key::kDown, mid + 1, 3},    {mid, 3, key::kRight, mid, 4},
     };
     for (const Case& t : cases) {
-        cursor_row = t.row;
-        cursor_col = t.col;
+        cursor.row = t.row;
+        cursor.col = t.col;
         press(t.k);
-        EXPECT_EQ(cursor_row, t.row2) << t.row << "," << t.col << " key " << t.k;
-        EXPECT_EQ(cursor_col, t.col2) << t.row << "," << t.col << " key " << t.k;
-        EXPECT_EQ(redraw_level, 4);
+        EXPECT_EQ(cursor.row, t.row2) << t.row << "," << t.col << " key " << t.k;
+        EXPECT_EQ(cursor.col, t.col2) << t.row << "," << t.col << " key " << t.k;
+        EXPECT_EQ(screen.redraw_level, 4);
     }
-    cursor_row = rows::status();
-    cursor_col = 5;
+    cursor.row = rows::status();
+    cursor.col = 5;
     redraw(4);
     EXPECT_EQ(fake.grid[rows::status()][1], 'X');
     EXPECT_EQ(fake.line(rows::status()).substr(74), "25/ 6");
@@ -335,58 +334,58 @@ TEST_F(ScreenFixture, EscapeSequencesDecode) {
 TEST_F(ScreenFixture, EscapeKeysActOrAreTypedAsCharacters) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    cursor_row = rows::message(2);
-    cursor_col = 0;
+    cursor.row = rows::message(2);
+    cursor.col = 0;
     fake.type("\033[A");
     press_all();
-    EXPECT_EQ(cursor_row, rows::message(1));  // up onto "NORVA"
-    EXPECT_EQ(escape_key_count, 1);
+    EXPECT_EQ(cursor.row, rows::message(1));  // up onto "NORVA"
+    EXPECT_EQ(screen.escape_key_count, 1);
     fake.type("\033x");  // not a sequence: the x is typed, the Escape dropped
     press_all();
     EXPECT_EQ(fake.line(rows::message(1)), "xORVA");
-    EXPECT_EQ(cursor_col, 1);
+    EXPECT_EQ(cursor.col, 1);
     fake.type("\033[16~");
     press_all();
     EXPECT_EQ(fake.line(rows::message(1)), "x[16~");
-    EXPECT_EQ(escape_key_count, 1);
+    EXPECT_EQ(screen.escape_key_count, 1);
 }
 
 TEST_F(ScreenFixture, TypingDeleteBackspaceAndInsertOnRowsWithoutRecords) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
     const int row = rows::message(3);  // a free message-area row
-    cursor_row = row;
-    cursor_col = 0;
+    cursor.row = row;
+    cursor.col = 0;
     fake.type("abcd");
     press_all();
     EXPECT_EQ(fake.line(row), "abcd");
     EXPECT_EQ(std::string(image_row(row), 4), "abcd");
-    EXPECT_EQ(row_changed[row], 1);
-    EXPECT_EQ(cursor_col, 4);
-    cursor_col = 1;
+    EXPECT_EQ(image.row_changed[row], 1);
+    EXPECT_EQ(cursor.col, 4);
+    cursor.col = 1;
     press(key::kDc);
     EXPECT_EQ(fake.line(row), "acd");
     EXPECT_EQ(image_row(row)[79], ' ');
-    EXPECT_EQ(cursor_col, 1);
+    EXPECT_EQ(cursor.col, 1);
     press(key::kIc);
-    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(cursor.insert_mode, 1);
     EXPECT_EQ(fake.grid[rows::status()][13], '^');
-    EXPECT_EQ(redraw_level, 5);
+    EXPECT_EQ(screen.redraw_level, 5);
     press('X');
     EXPECT_EQ(fake.line(row), "aXcd");
     press(key::kIc);
     EXPECT_EQ(fake.grid[rows::status()][13], ' ');
     // Backspace at column 0 removes the last character of the row above.
     image_row(row)[79] = 'z';
-    cursor_row = row + 1;
-    cursor_col = 0;
+    cursor.row = row + 1;
+    cursor.col = 0;
     press(key::kBackspace);
     press_all();
-    EXPECT_EQ(cursor_row, row);
-    EXPECT_EQ(cursor_col, 79);
+    EXPECT_EQ(cursor.row, row);
+    EXPECT_EQ(cursor.col, 79);
     EXPECT_EQ(image_row(row)[79], ' ');
     // The status line takes nothing.
-    cursor_row = rows::status();
+    cursor.row = rows::status();
     press('a');
     press(key::kDc);
     EXPECT_EQ(fake.beeps, 2);
@@ -396,22 +395,22 @@ TEST_F(ScreenFixture, EnterRunsCommandsTypedOnMessageRows) {
     lines({"100 one", "200 two"});
     ASSERT_TRUE(enter(25, 80));
     redraw();
-    cursor_row = rows::message(2);
-    cursor_col = 0;
+    cursor.row = rows::message(2);
+    cursor.col = 0;
     fake.type("t;+ 9");
     fake.keys.push_back(10);
     press_all();
     // the echo on the first row
     EXPECT_EQ(std::string(image_row(rows::first_message()), 5), "t;+ 9");
     EXPECT_EQ(std::string(image_row(rows::message(1)), 11), "End of data");
-    redraw(redraw_level);
+    redraw(screen.redraw_level);
     EXPECT_EQ(fake.line(rows::message(1)), "End of data");
-    EXPECT_EQ(cursor_row, rows::message(2));
+    EXPECT_EQ(cursor.row, rows::message(2));
     // An Enter without changes: "NORVA" on the first row, the cursor below it.
     press(10);
-    redraw(redraw_level);
+    redraw(screen.redraw_level);
     EXPECT_EQ(fake.line(rows::first_message()), "NORVA");
-    EXPECT_EQ(cursor_row, rows::message(1));
+    EXPECT_EQ(cursor.row, rows::message(1));
 }
 
 TEST_F(ScreenFixture, KeyboardAllReportsKeysWithoutFunction) {
@@ -504,7 +503,7 @@ TEST_F(ScreenFixture, ScopeLeavesAndEntersScreenMode) {
     EXPECT_EQ(run("scope"), 0);
     EXPECT_EQ(scope, 1);
     EXPECT_TRUE(redraw_requested(Redraw::status));
-    EXPECT_EQ(message_rows_used, 2);
+    EXPECT_EQ(screen.message_rows_used, 2);
     EXPECT_EQ(run("scope offf"), 1);
     EXPECT_EQ(fake.line(rows::message(2)), "Command in error: SCOPE offf");
 }
@@ -545,7 +544,7 @@ TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
     EXPECT_EQ(fake.line(rows::message(1)), "EOF");
     press(key::kPpage);
     EXPECT_EQ(std::string(active_workfile->current->key), "00000600");
-    EXPECT_EQ(redraw_level, 1);
+    EXPECT_EQ(screen.redraw_level, 1);
 }
 
 TEST_F(ScreenFixture, TheLoopTurnsCtrlCIntoQuit) {
@@ -576,15 +575,15 @@ TEST_F(ScreenFixture, InputModeShowsItsMarkAndTheWholeRuler) {
     redraw();
     EXPECT_EQ(fake.grid[rows::status()][14], 'I');
     EXPECT_EQ(fake.line(rows::ruler()).substr(0, 10), "....;....1");
-    cursor_row = rows::message(2);
-    cursor_col = 0;
+    cursor.row = rows::message(2);
+    cursor.col = 0;
     fake.type("typed");
     fake.keys.push_back(10);
     press_all();
     EXPECT_EQ(std::string(active_workfile->current->data(), 5), "typed");
     press(10);  // an Enter without changes ends input mode
     EXPECT_EQ(input_mode.active, 0);
-    redraw(redraw_level);
+    redraw(screen.redraw_level);
     EXPECT_EQ(fake.grid[rows::status()][14], ' ');
     EXPECT_EQ(fake.line(rows::ruler()).substr(0, 10), "       ...");
     EXPECT_EQ(std::string(active_workfile->current->key), "00000100");
@@ -607,7 +606,7 @@ TEST_F(ScreenFixture, NewWindowSizeDuringTheWaitRedrawsTheScreen) {
     ASSERT_TRUE(enter(25, 80));
     redraw();
     // the next message goes on the last row and fills the area
-    message_rows_used = rows::last_message() - rows::first_message();
+    screen.message_rows_used = rows::last_message() - rows::first_message();
     fake.resize(30, 100);
     fake.keys.push_back(key::kResize);
     show_message("fills the area");

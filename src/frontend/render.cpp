@@ -1,0 +1,342 @@
+// Rendering: the ruler and the status line, the data area rebuilt from the active
+// workfile, the message area's rows below the messages, and the image written to the
+// terminal.
+#include <cstdio>
+#include <cstring>
+
+#include "command/inputmode.h"
+#include "frontend/display.h"
+#include "frontend/screen.h"
+#include "frontend/screen_internal.h"
+#include "services/messages.h"
+#include "store/numbers.h"
+#include "store/redraw.h"
+#include "store/workfile.h"
+
+// The ruler: "." everywhere, ";" in the columns ending in 5, and in each column ending
+// in 0 the number of its tens, written from that column on ("10" in columns 100 and
+// 101). The rule goes on beyond the 256th column up to the widest screen.
+void make_ruler() {
+    std::memset(image.ruler_text, '.', kMaxCols);
+    image.ruler_text[kMaxCols] = '\0';
+    for (int col = 5; col <= kMaxCols; col += 10) image.ruler_text[col - 1] = ';';
+    for (int col = 10; col <= kMaxCols; col += 10) {
+        char digits[8];
+        int n = std::snprintf(digits, sizeof digits, "%d", col / 10);
+        for (int i = 0; i < n && col - 1 + i < kMaxCols; ++i)
+            image.ruler_text[col - 1 + i] = digits[i];
+    }
+}
+
+namespace {
+
+// Puts s[0..n) into an image row from column col, clipped to the screen width.
+void put_field(char* row, int col, const char* s, int n) {
+    for (int i = 0; i < n && col + i < screen_cols; ++i)
+        if (col + i >= 0) row[col + i] = s[i];
+}
+
+}  // namespace
+
+void put_terminal(int row, int col, const char* s, int n) {
+    if (col >= screen_cols) return;
+    if (col + n > screen_cols) n = screen_cols - col;
+    term->move(row, col);
+    term->put(s, n);
+}
+
+// ---- The ruler and the status line (the Status step) ----
+
+void build_ruler() {
+    lift_row(layout.data_row_count);  // text typed over the ruler waits in the message area
+    char* row = image_row(layout.data_row_count);
+    std::memset(row, ' ', static_cast<size_t>(screen_cols));
+    if (input_mode.active) {
+        put_field(row, 0, image.ruler_text, screen_cols);
+        return;
+    }
+    int from = active_workfile->key_width + 1;
+    int n = active_workfile->pwwidth;
+    if (n > screen_cols - from) n = screen_cols - from;
+    if (n > 0) put_field(row, from, image.ruler_text, n);
+}
+
+namespace {
+
+void build_status() {
+    char* row = image_row(layout.status_row);
+    std::memset(row, ' ', static_cast<size_t>(screen_cols));
+    put_field(row, 4, active_workfile->name, 8);
+    if (cursor.insert_mode) row[13] = '^';
+    if (input_mode.active) row[14] = 'I';
+    if (active_workfile->upper_input) row[15] = 'U';
+    if (active_workfile->multiple > 0) row[16] = 'M';
+    // On a narrow screen the name stops where the record count begins: behind the count
+    // and the cursor field its further characters would read as part of the numbers.
+    int n = static_cast<int>(strnlen(active_workfile->file_name, 41));
+    if (n > layout.cursor_field_column - 8 - 18) n = layout.cursor_field_column - 8 - 18;
+    if (n > 0) put_field(row, 18, active_workfile->file_name, n);
+}
+
+}  // namespace
+
+void status_step() {
+    build_ruler();
+    build_status();
+    request_redraw(Redraw::count);
+    clear_redraw(Redraw::status);
+}
+
+namespace {
+
+// The record count, in the image and on the terminal.
+void write_count() {
+    char buf[16];
+    int n = std::snprintf(buf, sizeof buf, "%7d", static_cast<int>(active_workfile->count));
+    // A count of more than seven digits keeps all of them: it reaches further left.
+    int col = layout.cursor_field_column - 1 - n;
+    put_field(image_row(layout.status_row), col, buf, n);
+    if (col >= 0) put_terminal(layout.status_row, col, buf, n);
+}
+
+// ---- The data area (the Data step) ----
+
+struct Widths {
+    int kw, pw, lw;
+};
+
+Widths widths_for(const Record* r) {
+    const Workfile* w = active_workfile;
+    if (r == w->top) return {7, w->pwwidth + w->key_width - 7, w->lwwidth + w->key_width - 7};
+    return {w->key_width, w->pwwidth, w->lwwidth};
+}
+
+bool hex_shown(const Record* r) { return screen.hex_current_line && r == active_workfile->current; }
+
+// Bytes of one segment: characters for a text row, bytes for a hexadecimal one.
+int segment_size(const Record* r, const Widths& wd) {
+    int lw = wd.lw < 1 ? 1 : wd.lw;
+    if (!hex_shown(r)) return lw;
+    return lw / 2 < 1 ? 1 : lw / 2;
+}
+
+int rows_of(const Record* r, const Widths& wd) {
+    int seg = segment_size(r, wd);
+    int n = (r->length + seg - 1) / seg;
+    return n < 1 ? 1 : n;
+}
+
+bool key_too_large(const Record* r, int kw) {
+    for (int i = 0; i < 8; ++i)
+        if (r->key[i] < '0' || r->key[i] > '9') return false;
+    return std::memcmp(r->key, max_key_for_digits[kw], 8) > 0;
+}
+
+// Fills screen row `row` with segment s (from 1) of record r.
+void draw_segment(int row, const Record* r, int s) {
+    Widths wd = widths_for(r);
+    char* line = image_row(row);
+    image.row_segment[row] = s;
+    image.row_record[row] = const_cast<Record*>(r);
+    char flag = ' ';
+    if (s == 1) {
+        if (r->mark == 'D') {
+            for (int i = 0; i < wd.kw; ++i) line[i] = i < 2 ? 'd' : ' ';
+        } else {
+            put_field(line, 0, r->key + 8 - wd.kw, wd.kw);
+        }
+        if (r != active_workfile->top && key_too_large(r, wd.kw)) flag = '*';
+    }
+    int seg = segment_size(r, wd);
+    int from = (s - 1) * seg;
+    int avail = r->length - from;
+    if (avail > seg) avail = seg;
+    if (avail < 0) avail = 0;
+    int col = wd.kw + 1;
+    int room = screen_cols - col;
+    if (room > wd.pw) room = wd.pw;
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(r->data()) + from;
+    if (hex_shown(r)) {
+        static const char hex[] = "0123456789ABCDEF";
+        int bytes = avail < room / 2 ? avail : room / 2;
+        for (int i = 0; i < bytes; ++i) {
+            line[col + 2 * i] = hex[d[i] >> 4];
+            line[col + 2 * i + 1] = hex[d[i] & 15];
+        }
+        flag = ' ';
+    } else {
+        int n = avail < room ? avail : room;
+        if (n > 0) {
+            std::memcpy(line + col, d, static_cast<size_t>(n));
+            if (mask_unprintable(line + col, n)) flag = '.';
+        }
+    }
+    if (wd.kw < screen_cols) line[wd.kw] = flag;
+    image.row_flag[row] = flag;
+}
+
+void data_step_rows() {
+    Workfile* w = active_workfile;
+    for (int r = 0; r < layout.data_row_count; ++r) {
+        std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
+        image.row_segment[r] = 0;
+        image.row_record[r] = nullptr;
+        image.row_flag[r] = ' ';
+    }
+    // The current line: its first row at layout.current_line_row, further segments down to row
+    // layout.data_row_count - 2.
+    Record* cur = w->current;
+    int limit = layout.data_row_count - 2 > layout.current_line_row ? layout.data_row_count - 2
+                                                                    : layout.current_line_row;
+    int n = rows_of(cur, widths_for(cur));
+    int row = layout.current_line_row;
+    for (int s = 1; s <= n && row <= limit; ++s) draw_segment(row++, cur, s);
+    // The records below it.
+    Record* shown_last = cur;
+    if (row - layout.current_line_row == n) {
+        Record* r = cur->next;
+        while (r && row < layout.data_row_count) {
+            int k = rows_of(r, widths_for(r));
+            for (int s = 1; s <= k && row < layout.data_row_count; ++s) draw_segment(row++, r, s);
+            shown_last = r;
+            r = r->next;
+        }
+        if (!r) shown_last = w->last;
+    }
+    w->screen_last = shown_last;
+    // The records above it, bottom-up; the first one may keep only its last segments.
+    Record* first = cur;
+    row = layout.current_line_row - 1;
+    for (Record* r = cur->prev; r && row >= 0; r = r->prev) {
+        int k = rows_of(r, widths_for(r));
+        for (int s = k; s >= 1 && row >= 0; --s) draw_segment(row--, r, s);
+        first = r;
+    }
+    w->screen_first = first;
+    if (first == w->top && image.row_segment[0] >= 0) {
+        for (int r = 0; r < layout.current_line_row + 1; ++r)
+            if (image.row_record[r] == w->top && image.row_segment[r] == 1)
+                put_field(image_row(r), 0, w->name, 8);
+    }
+    if (cur == w->top) put_field(image_row(layout.current_line_row), 0, w->name, 8);
+}
+
+void area_step() {
+    if (screen.message_rows_used < 0) screen.message_rows_used = 0;
+    if (screen.message_rows_used > layout.message_row_count)
+        screen.message_rows_used = layout.message_row_count;
+    // Rows typed on and not yet entered are shown again below the messages.
+    for (int r = layout.message_first_row + screen.message_rows_used; r < layout.status_row; ++r) {
+        lift_row(r);
+        std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
+        image.row_segment[r] = 0;
+        image.row_changed[r] = 0;
+    }
+    call_hook(screen.edit_hooks.place_waiting);
+    cursor.row = layout.message_first_row + screen.message_rows_used;
+    if (cursor.row >= layout.status_row) cursor.row = layout.status_row - 1;
+    cursor.col = 0;
+}
+
+void data_step() {
+    call_hook(screen.edit_hooks.before_rebuild);
+    data_step_rows();
+    call_hook(screen.edit_hooks.after_rebuild);
+    if (screen.keep_cursor_and_messages) {
+        screen.keep_cursor_and_messages = 0;
+        return;
+    }
+    if (redraw_requested(Redraw::count)) {
+        clear_redraw(Redraw::count);
+        write_count();
+    }
+    active_workfile->drawn_key_width = active_workfile->key_width;
+    clear_redraw(Redraw::data);
+    area_step();
+}
+
+void write_step() {
+    term->move(0, 0);
+    term->put(image.cells, layout.screen_lines * screen_cols);
+    write_row(layout.current_line_row);
+}
+
+}  // namespace
+
+int mask_unprintable(char* buf, int n) {
+    int replaced = 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned char ch = static_cast<unsigned char>(buf[i]);
+        if (ch < 0x20 || ch > 0x7E) {
+            buf[i] = '.';
+            replaced = 1;
+        }
+    }
+    return replaced;
+}
+
+// ---- Rendering ----
+
+void write_row(int r) {
+    bool current = r == layout.current_line_row && image.row_segment[r] > 0;
+    if (current) term->standout(true);
+    term->move(r, 0);
+    term->put(image_row(r), screen_cols);
+    if (current) term->standout(false);
+}
+
+void show_insert_marker() {
+    char ch = cursor.insert_mode ? '^' : ' ';
+    if (screen_cols > 13) {
+        image_row(layout.status_row)[13] = ch;
+        put_terminal(layout.status_row, 13, &ch, 1);
+    }
+}
+
+void blank_message_area(int from) {
+    for (int r = layout.message_first_row + from; r < layout.status_row; ++r) {
+        lift_row(r);
+        std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
+        term->move(r, 0);
+        term->put(image_row(r), screen_cols);
+    }
+}
+
+void write_cursor_fields() {
+    char buf[16];
+    int wr = layout.screen_lines > 99 ? 3 : 2;
+    int wc = screen_cols > 99 ? 3 : 2;
+    int n = std::snprintf(buf, sizeof buf, "%*d/%*d", wr, cursor.row + 1, wc, cursor.col + 1);
+    put_terminal(layout.status_row, layout.cursor_field_column, buf, n);
+    put_terminal(layout.status_row, 1, cursor.row == layout.status_row ? "X" : " ", 1);
+}
+
+void draw_screen(int kind) {
+    if (kind < 1 || kind > 5) {
+        report_internal_error(34, kind);
+        kind = 1;
+    }
+    switch (kind) {
+        case 1:
+            if (redraw_requested(Redraw::status)) {
+                status_step();
+                data_step();
+            } else if (redraw_requested(Redraw::data)) {
+                data_step();
+            } else {
+                area_step();
+            }
+            break;
+        case 2:
+            data_step();
+            break;
+        case 3:
+            area_step();
+            break;
+        default:
+            break;
+    }
+    if (kind <= 3) write_step();
+    if (kind <= 4) write_cursor_fields();
+    term->move(cursor.row, cursor.col);
+}
