@@ -90,5 +90,5 @@ inline void start_screen(CountingTerminal& t, long n) {
     fill(n);
     enter_screen_mode();
     compute_layout();
-    draw_screen(1);
+    draw_screen(DrawLevel::requested);
 }

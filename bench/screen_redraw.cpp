@@ -26,18 +26,18 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
             request_redraw(Redraw::data);
-            draw_screen(1);
+            draw_screen(DrawLevel::requested);
         }
         auto t1 = std::chrono::steady_clock::now();
         double us = std::chrono::duration<double, std::micro>(t1 - t0).count() / rounds;
         long c0 = t.chars;
-        draw_screen(4);
+        draw_screen(DrawLevel::cursor_fields);
         long cursor = t.chars - c0;
         c0 = t.chars;
-        draw_screen(5);
+        draw_screen(DrawLevel::cursor);
         long move = t.chars - c0;
         c0 = t.chars;
-        draw_screen(2);
+        draw_screen(DrawLevel::data_area);
         long data = t.chars - c0;
         std::printf(
             "%9ld records: full redraw of 50x200 %8.1f us; characters to the terminal "

@@ -201,7 +201,7 @@ void input_enter() {
     while (row <= layout.status_row && !image.row_changed[row]) ++row;
     if (row > layout.status_row) {
         input_end();
-        screen.redraw_level = 1;
+        screen.redraw_level = DrawLevel::requested;
         return;
     }
     // A line typed on over several rows is one line.
@@ -210,7 +210,8 @@ void input_enter() {
     size_t n = text.find_last_not_of(' ');
     text.resize(n == std::string::npos ? 0 : n + 1);
     if (!input_line(text.data(), text.size())) {
-        screen.redraw_level = 3;  // the rows stay changed: nothing typed is lost
+        screen.redraw_level =
+            DrawLevel::message_area;  // the rows stay changed: nothing typed is lost
         return;
     }
     for (int r = row; r <= end; ++r) image.row_changed[r] = editing.continued[r] = 0;
@@ -220,7 +221,7 @@ void input_enter() {
         if (editing.row_has_copy[r]) restore_row_record(r);
     clear_marks(row + 1);
     editing.waiting.clear();  // rows the echo went over are later rows too
-    screen.redraw_level = 2;
+    screen.redraw_level = DrawLevel::data_area;
 }
 
 void enter_rows() {
@@ -320,7 +321,7 @@ void enter_rows() {
 void edit_enter() {
     cursor.insert_mode = 0;
     show_insert_marker();
-    screen.redraw_level = 1;
+    screen.redraw_level = DrawLevel::requested;
     if (input_mode.active) {
         input_enter();
         return;

@@ -187,11 +187,11 @@ void page_function(bool forward, int step) {
     }
     w->current = r;
     request_redraw(Redraw::data);
-    screen.redraw_level = 1;
+    screen.redraw_level = DrawLevel::requested;
 }
 
 void fkey_execute(int n) {
-    screen.redraw_level = 1;
+    screen.redraw_level = DrawLevel::requested;
     if (fkeys.defined_from_row) {
         show(msg::fkey_now_defined);
         return;
@@ -221,7 +221,7 @@ void fkey_execute(int n) {
     show_message(text);
     int r = run_command_line(text);
     if (r == kCmdEmpty) {
-        screen.redraw_level = 3;
+        screen.redraw_level = DrawLevel::message_area;
     } else if (r == kCmdExit) {
         exit_sequence();
     } else if (r != kCmdDone && r != kCmdFailed) {

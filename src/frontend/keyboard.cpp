@@ -150,7 +150,7 @@ void delete_key() {
         term->beep();
         return;
     }
-    screen.redraw_level = 5;
+    screen.redraw_level = DrawLevel::cursor;
     if (!free_row(cursor.row)) {
         edit_delete();
         return;
@@ -161,20 +161,20 @@ void delete_key() {
 void toggle_insert() {
     cursor.insert_mode = !cursor.insert_mode;
     show_insert_marker();
-    screen.redraw_level = 5;
+    screen.redraw_level = DrawLevel::cursor;
 }
 
 void end_key() {
     if (keyboard.report_all) {
         show(msg::end_key_not_supported);
-        screen.redraw_level = 3;
+        screen.redraw_level = DrawLevel::message_area;
     }
 }
 
 // The page keys: the page functions without an Enter processing.
 void page(bool forward) {
     if (input_mode.active) {
-        screen.redraw_level = 5;  // ignored: the cursor stays where the typing is
+        screen.redraw_level = DrawLevel::cursor;  // ignored: the cursor stays where the typing is
         return;
     }
     page_function(forward, layout.page_step);
@@ -196,7 +196,7 @@ void fkey_press(int n) {
             return;
         }
     if (input_mode.active) {
-        screen.redraw_level = 5;  // ignored: the cursor stays where the typing is
+        screen.redraw_level = DrawLevel::cursor;  // ignored: the cursor stays where the typing is
         return;
     }
     if (f == KeyFunction::pos1) {
@@ -208,7 +208,7 @@ void fkey_press(int n) {
 }
 
 void press_fkey(int n) {
-    screen.redraw_level = 1;
+    screen.redraw_level = DrawLevel::requested;
     fkey_press(n);
 }
 
@@ -273,7 +273,7 @@ void dispatch_key(int k) {
         case key::kBackspace:
             cursor_left();
             queue_key(127);
-            screen.redraw_level = 4;
+            screen.redraw_level = DrawLevel::cursor_fields;
             return;
         case 10:
         case key::kEnter:
@@ -288,19 +288,19 @@ void dispatch_key(int k) {
             return;
         case key::kDown:
             cursor_down();
-            screen.redraw_level = 4;
+            screen.redraw_level = DrawLevel::cursor_fields;
             return;
         case key::kUp:
             cursor_up();
-            screen.redraw_level = 4;
+            screen.redraw_level = DrawLevel::cursor_fields;
             return;
         case key::kLeft:
             cursor_left();
-            screen.redraw_level = 4;
+            screen.redraw_level = DrawLevel::cursor_fields;
             return;
         case key::kRight:
             cursor_right();
-            screen.redraw_level = 4;
+            screen.redraw_level = DrawLevel::cursor_fields;
             return;
         case key::kHome:
             edit_restore();
@@ -330,7 +330,7 @@ void dispatch_key(int k) {
         std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s %d %s",
                       message_text(msg::key_value), k, message_text(msg::not_yet_programmed));
         show_message(messages.error_buffer);
-        screen.redraw_level = 3;
+        screen.redraw_level = DrawLevel::message_area;
     }
 }
 

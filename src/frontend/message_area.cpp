@@ -105,7 +105,7 @@ void screen_message(const char* text) {
                 // The new screen is drawn before the messages go on in its message area.
                 screen_reenter();
                 if (scope) {
-                    draw_screen(1);
+                    draw_screen(DrawLevel::requested);
                     term->refresh();
                 }
                 continue;

@@ -311,13 +311,9 @@ void write_cursor_fields() {
     put_terminal(layout.status_row, 1, cursor.row == layout.status_row ? "X" : " ", 1);
 }
 
-void draw_screen(int kind) {
-    if (kind < 1 || kind > 5) {
-        report_internal_error(34, kind);
-        kind = 1;
-    }
-    switch (kind) {
-        case 1:
+void draw_screen(DrawLevel level) {
+    switch (level) {
+        case DrawLevel::requested:
             if (redraw_requested(Redraw::status)) {
                 status_step();
                 data_step();
@@ -327,16 +323,17 @@ void draw_screen(int kind) {
                 area_step();
             }
             break;
-        case 2:
+        case DrawLevel::data_area:
             data_step();
             break;
-        case 3:
+        case DrawLevel::message_area:
             area_step();
             break;
-        default:
+        case DrawLevel::cursor_fields:
+        case DrawLevel::cursor:
             break;
     }
-    if (kind <= 3) write_step();
-    if (kind <= 4) write_cursor_fields();
+    if (level <= DrawLevel::message_area) write_step();
+    if (level <= DrawLevel::cursor_fields) write_cursor_fields();
     term->move(cursor.row, cursor.col);
 }

@@ -90,14 +90,27 @@ struct EditHooks {
     void (*place_waiting)();
 };
 
+// How much a redraw draws, from the most to the least. Every level up to message_area
+// writes the image to the terminal, every level up to cursor_fields updates the cursor's
+// status-line fields, and every level puts the terminal cursor on the cursor's place.
+enum class DrawLevel {
+    requested = 1,      // what store/redraw.h asks for: the status line and the data area,
+                        // the data area alone, or else the message area
+    data_area = 2,      // the data area whatever was requested, then the message area
+    message_area = 3,   // the message area: rows not typed on are cleared, the cursor goes
+                        // to the first free row
+    cursor_fields = 4,  // none of the image: the cursor position fields of the status line
+    cursor = 5,         // only the terminal cursor
+};
+
 // What the screen keeps from one redraw to the next.
 struct ScreenState {
     // Screen mode needs a terminal on both standard input and standard output; tests of
     // the screen code over the fake terminal set this to skip the check.
     bool skip_tty_check = false;
-    // The redraw to perform before the next key is read (1 to 5, see draw_screen); the key
-    // handling and the editing set it, the screen-mode loop draws it.
-    int redraw_level = 1;
+    // The redraw to perform before the next key is read; the key handling and the editing
+    // set it, the screen-mode loop draws it.
+    DrawLevel redraw_level = DrawLevel::requested;
     int escape_key_count = 0;          // cursor keys that arrived as escape sequences (reported at
                                        // the end)
     int message_rows_used = 2;         // message-area rows in use: the next message goes to row
@@ -146,9 +159,8 @@ void compute_layout();
 // anything.
 int mask_unprintable(char* buf, int n);
 
-// Redraws; screen.redraw_level selects how much (1 full, 2 data area, 3 message area, 4 cursor and
-// its status fields, 5 only the terminal cursor). Does not refresh.
-void draw_screen(int redraw_level);
+// Redraws as much as the level says (see DrawLevel). Does not refresh.
+void draw_screen(DrawLevel level);
 
 // show_message's screen half: shows text in the message area, waiting with "***" when the
 // area is full.

@@ -38,17 +38,17 @@ void resume(char code) {
     char text[2] = {code, '\0'};
     int r = run_command_line(text);
     if (r == kCmdExit) exit_sequence();
-    screen.redraw_level = 1;
+    screen.redraw_level = DrawLevel::requested;
 }
 
 }  // namespace
 
 void screen_mode_loop() {
-    screen.redraw_level = 1;
+    screen.redraw_level = DrawLevel::requested;
     while (scope) {
         if (window_resized) {
             if (!screen_reenter()) break;
-            screen.redraw_level = 1;
+            screen.redraw_level = DrawLevel::requested;
         }
         draw_screen(screen.redraw_level);
         term->refresh();

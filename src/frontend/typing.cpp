@@ -96,7 +96,7 @@ void redraw_keeping_cursor() {
     save_pending_rows();
     screen.keep_cursor_and_messages = 1;
     request_redraw(Redraw::data);
-    screen.redraw_level = 2;
+    screen.redraw_level = DrawLevel::data_area;
 }
 
 // CASE U: the typed character, the record (in its working copy) and the row in capitals.
@@ -158,7 +158,7 @@ void type_free(char ch) {
     if (cursor.col == screen_cols - 1 && free_text_row(cursor.row + 1))
         editing.continued[cursor.row] = 1;
     cursor_right();
-    screen.redraw_level = 4;
+    screen.redraw_level = DrawLevel::cursor_fields;
 }
 
 void type_key_field(char ch) {
@@ -177,7 +177,7 @@ void type_key_field(char ch) {
         show_cell(row, cursor.col, ch);
     }
     cursor_right();
-    screen.redraw_level = 4;
+    screen.redraw_level = DrawLevel::cursor_fields;
 }
 
 // The data column k under the cursor and its record position p, after CASE U, with the
@@ -216,7 +216,7 @@ void type_data_overwrite(char ch, int kw) {
     editing.row_text_differs[row] = 1;
     show_cell(row, cursor.col, ch);
     cursor_on(kw);
-    screen.redraw_level = 4;
+    screen.redraw_level = DrawLevel::cursor_fields;
 }
 
 // The records above the current line are drawn bottom-up, so a record there that gains a
@@ -286,7 +286,8 @@ void type_data_insert(char ch, int kw) {
 }  // namespace
 
 void edit_type(int ch) {
-    screen.redraw_level = 5;  // a key that beeps or is ignored only puts the cursor back
+    screen.redraw_level =
+        DrawLevel::cursor;  // a key that beeps or is ignored only puts the cursor back
     char c = static_cast<char>(ch);
     bool top = image.row_segment[cursor.row] > 0 && image.row_record[cursor.row] == wf()->top;
     if (cursor.row == layout.status_row || (top && !input_mode.active)) {
@@ -313,7 +314,7 @@ void edit_type(int ch) {
         image.row_changed[cursor.row] = 1;
         show_cell(cursor.row, cursor.col, c);
         cursor_on(kw);
-        screen.redraw_level = 4;
+        screen.redraw_level = DrawLevel::cursor_fields;
     } else if (cursor.insert_mode) {
         type_data_insert(c, kw);
     } else {
@@ -322,7 +323,7 @@ void edit_type(int ch) {
 }
 
 void edit_delete() {
-    screen.redraw_level = 5;
+    screen.redraw_level = DrawLevel::cursor;
     Workfile* w = wf();
     int row = cursor.row;
     Record* r = image.row_record[row];
@@ -371,7 +372,7 @@ void edit_restore() {
     undo_all_copies();
     forget_rows_state();
     request_redraw(Redraw::data);
-    screen.redraw_level = 2;
+    screen.redraw_level = DrawLevel::data_area;
 }
 
 void edit_before_rebuild() {

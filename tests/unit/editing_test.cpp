@@ -52,7 +52,7 @@ class EditFixture : public MainFixture {
         term = &fake;
         ASSERT_TRUE(enter_screen_mode());
         compute_layout();
-        draw(1);
+        draw(DrawLevel::requested);
         taken();
     }
     // A new start for the next case of a table.
@@ -60,7 +60,7 @@ class EditFixture : public MainFixture {
         TearDown();
         SetUp();
     }
-    void draw(int kind) {
+    void draw(DrawLevel kind) {
         draw_screen(kind);
         fake.refresh();
     }
@@ -432,7 +432,7 @@ TEST_F(EditFixture, DataTypedOnAPrefixRowBelongsToItsCommand) {
 TEST_F(EditFixture, ACommandThatDeletesTheShownWorkfileLeavesNothingBehind) {
     start();
     for (const char* c : {"wf other", "100 x", "200 y", "300 z"}) ASSERT_EQ(run(c), 0) << c;
-    draw(1);
+    draw(DrawLevel::requested);
     // OTHER's records take the rows of MAIN's records with their keys
     ASSERT_EQ(fake.line(record_row(300)), "000300 z");
     at(record_row(100), 0);
@@ -457,7 +457,7 @@ TEST_F(EditFixture, BlockMarksAreKeptAcrossEntersAndScrolling) {
     EXPECT_EQ(fake.line(record_row(100)), "dd     alpha");
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     ASSERT_EQ(run("po 500"), 0);
-    draw(1);
+    draw(DrawLevel::requested);
     ASSERT_EQ(fake.line(rows::current_line()), "000500 epsilon");
     at(rows::current_line() - 1, 0);  // record 400
     keys("dd");
@@ -643,7 +643,7 @@ TEST_F(EditFixture, RowsThatAreOneLineStayOneWhenTheyWait) {
         } else {
             fake.resize(31, 90);
             ASSERT_TRUE(screen_reenter());
-            draw(1);
+            draw(DrawLevel::requested);
         }
         key(kEnter);
         EXPECT_EQ(taken().find("There is no such command"), std::string::npos);
@@ -806,7 +806,7 @@ TEST_F(EditFixture, PageKeyInTheMiddleOfAnEditKeepsTheTypedText) {
     key(key::kHome);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
     ASSERT_EQ(run("po 300"), 0);
-    draw(1);
+    draw(DrawLevel::requested);
     at(record_row(200), 7);
     keys("YY");
     key(key::kNpage);
@@ -909,7 +909,7 @@ TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     keys("QQ");
     fake.resize(30, 100);
     ASSERT_TRUE(screen_reenter());
-    draw(1);
+    draw(DrawLevel::requested);
     EXPECT_EQ(records(), "100:alpha|200:QQta|300:gamma|400:delta|500:epsilon|");
     key(key::kHome);
     EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
@@ -933,7 +933,7 @@ TEST_F(EditFixture, AWindowTooSmallKeepsTheEditsAsChanges) {
     ASSERT_EQ(run("po 300;delete"), 0);
     fake.resize(25, 80);
     ASSERT_EQ(run("scope on"), 0);
-    draw(1);
+    draw(DrawLevel::requested);
     key(key::kHome);
     EXPECT_EQ(records(), "100:alpha|200:beta|400:dOVER|500:epsilon|");
 }
@@ -952,7 +952,7 @@ TEST_F(EditFixture, NewWindowSizeKeepsRowsTypedOutsideTheRecords) {
     keys("zz");  // beyond the new width: the row's text goes on over two rows
     fake.resize(23, 70);
     ASSERT_TRUE(screen_reenter());
-    draw(1);
+    draw(DrawLevel::requested);
     // below "NORVA": the rows in their order, the cursor under them
     EXPECT_EQ(area(), "NORVA\npo 200\nn 2\n     zz\n");
     EXPECT_EQ(cursor.row, rows::message(5));
@@ -983,7 +983,7 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     keys("three");
     fake.resize(31, 90);
     ASSERT_TRUE(screen_reenter());
-    draw(1);
+    draw(DrawLevel::requested);
     EXPECT_EQ(fake.line(rows::first_data()), "three");
     key(kEnter);
     key(kEnter);
@@ -1052,7 +1052,7 @@ class MixFixture : public EditFixture {
             } else if (s == "resize") {
                 fake.resize(31, 90);
                 ASSERT_TRUE(screen_reenter());
-                draw(1);
+                draw(DrawLevel::requested);
             } else {
                 keys(s);
             }

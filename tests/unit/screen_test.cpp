@@ -44,7 +44,7 @@ class ScreenFixture : public MainFixture {
         compute_layout();
         return true;
     }
-    void redraw(int kind = 1) {
+    void redraw(DrawLevel kind = DrawLevel::requested) {
         draw_screen(kind);
         fake.refresh();
     }
@@ -151,7 +151,7 @@ TEST_F(ScreenFixture, RulerHasItsTensAndStartsBehindTheKeyField) {
     EXPECT_EQ(std::string(image.ruler_text + 95, 11), "....10...;.");
     EXPECT_EQ(std::string(image.ruler_text + 245, 11), "....25...;.");
     run("skey 0");
-    redraw(1);
+    redraw(DrawLevel::requested);
     EXPECT_EQ(fake.line(rows::ruler()).substr(0, 12), " ....;....1.");  // from column 1 now
 }
 
@@ -283,11 +283,11 @@ TEST_F(ScreenFixture, CursorWrapsOverTheWholeScreen) {
         press(t.k);
         EXPECT_EQ(cursor.row, t.row2) << t.row << "," << t.col << " key " << t.k;
         EXPECT_EQ(cursor.col, t.col2) << t.row << "," << t.col << " key " << t.k;
-        EXPECT_EQ(screen.redraw_level, 4);
+        EXPECT_EQ(screen.redraw_level, DrawLevel::cursor_fields);
     }
     cursor.row = rows::status();
     cursor.col = 5;
-    redraw(4);
+    redraw(DrawLevel::cursor_fields);
     EXPECT_EQ(fake.grid[rows::status()][1], 'X');
     EXPECT_EQ(fake.line(rows::status()).substr(74), "25/ 6");
 }
@@ -370,7 +370,7 @@ TEST_F(ScreenFixture, TypingDeleteBackspaceAndInsertOnRowsWithoutRecords) {
     press(key::kIc);
     EXPECT_EQ(cursor.insert_mode, 1);
     EXPECT_EQ(fake.grid[rows::status()][13], '^');
-    EXPECT_EQ(screen.redraw_level, 5);
+    EXPECT_EQ(screen.redraw_level, DrawLevel::cursor);
     press('X');
     EXPECT_EQ(fake.line(row), "aXcd");
     press(key::kIc);
@@ -544,7 +544,7 @@ TEST_F(ScreenFixture, PageKeysMoveTheCurrentLineByAPage) {
     EXPECT_EQ(fake.line(rows::message(1)), "EOF");
     press(key::kPpage);
     EXPECT_EQ(std::string(active_workfile->current->key), "00000600");
-    EXPECT_EQ(screen.redraw_level, 1);
+    EXPECT_EQ(screen.redraw_level, DrawLevel::requested);
 }
 
 TEST_F(ScreenFixture, TheLoopTurnsCtrlCIntoQuit) {
