@@ -74,6 +74,9 @@ def main():
     args = [a for a in sys.argv[1:] if a != "--check"]
     edges = read_graph(args[0] if args else os.path.join(os.path.dirname(__file__), "..", "src"))
     up = upward(edges)
+    ranks = sorted(set(RANK.values()), reverse=True)
+    order = " > ".join(", ".join(sorted(f for f, r in RANK.items() if r == k)) for k in ranks)
+    print(f"rank: {order}")
     print(f"upward includes: {len(up)}")
     for a, b in up:
         print(f"  {a} -> {b}")
