@@ -81,13 +81,19 @@ void put_record(Output& out, const Record* r, RecordForm form, bool last) {
 // *on_disk describes the file afterwards when *known is set: as written, or with its old
 // text put back after a failed write in place.
 bool write_single(const Workfile* w, RecordForm form, struct stat* on_disk, bool* known) {
-    long long size = 0;
-    for (const Record* r = w->top->next; r; r = r->next) {
-        if (!record_fits(r, form)) return false;
-        size += record_size(r, form, !r->next);
-    }
+    // Lines take any length; fixed-width and VARMS records are checked before anything is
+    // written. Passes over the records are counted: after a SORT each one walks scattered
+    // memory.
+    if (form.width > 0 || form.varms)
+        for (const Record* r = w->top->next; r; r = r->next)
+            if (!record_fits(r, form)) return false;
+    auto new_size = [w, form] {
+        long long size = 0;
+        for (const Record* r = w->top->next; r; r = r->next) size += record_size(r, form, !r->next);
+        return size;
+    };
     Output out;
-    bool ok = out.open(file_operands.write_name, size);
+    bool ok = out.open(file_operands.write_name, new_size);
     if (ok) {
         for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
         ok = out.commit();
@@ -265,7 +271,8 @@ bool write_several(Workfile* w) {
         }
         if (f.trim) r->length = static_cast<int32_t>(name - r->data() + len);
         if (open && !out.commit()) return false;
-        open = out.open(dir + std::string(name, len), section_size(f, r, form));
+        open = out.open(dir + std::string(name, len),
+                        [&f, r, form] { return section_size(f, r, form); });
         if (!open) return false;
     }
     return !open || out.commit();

@@ -93,7 +93,7 @@ void show_old_text_kept(const std::string& target, const std::string& backup) {
 
 }  // namespace
 
-bool Output::open(const std::string& name, long long size) {
+bool Output::open(const std::string& name, const std::function<long long()>& new_size) {
     target_ = final_target(name);
     used_ = 0;
     written_ = 0;
@@ -107,7 +107,7 @@ bool Output::open(const std::string& name, long long size) {
         return false;
     }
     if (open_temporary(exists ? &st : nullptr)) return true;
-    if (exists) return open_in_place(size);  // the rename would lose something
+    if (exists) return open_in_place(new_size);  // the rename would lose something
     show(msg::data_set_not_opened);
     return false;
 }
@@ -225,7 +225,7 @@ void Output::flush() {
 // and the space for the new text has been reserved. A file system that cannot reserve
 // space goes on without; a reservation that fails for want of space stops before the
 // first byte of the file is overwritten.
-bool Output::open_in_place(long long size) {
+bool Output::open_in_place(const std::function<long long()>& new_size) {
     fd_ = ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0 && errno == EACCES && access(target_.c_str(), W_OK) == 0) {
         // A file that may be written but not read: its old text cannot be kept.
@@ -246,6 +246,7 @@ bool Output::open_in_place(long long size) {
         return false;
     }
     in_place_ = true;
+    long long size = new_size ? new_size() : 0;
     if (size > 0 && file_allocate(fd_, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP &&
         errno != EINVAL && errno != ENOSYS) {
         // Nothing is overwritten yet; only the size may have grown.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class Output {
@@ -21,9 +22,11 @@ class Output {
     Output& operator=(const Output&) = delete;
     ~Output() { abandon(); }
 
-    // Opens the file `name` for writing `size` bytes (a symbolic link stays: the file it
-    // points to is replaced); shows the cause on failure.
-    bool open(const std::string& name, long long size);
+    // Opens the file `name` for writing (a symbolic link stays: the file it points to is
+    // replaced); shows the cause on failure. new_size counts the bytes that will be written;
+    // it is called only when the file is written in place, to reserve its space, because
+    // counting walks every record once more.
+    bool open(const std::string& name, const std::function<long long()>& new_size);
     void put(const char* p, size_t n);
     void put(char ch);
     // Writes the rest and puts the file on disk; shows the cause and what became of the
@@ -43,7 +46,7 @@ class Output {
     bool make_temporary();
     bool keeps_everything(const struct stat& old);
     bool copy_attributes();
-    bool open_in_place(long long size);
+    bool open_in_place(const std::function<long long()>& new_size);
     bool make_backup();
     bool copy_old_text();
     bool restore(int fd);
