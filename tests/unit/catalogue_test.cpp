@@ -1,5 +1,6 @@
-// Checks of the generated message catalogue message_catalogue[n][message_language]
-// (message_language 0 = deutsch, 1 = udeutsch, 2 = english).
+// Checks of the generated message catalogue message_catalogue[n][language]
+// (messages.language 0 = German in ASCII ("deutsch"), 1 = German in ISO 8859-1 ("udeutsch"), 2 =
+// English).
 
 #include "services/catalogue.h"
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr int kDeutsch = 0;
-constexpr int kUdeutsch = 1;
+constexpr int kGermanAscii = 0;
+constexpr int kGermanLatin1 = 1;
 constexpr int kEnglish = 2;
 
 // The entries every build must have.
@@ -92,29 +93,28 @@ std::string trailing_space(const std::string& s) {
 
 TEST(Catalogue, AssignedEntriesHaveThreeVariantsOthersNone) {
     for (int n = 0; n < 256; ++n) {
-        for (int message_language = 0; message_language < 3; ++message_language) {
+        for (int language = 0; language < 3; ++language) {
             if (assigned(n)) {
-                ASSERT_NE(message_catalogue[n][message_language], nullptr)
-                    << "t" << n << " la " << message_language;
-                EXPECT_STRNE(message_catalogue[n][message_language], "")
-                    << "t" << n << " la " << message_language;
+                ASSERT_NE(message_catalogue[n][language], nullptr)
+                    << "t" << n << " la " << language;
+                EXPECT_STRNE(message_catalogue[n][language], "") << "t" << n << " la " << language;
             } else {
-                EXPECT_EQ(message_catalogue[n][message_language], nullptr)
-                    << "t" << n << " la " << message_language;
+                EXPECT_EQ(message_catalogue[n][language], nullptr)
+                    << "t" << n << " la " << language;
             }
         }
     }
 }
 
-TEST(Catalogue, DeutschIsTheAsciiSpellingOfUdeutsch) {
+TEST(Catalogue, TheAsciiGermanIsTheTransliteratedLatin1German) {
     for (int n = 1; n < 256; ++n) {
         if (!assigned(n)) continue;
-        const std::string deutsch = message_catalogue[n][kDeutsch];
-        const std::string udeutsch = message_catalogue[n][kUdeutsch];
-        EXPECT_TRUE(is_ascii(deutsch)) << "t" << n;
+        const std::string german_ascii = message_catalogue[n][kGermanAscii];
+        const std::string german_latin1 = message_catalogue[n][kGermanLatin1];
+        EXPECT_TRUE(is_ascii(german_ascii)) << "t" << n;
         EXPECT_TRUE(is_ascii(message_catalogue[n][kEnglish])) << "t" << n;
-        EXPECT_TRUE(is_ascii(transliterate(udeutsch))) << "t" << n << ": other non-ASCII byte";
-        EXPECT_EQ(deutsch, transliterate(udeutsch)) << "t" << n;
+        EXPECT_TRUE(is_ascii(transliterate(german_latin1))) << "t" << n << ": other non-ASCII byte";
+        EXPECT_EQ(german_ascii, transliterate(german_latin1)) << "t" << n;
     }
 }
 
@@ -125,8 +125,8 @@ TEST(Catalogue, VariantsTakeTheSameArguments) {
         if (!assigned(n)) continue;
         std::vector<std::string> german = conversions(message_catalogue[n][kEnglish]);
         if (n == 189) german.push_back("%d");
-        EXPECT_EQ(conversions(message_catalogue[n][kDeutsch]), german) << "t" << n;
-        EXPECT_EQ(conversions(message_catalogue[n][kUdeutsch]), german) << "t" << n;
+        EXPECT_EQ(conversions(message_catalogue[n][kGermanAscii]), german) << "t" << n;
+        EXPECT_EQ(conversions(message_catalogue[n][kGermanLatin1]), german) << "t" << n;
     }
 }
 
@@ -136,13 +136,11 @@ TEST(Catalogue, VariantsShareLeadingBlanksAndLineEnds) {
     for (int n = 1; n < 256; ++n) {
         if (!assigned(n)) continue;
         const std::string english = message_catalogue[n][kEnglish];
-        for (int message_language : {kDeutsch, kUdeutsch}) {
-            EXPECT_EQ(leading_blanks(message_catalogue[n][message_language]),
-                      leading_blanks(english))
-                << "t" << n << " la " << message_language;
-            EXPECT_EQ(trailing_space(message_catalogue[n][message_language]),
-                      trailing_space(english))
-                << "t" << n << " la " << message_language;
+        for (int language : {kGermanAscii, kGermanLatin1}) {
+            EXPECT_EQ(leading_blanks(message_catalogue[n][language]), leading_blanks(english))
+                << "t" << n << " la " << language;
+            EXPECT_EQ(trailing_space(message_catalogue[n][language]), trailing_space(english))
+                << "t" << n << " la " << language;
         }
     }
 }
@@ -150,36 +148,36 @@ TEST(Catalogue, VariantsShareLeadingBlanksAndLineEnds) {
 TEST(Catalogue, ExactTexts) {
     struct Case {
         int entry;
-        int message_language;
+        int language;
         const char* text;
     };
     const Case cases[] = {
         {1, kEnglish, "New data set, enter J or Y to create it:"},
-        {1, kUdeutsch, "Neue Datei, gib J oder Y ein, um sie zu erstellen:"},
-        {21, kDeutsch, "UG"},
+        {1, kGermanLatin1, "Neue Datei, gib J oder Y ein, um sie zu erstellen:"},
+        {21, kGermanAscii, "UG"},
         {21, kEnglish, "UP"},
         {25, kEnglish, "norva: Escape sequences instead of keys: %d\n "},
-        {32, kUdeutsch, "vorigen (p)"},
-        {37, kDeutsch, "Aenderungen nicht gesichert"},
-        {37, kUdeutsch, "\xc4nderungen nicht gesichert"},
+        {32, kGermanLatin1, "vorigen (p)"},
+        {37, kGermanAscii, "Aenderungen nicht gesichert"},
+        {37, kGermanLatin1, "\xc4nderungen nicht gesichert"},
         {37, kEnglish, "Changes not saved"},
         {52, kEnglish, "Curses: -, Character: none, Escape: \\E%s, Function: %s"},
-        {75, kUdeutsch, "F-Tasten   G=gesch\xfctzt, U=ungesch\xfctzt"},
+        {75, kGermanLatin1, "F-Tasten   G=gesch\xfctzt, U=ungesch\xfctzt"},
         {104, kEnglish, "Command in error: %.59s"},
-        {163, kUdeutsch, "%d Dateien geladen"},
-        {164, kDeutsch, "%d Unterverzeichnisse uebergangen"},
+        {163, kGermanLatin1, "%d Dateien geladen"},
+        {164, kGermanAscii, "%d Unterverzeichnisse uebergangen"},
         {164, kEnglish, "%d subdirectories skipped"},
-        {179, kUdeutsch,
+        {179, kGermanLatin1,
          "\xdc"
          "bersetzung in %sbuchstaben"},
-        {180, kUdeutsch, "Gro\xdf"},
-        {185, kDeutsch, "Die top line kannst du nicht %s"},
-        {189, kUdeutsch, "%d. Exec-Zeile l\xe4nger als Fensterbreite %d"},
+        {180, kGermanLatin1, "Gro\xdf"},
+        {185, kGermanAscii, "Die top line kannst du nicht %s"},
+        {189, kGermanLatin1, "%d. Exec-Zeile l\xe4nger als Fensterbreite %d"},
     };
     for (const Case& c : cases) {
-        ASSERT_NE(message_catalogue[c.entry][c.message_language], nullptr) << "t" << c.entry;
-        EXPECT_STREQ(message_catalogue[c.entry][c.message_language], c.text)
-            << "t" << c.entry << " la " << c.message_language;
+        ASSERT_NE(message_catalogue[c.entry][c.language], nullptr) << "t" << c.entry;
+        EXPECT_STREQ(message_catalogue[c.entry][c.language], c.text)
+            << "t" << c.entry << " la " << c.language;
     }
 }
 
@@ -190,29 +188,28 @@ namespace {
 // The two LOAD reports with their singular wording for the count 1, in every language.
 TEST(Catalogue, LoadReportsUseTheSingularForOne) {
     struct Case {
-        int message_language;
+        int language;
         int count;
         const char* files;
         const char* subdirs;
     };
     const Case cases[] = {
         {kEnglish, 1, "1 file loaded", "1 subdirectory skipped"},
-        {kDeutsch, 1, "1 Datei geladen", "1 Unterverzeichnis uebergangen"},
-        {kUdeutsch, 1, "1 Datei geladen",
+        {kGermanAscii, 1, "1 Datei geladen", "1 Unterverzeichnis uebergangen"},
+        {kGermanLatin1, 1, "1 Datei geladen",
          "1 Unterverzeichnis \xfc"
          "bergangen"},
         {kEnglish, 2, "2 files loaded", "2 subdirectories skipped"},
-        {kDeutsch, 0, "0 Dateien geladen", "0 Unterverzeichnisse uebergangen"},
-        {kUdeutsch, 11, "11 Dateien geladen",
+        {kGermanAscii, 0, "0 Dateien geladen", "0 Unterverzeichnisse uebergangen"},
+        {kGermanLatin1, 11, "11 Dateien geladen",
          "11 Unterverzeichnisse \xfc"
          "bergangen"},
         {kEnglish, 21, "21 files loaded", "21 subdirectories skipped"},
     };
     for (const Case& c : cases) {
-        messages.language = c.message_language;
-        EXPECT_STREQ(format_files_loaded(c.count), c.files) << c.message_language << " " << c.count;
-        EXPECT_STREQ(format_subdirs_skipped(c.count), c.subdirs)
-            << c.message_language << " " << c.count;
+        messages.language = c.language;
+        EXPECT_STREQ(format_files_loaded(c.count), c.files) << c.language << " " << c.count;
+        EXPECT_STREQ(format_subdirs_skipped(c.count), c.subdirs) << c.language << " " << c.count;
     }
     messages.language = kEnglish;
 }
