@@ -60,6 +60,13 @@ void edit_leave() {
     commit_all_copies();
     if (editing.entering) return;  // edit_enter forgets the rows when it has run them
     forget_rows_state();
+    // Off the screen no row shows a record: a record that moves or goes later has no row
+    // to be followed in, and a new layout draws the rows again before they are used.
+    for (int r = 0; r < image.record_rows_end; ++r) {
+        image.row_segment[r] = 0;
+        image.row_record[r] = nullptr;
+    }
+    image.record_rows_end = 0;
     editing.shown_wf = nullptr;
 }
 

@@ -138,6 +138,7 @@ void draw_segment(int row, const Record* r, int s) {
     char* line = image_row(row);
     image.row_segment[row] = s;
     image.row_record[row] = const_cast<Record*>(r);
+    if (row >= image.record_rows_end) image.record_rows_end = row + 1;
     char flag = ' ';
     if (s == 1) {
         if (r->mark == 'D') {
@@ -183,6 +184,7 @@ void data_step_rows() {
         image.row_record[r] = nullptr;
         image.row_flag[r] = ' ';
     }
+    if (image.record_rows_end <= layout.data_row_count) image.record_rows_end = 0;
     // The current line: its first row at layout.current_line_row, further segments down to row
     // layout.data_row_count - 2.
     Record* cur = w->current;

@@ -50,6 +50,10 @@ struct ScreenImage {
     // status line); k >= 1: it shows the k-th segment of record row_record[r].
     int row_segment[kMaxLines] = {};
     Record* row_record[kMaxLines] = {};  // the record a row shows a segment of
+    // Rows from this one on show no record (row_record null), so a record that moves has
+    // only the rows above it to be looked for in: none in line mode. draw_segment raises it;
+    // a new layout, a redraw of the whole data area and leaving screen mode lower it.
+    int record_rows_end = 0;
     char row_flag[kMaxLines] = {};       // the character shown in the row's flag column
     // The row was changed since the last Enter (typing, Delete). Enter walks the rows with
     // this mark; the other edit tables belong to the editing code.

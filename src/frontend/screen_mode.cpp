@@ -273,6 +273,7 @@ void compute_layout() {
         image.row_flag[r] = ' ';
         image.row_changed[r] = 0;
     }
+    image.record_rows_end = 0;
     std::memcpy(image_row(layout.message_first_row + 1), "NORVA", 5);
     screen.message_rows_used = 2;
     request_redraw(Redraw::status | Redraw::data |

@@ -37,10 +37,12 @@ void repoint_rows(const Record* from, Record* to) {
 }  // namespace
 
 // A command grew a record and grow_record moved it: the rows, copies and marks that name it
-// follow it, so that rows still waiting for this Enter keep their record.
+// follow it, so that rows still waiting for this Enter keep their record. Only the rows that
+// show a record are looked at: in line mode, none, and nothing else refers to a record
+// unless an Enter that left screen mode is still running its rows.
 void follow_moved(uintptr_t from, Record* to) {
     auto at = [from](const Record* p) { return reinterpret_cast<uintptr_t>(p) == from; };
-    for (int r = 0; r < kMaxLines; ++r)
+    for (int r = 0; r < image.record_rows_end; ++r)
         if (at(image.row_record[r])) image.row_record[r] = to;
     for (Copy& c : editing.copies)
         if (at(c.copy)) c.copy = to;

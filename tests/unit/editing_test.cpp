@@ -917,6 +917,53 @@ TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
 
 // A window too small for the screen ends screen mode: the edits are kept as changes of
 // their records, and no working copy is left behind for line mode to trip over.
+// Off the screen no row names a record, however screen mode was left: a record that moves
+// in line mode then has no row to be looked for in, and no row keeps the address of a
+// record that line mode frees.
+TEST_F(EditFixture, LeavingScreenModeLeavesNoRowNamingARecord) {
+    struct Case {
+        const char* how;
+    } cases[] = {{"scope off typed"}, {"a window too small"}, {"screen_leave"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fresh();
+        start();
+        at(record_row(300), 8);
+        keys("X");  // a row with a change of its record
+        if (std::string(c.how) == "scope off typed") {
+            at(rows::first_data(), 0);
+            keys("scope off");
+            dispatch_key(kEnter);  // the screen loop ends here: no redraw follows
+        } else if (std::string(c.how) == "a window too small") {
+            fake.resize(8, 60);
+            EXPECT_EQ(screen_reenter(), 0);
+        } else {
+            screen_leave();
+        }
+        ASSERT_EQ(scope, 0);
+        for (int r = 0; r < kMaxLines; ++r) {
+            EXPECT_EQ(image.row_record[r], nullptr) << r;
+            EXPECT_EQ(image.row_segment[r], 0) << r;
+        }
+        EXPECT_EQ(records(), "100:alpha|200:beta|300:gXmma|400:delta|500:epsilon|");
+    }
+}
+
+// A command row that leaves screen mode and then grows the records below it: the prefix
+// rows below still run on the records they showed, which moved as they grew.
+TEST_F(EditFixture, RowsBelowACommandThatLeavesScreenModeFollowTheRecordsItGrows) {
+    start();
+    at(rows::first_data(), 0);
+    keys("scope off;c /a/" + std::string(40, 'a') + "/ 3");
+    at(record_row(300), 0);
+    keys("d");
+    dispatch_key(kEnter);  // the screen loop ends here: no redraw follows
+    EXPECT_EQ(scope, 0);
+    EXPECT_EQ(records().find("300:"), std::string::npos) << records();
+    EXPECT_NE(records().find("400:delt" + std::string(40, 'a')), std::string::npos) << records();
+    for (int r = 0; r < kMaxLines; ++r) EXPECT_EQ(image.row_record[r], nullptr) << r;
+}
+
 TEST_F(EditFixture, AWindowTooSmallKeepsTheEditsAsChanges) {
     start();
     at(record_row(300), 8);
