@@ -95,18 +95,33 @@ expand_line() {
 
 marker=zzbenchmark
 
+# norva ended before its answer: says where, with its exit status and its last words.
+norva_ended() {
+    local status=0
+    wait "$NV_PID" 2>/dev/null || status=$?
+    echo "lines.sh: norva ended (exit status $status) during $name on $n records" >&2
+    tail -n 5 "$tmp/got" >&2
+    exit 1
+}
+
+# Sends text to norva; a write to a norva that has ended fails instead of killing the
+# script (SIGPIPE is ignored below).
+send() {
+    printf '%s' "$1" >&"${NV[1]}" 2>/dev/null || norva_ended
+}
+trap '' PIPE
+
 # Reads norva's answers up to the marker's message; the lines before it go to $tmp/got.
 await_marker() {
     local line
     : >"$tmp/got"
     while IFS= read -r -t 3600 -u "${NV[0]}" line; do
         case $line in
-            *"no such command"* | *"existiert nicht"* | *"gibt es nicht"*) return 0 ;;
+            *"no such command"* | *"gibt es nicht"*) return 0 ;;
         esac
         printf '%s\n' "$line" >>"$tmp/got"
     done
-    echo "lines.sh: norva ended or did not answer" >&2
-    exit 1
+    norva_ended
 }
 
 # Checks a batch's answers: COUNT shows the records, a command may give the answers its
@@ -128,8 +143,8 @@ run_process() {
     local n=$1 cmd=$2 reps=$3 batches=$4 renum=$5 step count=0 b i t0 t1 batch
     step=$(step_for "$n")
     coproc NV { cd "$tmp" && exec "$norva" 2>&1; }
-    cat "$tmp/in.$n" >&"${NV[1]}"
-    printf '%s\n' "$marker" >&"${NV[1]}"
+    cat "$tmp/in.$n" >&"${NV[1]}" 2>/dev/null || norva_ended
+    send "$marker"$'\n'
     await_marker
     for ((b = 0; b < batches; b++)); do
         batch=
@@ -140,13 +155,13 @@ run_process() {
         batch+=$marker$'\n'
         # Only builtins run between the two clock readings.
         t0=$EPOCHREALTIME
-        printf '%s' "$batch" >&"${NV[1]}"
+        send "$batch"
         await_marker
         t1=$EPOCHREALTIME
         check_got "$name" "$n" "$renum"
         awk -v a="$t0" -v b="$t1" -v r="$reps" 'BEGIN { printf "%.6f\n", (b - a) / (r > 0 ? r : 1) }' >>"$tmp/t"
     done
-    printf 'quit\ny\n' >&"${NV[1]}"
+    send $'quit\ny\n'
     exec {NV[1]}>&-
     wait "$NV_PID" || true
 }
