@@ -1,14 +1,26 @@
 #!/bin/bash
-# Runs the bulk jobs of norva and standard tools doing the same job on the same file, in
-# the same run, alternating, and prints the median time and peak memory of each and the
-# ratio of norva's time to the tool's.
+# Runs the bulk jobs of norva and standard tools doing the same job on the same file and
+# prints, for each command, the median time (with min-max) and peak memory, and for each
+# tool the ratio of norva's time to the tool's: the median and min-max of the ratios taken
+# round by round.
 #
-#   bench/run.sh [-r REPEATS] [-s "SIZES"] [JOB ...]
+#   bench/run.sh [-r REPEATS] [-s "SIZES"] [-c] [JOB ...]
 #
 #   JOB      job names (default: every job); see `job_*` below
-#   REPEATS  runs of each command (default 3); the median is shown
+#   REPEATS  rounds (default 5); each round runs every command of the job once, norva
+#            first, and gives one ratio for each tool
 #   SIZES    data files by line count (default "1m 10m"; bench/gendata.sh makes them)
+#   -c       cold runs as well: each command also runs once a round without its warm-up
+#            run (below), straight after the commands before it; printed as a second
+#            block marked "cold"
 #   NORVA    the binary (default build/norva)
+#
+# Every timed run starts alike ("warm"): the command has just run once untimed, the dirty
+# pages of that run are written (sync), and the data file is read once (cat DATA >
+# /dev/null). So each command finds the data in memory and gets memory that was touched
+# a moment ago (on a virtual machine, memory freed a while ago can cost seconds a
+# gigabyte to touch again), and none pays for another's writing or profits from another's
+# reading.
 #
 # Adding a job: write a function job_NAME that sets
 #   NORVA_IN   the line-mode input for `norva $DATA` (the program argument loads the file)
@@ -16,24 +28,30 @@
 #              writing to $OUT where the job writes a file
 #   SAME       (optional) the label of the reference whose $OUT must equal norva's
 #   NORVA_OUT  (optional) a file for norva's standard output (default: discarded)
-# DATA, OUT and LINES are set before the function is called.
+#   PASSES     (optional) an array of "name|A-B|C-D": a row that divides the time A less
+#              B by the time C less D, round by round (labels of REFS or "norva"; "-B"
+#              may be left out)
+# DATA, OUT, LINES and work (a scratch folder) are set before the function is called.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 NORVA=${NORVA:-$root/build/norva}
-repeats=3
+repeats=5
 sizes="1m 10m"
 
 # LOAD the file (program argument), FILE it to a new file, END. FILE puts the file on
 # disk before it says "Data saved" (fsync of the file and of its directory): "dd" is the
 # same durable copy by a standard tool, "cp" a copy that leaves the pages to the kernel.
+# The editor writes with fsync by default; "vimfs" asks for it explicitly, so that the
+# durable copy is compared whatever the editor's defaults are.
 job_file() {
     NORVA_IN=$'file '"$OUT"$'\ny\nend'
     REFS=("cp|cp $DATA $OUT"
           "dd|dd if=$DATA of=$OUT bs=1M conv=fsync status=none"
           "cat|cat $DATA > $OUT"
           "sed|LC_ALL=C sed '/ \$/s/ *\$//' $DATA > $OUT"
-          "vim|vim -es -u NONE -i NONE -n -c 'w! $OUT' -c 'q!' $DATA")
+          "vim|vim -es -u NONE -i NONE -n -c 'w! $OUT' -c 'q!' $DATA"
+          "vimfs|vim -es -u NONE -i NONE -n -c 'set fsync' -c 'w! $OUT' -c 'q!' $DATA")
     SAME=sed
 }
 
@@ -42,13 +60,15 @@ job_file() {
 # its order is checked by the tests on an ASCII text.
 
 # LOAD, LOCATE a string that occurs nowhere (every line is searched), END. The reference
-# "load" is norva with LOAD and END alone: the search itself takes the difference.
+# "load" is norva with LOAD and END alone: the search itself takes the difference, which
+# the row "search" divides by grep's time.
 job_locate() {
     printf 'end\n' > "$work/load.in"
     NORVA_IN=$'l /zqxjkv/\nend'
     REFS=("grep|grep -c zqxjkv $DATA || true"
           "load|$NORVA $DATA < $work/load.in"
           "vim|vim -es -u NONE -i NONE -n -c 'silent! /zqxjkv' -c 'q!' $DATA")
+    PASSES=("search|norva-load|grep")
 }
 
 # CHANGE of a frequent string, every occurrence in every line, then FILE. Line mode shows
@@ -80,13 +100,37 @@ job_expand() {
     SAME=trimexp
 }
 
+# Passes over the records after SORT against the same passes after LOAD: SORT relinks
+# the records in a new order, so a pass after it may walk memory less orderly. Every
+# command is norva: "norva" is LOAD+SORT+FILE, "sort" LOAD+SORT, "sortloc"
+# LOAD+SORT+LOCATE, "load" LOAD alone, "file" LOAD+FILE, "locate" LOAD+LOCATE. The rows
+# FILE and LOCATE give the pass after SORT (less LOAD+SORT) divided by the same pass
+# after LOAD (less LOAD); the column norva/command is left empty.
+job_aftersort() {
+    printf 'sort\nquit\ny\n' > "$work/sort.in"
+    printf 'sort\nl /zqxjkv/\nquit\ny\n' > "$work/sortloc.in"
+    printf 'end\n' > "$work/load.in"
+    printf 'file %s\ny\nend\n' "$OUT" > "$work/file.in"
+    printf 'l /zqxjkv/\nend\n' > "$work/locate.in"
+    NORVA_IN=$'sort\nfile '"$OUT"$'\ny\nend'
+    REFS=("sort|$NORVA $DATA < $work/sort.in"
+          "sortloc|$NORVA $DATA < $work/sortloc.in"
+          "load|$NORVA $DATA < $work/load.in"
+          "file|$NORVA $DATA < $work/file.in"
+          "locate|$NORVA $DATA < $work/locate.in")
+    PASSES=("FILE|norva-sort|file-load" "LOCATE|sortloc-sort|locate-load")
+    NO_RATIOS=1
+}
+
 all_jobs() { declare -F | awk '$3 ~ /^job_/ { sub(/^job_/, "", $3); print $3 }'; }
 
-while getopts "r:s:" o; do
+cold=0
+while getopts "r:s:c" o; do
     case $o in
         r) repeats=$OPTARG ;;
         s) sizes=$OPTARG ;;
-        *) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 2 ;;
+        c) cold=1 ;;
+        *) sed -n '2,/^set -e/s/^# \{0,1\}//p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -101,19 +145,75 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/norva-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Runs one command; appends "seconds kbytes" to the file $2. Every command starts with
-# no dirty pages left by the one before it, so none pays for another's writing.
+# Runs one command; appends "seconds kbytes" to the file $2. Warm ($3 empty): the command
+# runs once untimed first. Then the dirty pages of the runs before are written and the
+# data file is read into memory. The time is the wall clock around the whole command,
+# read in microseconds.
 measure() {
+    local t0 t1
+    if [ -z "${3:-}" ]; then
+        rm -f "$OUT"
+        sh -c "$1" > /dev/null 2> "$work/err" ||
+            { echo "run.sh: failed: $1" >&2; cat "$work/err" >&2; exit 1; }
+    fi
     rm -f "$OUT"
     sync
-    /usr/bin/time -f "%e %M" -o "$work/time" sh -c "$1" > /dev/null 2> "$work/err" ||
+    cat "$DATA" > /dev/null
+    t0=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$work/time" sh -c "$1" > /dev/null 2> "$work/err" ||
         { echo "run.sh: failed: $1" >&2; cat "$work/err" >&2; exit 1; }
-    tail -n 1 "$work/time" >> "$2"
+    t1=$EPOCHREALTIME
+    echo "$t0 $t1 $(tail -n 1 "$work/time")" | awk '{ printf "%.6f %d\n", $2 - $1, $3 }' >> "$2"
 }
 
-median() { sort -n -k"$2" "$1" | awk -v k="$2" '{ v[NR] = $k } END { print v[int((NR + 1) / 2)] }'; }
+# Median, min and max of column $2 of file $1: "median min max".
+stats() {
+    sort -g -k"$2" "$1" | awk -v k="$2" '{ v[NR] = $k }
+        END { printf "%s %s %s\n", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
+}
 
-printf "%-8s %-5s %-6s %9s %10s %11s\n" job lines tool seconds "peak MiB" "norva/tool"
+# Round by round: (A - B) / (C - D) from the time files of the labels in the block $mode
+# (warm or cold); "-B" and "-D" are optional. Writes one ratio a line to $2; a round
+# whose C - D is not above zero (the noise outweighed the pass) gives none.
+ratios() {
+    local pass=$1 num den files=() f
+    num=${pass%%|*}
+    den=${pass#*|}
+    for f in ${num%%-*} ${num#*-} ${den%%-*} ${den#*-}; do files+=("$work/t$mode.$f"); done
+    [[ $num == *-* ]] || files[1]=/dev/null
+    [[ $den == *-* ]] || files[3]=/dev/null
+    paste -d'|' <(cut -d' ' -f1 "${files[0]}") <(cut -d' ' -f1 "${files[1]}") \
+        <(cut -d' ' -f1 "${files[2]}") <(cut -d' ' -f1 "${files[3]}") |
+        awk -F'|' '{ d = $3 - ($4 == "" ? 0 : $4); if (d > 0) printf "%.4f\n", ($1 - ($2 == "" ? 0 : $2)) / d }' > "$2"
+}
+
+# The rows of the block $mode: each command's time and memory, its ratio column, the
+# passes.
+report() {
+    local l t tmin tmax mem r p k
+    for l in norva "${labels[@]}"; do
+        read -r t tmin tmax < <(stats "$work/t$mode.$l" 1)
+        mem=$(stats "$work/t$mode.$l" 2 | awk '{ printf "%.1f", $1 / 1024 }')
+        r=
+        if [ "$l" != norva ] && [ -z "$NO_RATIOS" ]; then
+            ratios "norva|$l" "$work/r"
+            r=$(stats "$work/r" 1 | awk '{ printf "%.2f (%.2f-%.2f)", $1, $2, $3 }')
+        fi
+        printf "%-9s %-7s %-8s %8.3f (%.3f-%.3f) %9s  %s\n" "$job" "$s$mode" "$l" "$t" "$tmin" \
+            "$tmax" "$mem" "$r"
+    done
+    for p in "${PASSES[@]}"; do
+        ratios "${p#*|}" "$work/r"
+        r=$(stats "$work/r" 1 | awk '{ printf "%.2f (%.2f-%.2f)", $1, $2, $3 }')
+        k=$(wc -l < "$work/r")
+        ((k == 0)) && r="no round above the noise"
+        ((k > 0 && k < repeats)) && r="$r, $k of $repeats rounds"
+        printf "%-9s %-7s %-8s %-25s %9s  %s\n" "$job" "$s$mode" "${p%%|*}" "($(echo "${p#*|}" | sed 's,|,)/(,'))" "" "$r"
+    done
+}
+
+printf "%-9s %-7s %-8s %-25s %9s  %s\n" job lines command "seconds median (min-max)" "peak MiB" \
+    "norva/command median (min-max)"
 for job in $jobs; do
     declare -F "job_$job" > /dev/null || { echo "run.sh: no job $job" >&2; exit 2; }
     for s in $sizes; do
@@ -122,28 +222,28 @@ for job in $jobs; do
         LINES=$s
         SAME=
         NORVA_OUT=
+        PASSES=()
+        NO_RATIOS=
         "job_$job"
         printf '%s\n' "$NORVA_IN" > "$work/in"
-        : > "$work/t.norva"
-        for ref in "${REFS[@]}"; do : > "$work/t.${ref%%|*}"; done
+        labels=()
+        for ref in "${REFS[@]}"; do labels+=("${ref%%|*}"); done
+        modes=("")
+        ((cold)) && modes+=(.cold)
+        for mode in "${modes[@]}"; do
+            for l in norva "${labels[@]}"; do : > "$work/t$mode.$l"; done
+        done
         for ((i = 0; i < repeats; i++)); do
-            measure "$NORVA $DATA < $work/in${NORVA_OUT:+ > $NORVA_OUT}" "$work/t.norva"
-            [ -e "$OUT" ] && mv "$OUT" "$work/out.norva"
-            for ref in "${REFS[@]}"; do
-                measure "${ref#*|}" "$work/t.${ref%%|*}"
-                [ -e "$OUT" ] && mv "$OUT" "$work/out.${ref%%|*}"
+            for mode in "${modes[@]}"; do
+                measure "$NORVA $DATA < $work/in${NORVA_OUT:+ > $NORVA_OUT}" "$work/t$mode.norva" "${mode#.}"
+                [ -e "$OUT" ] && mv "$OUT" "$work/out.norva"
+                for ref in "${REFS[@]}"; do
+                    measure "${ref#*|}" "$work/t$mode.${ref%%|*}" "${mode#.}"
+                    [ -e "$OUT" ] && mv "$OUT" "$work/out.${ref%%|*}"
+                done
             done
         done
-        nt=$(median "$work/t.norva" 1)
-        printf "%-8s %-5s %-6s %9.2f %10.1f\n" "$job" "$s" norva "$nt" \
-            "$(echo "$(median "$work/t.norva" 2) / 1024" | bc -l)"
-        for ref in "${REFS[@]}"; do
-            l=${ref%%|*}
-            t=$(median "$work/t.$l" 1)
-            printf "%-8s %-5s %-6s %9.2f %10.1f %11.2f\n" "$job" "$s" "$l" "$t" \
-                "$(echo "$(median "$work/t.$l" 2) / 1024" | bc -l)" \
-                "$(echo "if ($t > 0) $nt / $t else 0" | bc -l)"
-        done
+        for mode in "${modes[@]}"; do report; done
         if [ -n "$SAME" ] && ! cmp -s "$work/out.norva" "$work/out.$SAME"; then
             echo "run.sh: $job $s: norva's output differs from $SAME's" >&2
             exit 1
