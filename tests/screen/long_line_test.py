@@ -40,12 +40,6 @@ s.key("Enter")  # nothing changed: input mode ends and numbers the line
 s.wait_row(L.current, "000120 " + text[:73])
 s.wait_row(L.current + 2, "000200 two")
 
-s.go(L.message(2), 0)
-s.type("quit")
-s.key("Enter")
-s.wait_text("Press J or Y to stop:")
-s.type("y")
-s.wait_file("done.out")
-s.check_modes("the long lines")
+s.quit_changed("the long lines")
 s.close()
 print("ok")

@@ -103,6 +103,17 @@ class Screen:
                 return now
             last = now
 
+    def quit_changed(self, after):
+        """QUIT from the first free message row, answering yes to the question about the
+        changes; fails unless the shell then got its terminal modes back."""
+        self.go(self.layout.message(2), 0)
+        self.type("quit")
+        self.key("Enter")
+        self.wait_text("Press J or Y to stop:")
+        self.type("y")
+        self.wait_file("done.out")
+        self.check_modes(after)
+
     def check_modes(self, after):
         """Fails unless the shell got canonical input and echo back once norva ended."""
         stty = self.wait_file("stty.out")
