@@ -75,9 +75,12 @@ bool edit_put_line(const std::string& text) {
     size_t cols = static_cast<size_t>(screen_cols);
     int k = text.empty() ? 1 : static_cast<int>((text.size() + cols - 1) / cols);
     if (k > layout.message_row_count) return false;
-    // Lines typed in the area and not yet entered wait below the new one.
-    for (int r = layout.message_first_row; r < layout.status_row; ++r) {
-        edit_lift_row(r);
+    // The line on the first row (a line retrieved before) gives way; other lines typed in
+    // the area and not yet entered wait below the new one.
+    int first = layout.message_first_row;
+    int replaced = image.row_changed[first] ? line_end(first, layout.status_row - 1) : first - 1;
+    for (int r = first; r < layout.status_row; ++r) {
+        if (r > replaced) edit_lift_row(r);
         std::memset(image_row(r), ' ', cols);
         image.row_segment[r] = 0;
         image.row_changed[r] = editing.continued[r] = 0;

@@ -85,7 +85,6 @@ bool run_prefix(int row) {
             break;
         case PrefixKind::block_mark:
             prefix_mark(r);
-            request_redraw(Redraw::data);
             break;
         case PrefixKind::insert:
             prefix_insert(w, r, p.n);
@@ -111,6 +110,9 @@ bool run_prefix(int row) {
             prefix_wait(w, r, p);
             break;
     }
+    // The row shows its record again, also after a command that was refused: what was
+    // typed over the key field has run.
+    request_redraw(Redraw::data);
     return true;
 }
 
@@ -350,6 +352,7 @@ void enter_rows() {
         fkeys.pending = 0;
         fkey_execute(n);
     }
+    if (scope) prefix_report_waiting(wf());
 }
 
 }  // namespace

@@ -91,8 +91,11 @@ bool prefix_wait(Workfile* w, Record* r, const PrefixCommand& p);
 // The key field of r was typed blank: a waiting mark on r is given up. False when r has none.
 bool prefix_cancel(Record* r);
 // The end of an Enter processing: every complete copy, move and block duplication of w
-// runs, and what still waits is shown in the message area.
+// runs (before the text of a pending F-key).
 void prefix_run_waiting(Workfile* w);
+// The very end of an Enter processing, after a pending F-key's text: the message area
+// shows what still waits.
+void prefix_report_waiting(Workfile* w);
 // After a redraw: the cursor goes to the first data column of the row of
 // prefix_state.cursor_record, if a row shows it.
 void prefix_place_cursor();

@@ -261,23 +261,28 @@ void prefix_run_waiting(Workfile* w) {
     if (!prefix_state.marks_waiting) return;
     WaitingMarks s = scan(w);
     bool left = !run_duplicates(w, s.duplicates);
-    if (left) show_formatted(msg::prefix_waits_for_block_end, typed(mark::duplicate_block));
     if (!s.sources.empty() || !s.destinations.empty()) {
         left = true;
-        bool complete = sources_complete(s.sources);
-        if (complete && !s.destinations.empty()) {
-            int m = check(s);
-            if (m)
+        if (sources_complete(s.sources) && !s.destinations.empty()) {
+            if (int m = check(s))
                 show(m);
             else
                 left = !run_copy_or_move(w, s);
-        } else if (s.sources.empty()) {
-            show_formatted(msg::prefix_waits_for_source, typed(s.destinations[0].rec->mark));
-        } else if (!complete) {
-            show_formatted(msg::prefix_waits_for_block_end, typed(s.sources[0].rec->mark));
-        } else {
-            show_formatted(msg::prefix_waits_for_destination, typed(s.sources[0].rec->mark));
         }
     }
     prefix_state.marks_waiting = left;
+}
+
+void prefix_report_waiting(Workfile* w) {
+    if (!prefix_state.marks_waiting) return;
+    WaitingMarks s = scan(w);
+    if (s.duplicates.size() % 2)
+        show_formatted(msg::prefix_waits_for_block_end, typed(mark::duplicate_block));
+    if (s.sources.empty() && s.destinations.empty()) return;
+    if (s.sources.empty())
+        show_formatted(msg::prefix_waits_for_source, typed(s.destinations[0].rec->mark));
+    else if (!sources_complete(s.sources))
+        show_formatted(msg::prefix_waits_for_block_end, typed(s.sources[0].rec->mark));
+    else if (s.destinations.empty())
+        show_formatted(msg::prefix_waits_for_destination, typed(s.sources[0].rec->mark));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "main_fixture.h"
@@ -172,3 +173,46 @@ TEST_F(PrefixTest, BlocksBetweenTwoMarksAreDeletedAndALoneMarkStays) {
 }
 
 }  // namespace
+
+// The shift moves the data and nothing else; a shift that would lose a character that is
+// not blank (on the left, or past a fixed width on the right) changes nothing.
+TEST_F(PrefixTest, ShiftMovesTheDataAndRefusesToLoseText) {
+    struct Case {
+        const char* text;
+        int32_t n;
+        bool right;
+        int32_t width;  // WIDTH: 0 for variable records
+        bool done;
+        const char* after;
+    } cases[] = {
+        {"abc", 2, true, 0, true, "  abc"},
+        {"  abc", 2, false, 0, true, "abc"},
+        {"  abc", 3, false, 0, false, "  abc"},  // the a would go
+        {" abc", 1, false, 0, true, "abc"},
+        {"abc", 1, false, 0, false, "abc"},
+        {"   ", 5, false, 0, true, ""},  // only blanks: the record empties
+        {"", 3, true, 0, true, ""},      // no text to shift
+        {"abc", 2, true, 5, true, "  abc"},
+        {"abc", 3, true, 5, false, "abc"},   // the c would pass the width
+        {"ab  ", 2, true, 4, true, "  ab"},  // only blanks pass the width: they go
+        {"abc", 0, true, 0, false, "abc"},   // a count of 0 is refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " by " + std::to_string(c.n));
+        Record* r = rec("00000300");
+        Record* fresh = new_record(c.text, static_cast<int32_t>(std::strlen(c.text)));
+        ASSERT_NE(fresh, nullptr);
+        std::memcpy(fresh->key, r->key, sizeof r->key);
+        replace_record(active_workfile, r, fresh);
+        free_record(r);
+        active_workfile->width = c.width;
+        active_workfile->changed = 0;
+        taken();
+        EXPECT_EQ(prefix_shift(active_workfile, fresh, c.n, c.right), c.done);
+        r = rec("00000300");
+        EXPECT_EQ(std::string(r->data(), static_cast<size_t>(r->length)), c.after);
+        EXPECT_LE(r->length, r->filled);
+        EXPECT_EQ(active_workfile->changed, c.done && std::strlen(c.text) > 0 ? 1 : 0);
+        EXPECT_EQ(taken().empty(), c.done);
+    }
+}
