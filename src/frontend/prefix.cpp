@@ -130,7 +130,7 @@ int32_t prefix_delete_n(Workfile* w, Record* r, int32_t n) {
 }
 
 void prefix_mark(Record* r) {
-    r->mark = 'D';
+    r->mark = prefix_mark_letter::delete_block;
     prefix_state.block_mark_set = 1;
 }
 
@@ -141,7 +141,7 @@ void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* las
     for (Record* r = w->top->next; r;) {
         Record* next = r->next;
         if (open) ++n;
-        if (r->mark == 'D') {
+        if (r->mark == prefix_mark_letter::delete_block) {
             if (!open) {
                 open = r;
                 n = 1;
