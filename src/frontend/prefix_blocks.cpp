@@ -261,6 +261,8 @@ void prefix_run_waiting(Workfile* w) {
     if (!prefix_state.marks_waiting) return;
     WaitingMarks s = scan(w);
     bool left = !run_duplicates(w, s.duplicates);
+    // Duplicated records may lie between the ends of a block: the places are counted again.
+    if (s.duplicates.size() >= 2) s = scan(w);
     if (!s.sources.empty() || !s.destinations.empty()) {
         left = true;
         if (sources_complete(s.sources) && !s.destinations.empty()) {

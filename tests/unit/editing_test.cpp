@@ -420,6 +420,11 @@ TEST_F(EditFixture, PrefixCommandsInsertDuplicateShiftCopyAndMove) {
         {{{r100, "mm"}, {r200, "mm"}, {r400, "f"}},
          "300:gamma|400:delta|420:alpha|440:beta|500:epsilon|",
          "NORVA\n"},
+        // A block duplicated inside a cc block at the same Enter is copied with it.
+        {{{r100, "cc"}, {r200, "\"\""}, {r300, "\"\""}, {r400, "cc"}, {r500, "p"}},
+         "100:alpha|200:beta|300:gamma|320:beta|340:gamma|400:delta|410:alpha|420:beta|"
+         "430:gamma|440:beta|450:gamma|460:delta|500:epsilon|",
+         "NORVA\n"},
         {{{r200, ">2 "}}, "100:alpha|200:  beta|300:gamma|400:delta|500:epsilon|", "NORVA\n"},
         {{{r200, "<"}},
          all,
