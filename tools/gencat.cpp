@@ -1,5 +1,6 @@
 // gencat: turns the message catalogue source (data/messages.txt) into the C++
-// table message_catalogue[kCatalogueEntries][3] and a header with the enum msg::Id of the entry names.
+// table message_catalogue[kCatalogueEntries][3] and a header with the enum msg::Id of the
+// entry names.
 //
 // Usage: gencat <messages.txt> <output.cpp> <output.h>
 //
