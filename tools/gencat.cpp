@@ -1,5 +1,6 @@
 // gencat: turns the message catalogue source (data/messages.txt) into the C++
-// table message_catalogue[256][3] and a header with the enum msg::Id of the entry names.
+// table message_catalogue[kCatalogueEntries][3] and a header with the enum msg::Id of the
+// entry names.
 //
 // Usage: gencat <messages.txt> <output.cpp> <output.h>
 //
@@ -35,7 +36,8 @@
 
 namespace {
 
-constexpr int kEntries = 256;  // entry numbers 0..255; 0 is never assigned
+// Entry numbers 0..319 (kCatalogueEntries of services/catalogue.h); 0 is never assigned.
+constexpr int kEntries = 320;
 
 // t1..t189 (but for four gaps) must all be present; t190 and above are the
 // editor's own additions and may be present.
@@ -235,7 +237,7 @@ bool Generator::write(const std::string& output) const {
             "#include \"services/catalogue.h\"\n"
             "\n"
             "// [n][language]: language 0 = deutsch (ASCII), 1 = udeutsch (ISO 8859-1), 2 = english.\n"
-            "const char* const message_catalogue[256][3] = {\n";
+            "const char* const message_catalogue[kCatalogueEntries][3] = {\n";
     for (int n = 0; n < kEntries; ++n) {
         code << "    // t" << n << '\n';
         if (entries_[n].line == 0) {

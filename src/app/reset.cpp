@@ -16,6 +16,7 @@
 #include "frontend/keyboard.h"
 #include "frontend/prefix.h"
 #include "frontend/profiles.h"
+#include "frontend/retrieve.h"
 #include "frontend/screen.h"
 #include "frontend/screenloop.h"
 #include "services/ask.h"
@@ -71,4 +72,5 @@ void reset_all() {
     profiles = ProfileState{};
     profiles_reset();
     prefix_state = PrefixState{};
+    retrieve_state = RetrieveState{};
 }

@@ -8,6 +8,7 @@
 #include "command/inputmode.h"
 #include "frontend/display.h"
 #include "frontend/editing_internal.h"
+#include "frontend/prefix.h"
 #include "store/record.h"
 #include "store/workfile.h"
 
@@ -70,8 +71,39 @@ void edit_leave() {
     editing.shown_wf = nullptr;
 }
 
+bool edit_put_line(const std::string& text) {
+    size_t cols = static_cast<size_t>(screen_cols);
+    int k = text.empty() ? 1 : static_cast<int>((text.size() + cols - 1) / cols);
+    if (k > layout.message_row_count) return false;
+    // The line on the first row (a line retrieved before) gives way; other lines typed in
+    // the area and not yet entered wait below the new one.
+    int first = layout.message_first_row;
+    int replaced = image.row_changed[first] ? line_end(first, layout.status_row - 1) : first - 1;
+    for (int r = first; r < layout.status_row; ++r) {
+        if (r > replaced) edit_lift_row(r);
+        std::memset(image_row(r), ' ', cols);
+        image.row_segment[r] = 0;
+        image.row_changed[r] = editing.continued[r] = 0;
+    }
+    for (int j = 0; j < k; ++j) {
+        int row = layout.message_first_row + j;
+        size_t from = static_cast<size_t>(j) * cols;
+        size_t len = text.size() - from < cols ? text.size() - from : cols;
+        std::memcpy(image_row(row), text.data() + from, len);
+        image.row_changed[row] = 1;
+        editing.continued[row] = j + 1 < k;
+    }
+    screen.message_rows_used = k;
+    edit_place_waiting();
+    for (int r = layout.message_first_row; r < layout.status_row; ++r) write_row(r);
+    size_t end = text.size() < static_cast<size_t>(k) * cols ? text.size() : text.size() - 1;
+    cursor.row = layout.message_first_row + static_cast<int>(end / cols);
+    cursor.col = static_cast<int>(end % cols);
+    return true;
+}
+
 void edit_reset() {
-    screen.edit_hooks = {edit_before_rebuild, edit_after_rebuild, edit_leave, edit_lift_row,
-                         edit_place_waiting};
+    screen.edit_hooks = {edit_before_rebuild, edit_after_rebuild, edit_leave,
+                         edit_lift_row,       edit_place_waiting, prefix_place_cursor};
     record_moved = follow_moved;
 }

@@ -116,6 +116,11 @@ void edit_after_rebuild();
 void edit_lift_row(int row);
 void edit_place_waiting();
 
+// Puts a line on the message area from its first row, over as many rows as it needs, marked
+// changed for the next Enter, the cursor behind its end; lines typed in the area wait below
+// it. False, with nothing changed, when the area has too few rows for it.
+bool edit_put_line(const std::string& text);
+
 // Screen mode ends: the copies are kept as the records, the marks go.
 void edit_leave();
 // Installs the editing code's part of the screen (screen.edit_hooks) and of a record that

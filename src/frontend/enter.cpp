@@ -13,6 +13,7 @@
 #include "frontend/editing_internal.h"
 #include "frontend/fkeys.h"
 #include "frontend/prefix.h"
+#include "frontend/retrieve.h"
 #include "services/ending.h"
 #include "services/messages.h"
 #include "store/redraw.h"
@@ -55,6 +56,14 @@ std::vector<Waiting> take_area_rows(size_t& from_screen) {
     return rows;
 }
 
+// The key field of the row, as drawn, holds only blanks.
+bool key_field_blank(int row, int key_width) {
+    const char* t = image_row(row);
+    for (int i = 0; i < key_width; ++i)
+        if (t[i] != ' ') return false;
+    return key_width > 0;
+}
+
 // A prefix command on the row's record; false when the row holds none.
 bool run_prefix(int row) {
     Workfile* w = wf();
@@ -64,7 +73,8 @@ bool run_prefix(int row) {
     PrefixCommand p = read_prefix(image_row(row), w->drawn_key_width);
     switch (p.kind) {
         case PrefixKind::none:
-            return false;
+            // Blanks typed over a waiting command give it up.
+            return key_field_blank(row, w->drawn_key_width) && prefix_cancel(r);
         case PrefixKind::delete_one:
             before_removal(r, 1);
             prefix_delete(w, r);
@@ -75,9 +85,34 @@ bool run_prefix(int row) {
             break;
         case PrefixKind::block_mark:
             prefix_mark(r);
-            request_redraw(Redraw::data);
+            break;
+        case PrefixKind::insert:
+            prefix_insert(w, r, p.n);
+            break;
+        case PrefixKind::duplicate:
+            // The copies hold what the screen shows; a working copy made for that may take
+            // the record's place in the list.
+            save_pending_rows_of(r);
+            prefix_duplicate(w, image.row_record[row], p.n);
+            break;
+        case PrefixKind::shift_right:
+        case PrefixKind::shift_left:
+            save_pending_rows_of(r);
+            prefix_shift(w, image.row_record[row], p.n, p.kind == PrefixKind::shift_right);
+            break;
+        case PrefixKind::duplicate_block:
+        case PrefixKind::copy:
+        case PrefixKind::move:
+        case PrefixKind::copy_block:
+        case PrefixKind::move_block:
+        case PrefixKind::after:
+        case PrefixKind::before:
+            prefix_wait(w, r, p);
             break;
     }
+    // The row shows its record again, also after a command that was refused: what was
+    // typed over the key field has run.
+    request_redraw(Redraw::data);
     return true;
 }
 
@@ -272,6 +307,7 @@ void enter_rows() {
                 continue;
             }
         }
+        if (!record_row(first)) retrieve_record(line);
         if (run_command_row(first, line)) {
             wait_again(area, 0);
             return;
@@ -289,6 +325,7 @@ void enter_rows() {
             continue;
         }
         editing.last_enter_empty = 0;
+        retrieve_record(a.text);
         if (run_command_row(a.row, a.text)) {
             wait_again(area, i + 1);
             return;
@@ -308,12 +345,14 @@ void enter_rows() {
             screen.message_rows_used = 1;
         }
         if (prefix_state.block_mark_set) prefix_delete_blocks(wf(), before_block);
+        prefix_run_waiting(wf());
     }
     if (fkeys.pending > 0) {
         int n = fkeys.pending;
         fkeys.pending = 0;
         fkey_execute(n);
     }
+    if (scope) prefix_report_waiting(wf());
 }
 
 }  // namespace
@@ -326,6 +365,7 @@ void edit_enter() {
         input_enter();
         return;
     }
+    retrieve_restart();
     editing.entering = true;
     enter_rows();
     editing.entering = false;

@@ -24,7 +24,7 @@ const Named kFunctions[] = {
     {"'cup'", KeyFunction::cup},         {"'cdown'", KeyFunction::cdown},
     {"'pos1'", KeyFunction::pos1},       {"'-page'", KeyFunction::minus_page},
     {"'+page'", KeyFunction::plus_page}, {"'-half'", KeyFunction::minus_half},
-    {"'+half'", KeyFunction::plus_half},
+    {"'+half'", KeyFunction::plus_half}, {"'retrieve'", KeyFunction::retrieve},
 };
 
 void set_text(int n, const char* text, size_t len) {

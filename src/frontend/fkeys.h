@@ -34,6 +34,7 @@ enum class KeyFunction {
     plus_page,
     minus_half,
     plus_half,
+    retrieve,  // the command lines run from the screen back onto the message area
 };
 // The function the whole text names, or none.
 KeyFunction key_function(const char* text);

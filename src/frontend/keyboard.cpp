@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "command/cmd.h"
 #include "command/inputmode.h"
@@ -10,6 +11,7 @@
 #include "frontend/display.h"
 #include "frontend/editing.h"
 #include "frontend/fkeys.h"
+#include "frontend/retrieve.h"
 #include "frontend/screen.h"
 #include "services/ask.h"
 #include "services/ending.h"
@@ -180,6 +182,20 @@ void page(bool forward) {
     page_function(forward, layout.page_step);
 }
 
+// 'retrieve': the next older command line run from the screen goes onto the first
+// message-area row, ready to be edited and entered.
+void retrieve_key() {
+    int why = 0;
+    const std::string* line = retrieve_older(why);
+    if (line && !edit_put_line(*line)) why = msg::string_too_long;
+    if (why) {
+        show(why);
+        screen.redraw_level = DrawLevel::message_area;
+        return;
+    }
+    screen.redraw_level = DrawLevel::cursor_fields;
+}
+
 // Fn (1..24) pressed: an editor function at once, else the Enter processing with
 // fkeys.pending = n, which ends with fkey_execute.
 void fkey_press(int n) {
@@ -201,6 +217,10 @@ void fkey_press(int n) {
     }
     if (f == KeyFunction::pos1) {
         edit_restore();
+        return;
+    }
+    if (f == KeyFunction::retrieve) {
+        retrieve_key();
         return;
     }
     fkeys.pending = n;

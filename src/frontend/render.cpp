@@ -141,8 +141,13 @@ void draw_segment(int row, const Record* r, int s) {
     if (row >= image.record_rows_end) image.record_rows_end = row + 1;
     char flag = ' ';
     if (s == 1) {
-        if (r->mark == 'D') {
-            for (int i = 0; i < wd.kw; ++i) line[i] = i < 2 ? 'd' : ' ';
+        if (r->mark != ' ') {
+            // A prefix command waiting on the record: a block end (a capital or the
+            // quotation mark) doubled in small letters ("dd", "cc"), a single one as it is.
+            bool block = (r->mark >= 'A' && r->mark <= 'Z') || r->mark == '"';
+            char shown =
+                r->mark >= 'A' && r->mark <= 'Z' ? static_cast<char>(r->mark + 32) : r->mark;
+            for (int i = 0; i < wd.kw; ++i) line[i] = i < (block ? 2 : 1) ? shown : ' ';
         } else {
             put_field(line, 0, r->key + 8 - wd.kw, wd.kw);
         }
@@ -238,6 +243,7 @@ void area_step() {
     cursor.row = layout.message_first_row + screen.message_rows_used;
     if (cursor.row >= layout.status_row) cursor.row = layout.status_row - 1;
     cursor.col = 0;
+    call_hook(screen.edit_hooks.after_area);
 }
 
 void data_step() {

@@ -54,7 +54,7 @@ struct ScreenImage {
     // only the rows above it to be looked for in: none in line mode. draw_segment raises it;
     // a new layout, a redraw of the whole data area and leaving screen mode lower it.
     int record_rows_end = 0;
-    char row_flag[kMaxLines] = {};       // the character shown in the row's flag column
+    char row_flag[kMaxLines] = {};  // the character shown in the row's flag column
     // The row was changed since the last Enter (typing, Delete). Enter walks the rows with
     // this mark; the other edit tables belong to the editing code.
     int row_changed[kMaxLines] = {};
@@ -92,6 +92,9 @@ struct EditHooks {
     // The Area step, after blanking the area from message_rows_used: the kept rows are
     // shown there, marked changed, and message_rows_used goes past them.
     void (*place_waiting)();
+    // The end of the Area step: the cursor may go elsewhere than the first free row (to the
+    // first of the records that a prefix command inserted).
+    void (*after_area)();
 };
 
 // How much a redraw draws, from the most to the least. Every level up to message_area

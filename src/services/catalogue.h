@@ -1,2 +1,4 @@
 #pragma once
-extern const char* const message_catalogue[256][3];
+// Entry numbers 0..kCatalogueEntries - 1; 0 is never assigned. tools/gencat has the same limit.
+constexpr int kCatalogueEntries = 320;
+extern const char* const message_catalogue[kCatalogueEntries][3];

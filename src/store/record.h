@@ -11,7 +11,8 @@ struct Record {
     int32_t filled;    // bytes of data present, trailing blanks included
     int32_t length;    // length as shown and written (filled without trailing blanks after LOAD V)
     char key[9];       // record number as eight digits; the workfile name for the top line
-    char mark;         // ' ' normally, 'D' while marked for deletion on the screen
+    char mark;         // ' ' normally; a prefix command waiting on the screen: 'D' for dd,
+                       // others in frontend/prefix.h (never written to a file)
 
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The manual page norva(1): groff formats it without a warning, `cmake --install` puts it
-under share/man/man1, and `man norva` finds it there through MANPATH.
+under share/man/man1, and `man norva` finds it there through MANPATH; the example profile
+that the page names is installed under share/doc/norva.
 
 Usage: manpage_test.py CMAKE BUILD_DIR SOURCE_PAGE
 """
@@ -26,6 +27,14 @@ def main():
         r = subprocess.run([cmake, "--install", build, "--prefix", prefix], capture_output=True)
         if r.returncode != 0:
             errors.append("cmake --install failed:\n" + r.stderr.decode("latin-1"))
+        example = os.path.join(os.path.dirname(page), "norvapp.example")
+        installed_example = os.path.join(prefix, "share", "doc", "norva", "norvapp.example")
+        if not os.path.isfile(installed_example):
+            errors.append("not installed: share/doc/norva/norvapp.example")
+        else:
+            with open(installed_example, "rb") as a, open(example, "rb") as b:
+                if a.read() != b.read():
+                    errors.append("the installed example profile differs from doc/norvapp.example")
         installed = os.path.join(prefix, "share", "man", "man1", "norva.1")
         if not os.path.isfile(installed):
             errors.append("not installed: share/man/man1/norva.1")
@@ -39,7 +48,8 @@ def main():
             if r.returncode != 0:
                 errors.append("man norva failed:\n" + r.stderr.decode("latin-1"))
             for want in ("NORVA(1)", "SYNOPSIS", "Line mode", "NORVAIP", "DD_name", ".norvapp",
-                         "zoB.dmp", "zob.log", "EXIT STATUS"):
+                         "zoB.dmp", "zob.log", "EXIT STATUS",
+                         "norvapp.example", "retrieve"):
                 if want not in text:
                     errors.append(f"man norva does not show {want!r}")
 

@@ -384,6 +384,173 @@ TEST_F(EditFixture, PrefixCommandsDeleteRecordsAndBlocks) {
     }
 }
 
+// The commands beside d: each row's text over its key field, then one Enter.
+TEST_F(EditFixture, PrefixCommandsInsertDuplicateShiftCopyAndMove) {
+    start();
+    const int r100 = record_row(100), r200 = record_row(200), r300 = record_row(300),
+              r400 = record_row(400), r500 = record_row(500);
+    const std::string all = "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|";
+    struct Case {
+        std::vector<std::pair<int, std::string>> typed;  // row, text over its key field
+        std::string after;
+        const char* messages;
+    } cases[] = {
+        {{{r200, "i3 "}},
+         "100:alpha|200:beta|220:|240:|260:|300:gamma|400:delta|500:epsilon|",
+         "NORVA\n"},
+        {{{r500, "a"}}, "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|600:|", "NORVA\n"},
+        {{{r200, "\"2 "}},
+         "100:alpha|200:beta|220:beta|240:beta|300:gamma|400:delta|500:epsilon|",
+         "NORVA\n"},
+        {{{r200, "\"\""}, {r300, "\"\""}},
+         "100:alpha|200:beta|300:gamma|320:beta|340:gamma|400:delta|500:epsilon|",
+         "NORVA\n"},
+        {{{r200, "c"}, {r400, "f"}},
+         "100:alpha|200:beta|300:gamma|400:delta|420:beta|500:epsilon|",
+         "NORVA\n"},
+        {{{r200, "m"}, {r400, "p"}},
+         "100:alpha|300:gamma|320:beta|400:delta|500:epsilon|",
+         "NORVA\n"},
+        {{{r400, "p"}, {r500, "m"}},
+         "100:alpha|200:beta|300:gamma|320:epsilon|400:delta|",
+         "NORVA\n"},  // the destination may come first
+        {{{r100, "cc"}, {r200, "cc"}, {r500, "f"}},
+         "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|600:alpha|700:beta|",
+         "NORVA\n"},
+        {{{r100, "mm"}, {r200, "mm"}, {r400, "f"}},
+         "300:gamma|400:delta|420:alpha|440:beta|500:epsilon|",
+         "NORVA\n"},
+        // A block duplicated inside a cc block at the same Enter is copied with it.
+        {{{r100, "cc"}, {r200, "\"\""}, {r300, "\"\""}, {r400, "cc"}, {r500, "p"}},
+         "100:alpha|200:beta|300:gamma|320:beta|340:gamma|400:delta|410:alpha|420:beta|"
+         "430:gamma|440:beta|450:gamma|460:delta|500:epsilon|",
+         "NORVA\n"},
+        {{{r200, ">2 "}}, "100:alpha|200:  beta|300:gamma|400:delta|500:epsilon|", "NORVA\n"},
+        {{{r200, "<"}},
+         all,
+         "NORVA\nShift left by 1 would drop characters that are not blank; nothing changed\n"},
+        {{{r200, "i0 "}}, all, "NORVA\nPrefix count 0 is out of range; nothing changed\n"},
+        {{{r200, "c"}, {r300, "f2 "}},
+         all,
+         "NORVA\nf takes no count; nothing changed\n"
+         "c waits for its destination: f (after a line) or p (before it)\n"},
+        // A destination inside the block: the end that would close the block is refused.
+        {{{r100, "cc"}, {r200, "f"}, {r300, "cc"}},
+         all,
+         "NORVA\nThe destination lies inside the lines to copy or move; nothing changed\n"
+         "cc waits for the other end of its block\n"},
+        {{{r100, "c"}, {r200, "f"}, {r300, "p"}},
+         "100:alpha|200:beta|220:alpha|300:gamma|400:delta|500:epsilon|",
+         "NORVA\nA destination is waiting already; nothing changed\n"},
+        {{{r100, "c"}, {r200, "m"}, {r300, "f"}},
+         "100:alpha|200:beta|300:gamma|320:alpha|400:delta|500:epsilon|",
+         "NORVA\nA copy or move is waiting already; nothing changed\n"},
+        // Commands typed over the key field still run.
+        {{{r200, "copy"}}, all, "copy00 beta\nWorkfile not found\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        fresh();
+        start();
+        for (const auto& [row, text] : c.typed) {
+            at(row, 0);
+            keys(text);
+        }
+        key(kEnter);
+        EXPECT_EQ(records(), c.after);
+        EXPECT_EQ(area(), c.messages);
+    }
+}
+
+// i3 and a blank: three empty records, the cursor on the first, ready to type.
+TEST_F(EditFixture, InsertedRecordsAreReadyToType) {
+    start();
+    at(record_row(200), 0);
+    keys("i3 ");
+    key(kEnter);
+    EXPECT_EQ(current(), "220");
+    ASSERT_EQ(cursor.row, rows::current_line());
+    EXPECT_EQ(cursor.col, 7);
+    keys("one");
+    at(rows::current_line() + 1, 7);
+    keys("two");
+    at(rows::current_line() + 2, 7);
+    keys("three");
+    key(kEnter);
+    EXPECT_EQ(records(),
+              "100:alpha|200:beta|220:one|240:two|260:three|300:gamma|400:delta|500:epsilon|");
+    // An inserted record never typed into stays, empty.
+    int row = rows::first_data();
+    while (row < rows::last_data() && fake.line(row).rfind("000100", 0) != 0) ++row;
+    at(row, 0);
+    keys("i");
+    key(kEnter);
+    key(kEnter);
+    EXPECT_NE(records().find("100:alpha|120:|200:beta|"), std::string::npos) << records();
+}
+
+// A copy waits, shown in its key field and in the message area, across Enters and a
+// page key, until its destination comes; blanks over the key field give it up.
+TEST_F(EditFixture, AWaitingCopyIsShownAndGivenUpWithBlanks) {
+    start();
+    at(record_row(200), 0);
+    keys("c");
+    key(kEnter);
+    EXPECT_EQ(fake.line(record_row(200)), "c      beta");
+    EXPECT_NE(area().find("c waits for its destination"), std::string::npos) << area();
+    key(kEnter);
+    EXPECT_NE(area().find("c waits for its destination"), std::string::npos) << area();
+    at(record_row(200), 0);
+    keys(" ");
+    key(kEnter);
+    EXPECT_EQ(fake.line(record_row(200)), "000200 beta");
+    at(record_row(400), 0);
+    keys("f");
+    key(kEnter);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
+    EXPECT_NE(area().find("f waits for the lines to copy or move"), std::string::npos) << area();
+}
+
+// A shift right with a fixed width refuses to push text past it.
+TEST_F(EditFixture, AShiftRightStaysInsideTheWidth) {
+    start({"width 8"});
+    at(record_row(500), 0);
+    keys(">2 ");
+    key(kEnter);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500:epsilon|");
+    EXPECT_NE(area().find("past the width 8"), std::string::npos) << area();
+    at(record_row(500), 0);
+    keys(">");
+    key(kEnter);
+    EXPECT_EQ(records(), "100:alpha|200:beta|300:gamma|400:delta|500: epsilon|") << area();
+}
+
+// 'retrieve' brings back the command lines run from the screen, the newest first; the
+// line goes onto the first message-area row and runs at Enter.
+TEST_F(EditFixture, RetrieveBringsBackEarlierCommandLines) {
+    start({"pfk 2 set /'retrieve'/"});
+    key(key::f(2));
+    EXPECT_NE(area().find("No command line to retrieve"), std::string::npos) << area();
+    for (const char* line : {"top", "po 400"}) {
+        at(cursor.row, 0);  // the first free row of the message area
+        keys(line);
+        key(kEnter);
+    }
+    ASSERT_EQ(current(), "400");
+    key(key::f(2));
+    EXPECT_EQ(fake.line(rows::first_message()), "po 400");
+    EXPECT_EQ(cursor.row, rows::first_message());
+    EXPECT_EQ(cursor.col, 6);
+    key(key::f(2));
+    EXPECT_EQ(fake.line(rows::first_message()), "top");
+    key(key::f(2));
+    EXPECT_NE(area().find("No older command line"), std::string::npos) << area();
+    key(kEnter);
+    EXPECT_EQ(active_workfile->current, active_workfile->top) << area();
+    key(key::f(2));  // the line just run is the newest again
+    EXPECT_EQ(fake.line(rows::first_message()), "top");
+}
+
 // A key width set by a command row above is not the width the prefix row was typed in.
 TEST_F(EditFixture, APrefixIsReadInTheKeyFieldItWasTypedIn) {
     start();
@@ -837,6 +1004,35 @@ TEST_F(EditFixture, PageKeysKeepATypedPrefix) {
         key(kEnter);
         EXPECT_EQ(records().find("200:"), home ? 10u : std::string::npos);
     }
+}
+
+// A cc block waits across a page key: its other end and the destination are typed on
+// another page.
+TEST_F(EditFixture, ACopyBlockWaitsAcrossPaging) {
+    for (int i = 1; i <= 29; ++i) {
+        std::string cmd = std::to_string(600 + i) + " line" + std::to_string(i);
+        ASSERT_EQ(run(cmd.c_str()), 0);
+    }
+    start();
+    at(record_row(200), 0);
+    keys("cc");
+    key(key::f(8));
+    ASSERT_EQ(current(), "612");
+    EXPECT_NE(area().find("cc waits for the other end of its block"), std::string::npos) << area();
+    at(rows::current_line() - 6, 0);
+    ASSERT_EQ(fake.line(rows::current_line() - 6), "000606 line6");
+    keys("cc");
+    at(rows::current_line(), 0);
+    keys("p");
+    key(kEnter);
+    std::string texts;
+    for (Record* r = active_workfile->top->next; r; r = r->next)
+        texts += std::string(r->data(), static_cast<size_t>(r->length)) + "|";
+    EXPECT_NE(
+        texts.find("|line11|beta|gamma|delta|epsilon|line1|line2|line3|line4|line5|line6|line12|"),
+        std::string::npos)
+        << texts;
+    EXPECT_EQ(active_workfile->count, 5 + 29 + 10);
 }
 
 // Records 601 to 629, and the two steps the waiting-prefix tests take: the row that shows a
