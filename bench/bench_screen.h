@@ -26,6 +26,7 @@ struct CountingTerminal : Terminal {
     void move(int, int) override {}
     void put(const char*, int n) override { chars += n; }
     void put_char(char) override { ++chars; }
+    void put_text(const char*, int n, int) override { chars += n; }
     void insert_char(char) override { ++chars; }
     void delete_char() override {}
     void clear_to_bottom() override {}

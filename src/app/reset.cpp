@@ -23,6 +23,7 @@
 #include "services/ending.h"
 #include "services/external.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/numbers.h"
 #include "store/record.h"
 #include "store/redraw.h"
@@ -50,6 +51,7 @@ void reset_all() {
     file_operands = FileOperands{};
     // Services.
     messages = Messages{};
+    text_encoding = TextEncoding{};
     ending_reset();
     start_time = StartTime{};
     manual = ManualTable{};

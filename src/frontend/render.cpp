@@ -9,6 +9,7 @@
 #include "frontend/screen.h"
 #include "frontend/screen_internal.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
@@ -113,17 +114,15 @@ Widths widths_for(const Record* r) {
 
 bool hex_shown(const Record* r) { return screen.hex_current_line && r == active_workfile->current; }
 
-// Bytes of one segment: characters for a text row, bytes for a hexadecimal one.
-int segment_size(const Record* r, const Widths& wd) {
+// The segments of a row: characters for a text row, bytes for a hexadecimal one.
+Segments segments_of(const Record* r, const Widths& wd) {
     int lw = wd.lw < 1 ? 1 : wd.lw;
-    if (!hex_shown(r)) return lw;
-    return lw / 2 < 1 ? 1 : lw / 2;
-}
-
-int rows_of(const Record* r, const Widths& wd) {
-    int seg = segment_size(r, wd);
-    int n = (r->length + seg - 1) / seg;
-    return n < 1 ? 1 : n;
+    if (!hex_shown(r)) return text_segments(r->data(), r->length, lw);
+    Segments sg;
+    sg.width = lw / 2 < 1 ? 1 : lw / 2;
+    sg.count = (r->length + sg.width - 1) / sg.width;
+    if (sg.count < 1) sg.count = 1;
+    return sg;
 }
 
 bool key_too_large(const Record* r, int kw) {
@@ -132,8 +131,8 @@ bool key_too_large(const Record* r, int kw) {
     return std::memcmp(r->key, max_key_for_digits[kw], 8) > 0;
 }
 
-// Fills screen row `row` with segment s (from 1) of record r.
-void draw_segment(int row, const Record* r, int s) {
+// Fills screen row `row` with segment s (from 1) of record r, whose segments are sg.
+void draw_segment(int row, const Record* r, const Segments& sg, int s) {
     Widths wd = widths_for(r);
     char* line = image_row(row);
     image.row_segment[row] = s;
@@ -148,10 +147,9 @@ void draw_segment(int row, const Record* r, int s) {
         }
         if (r != active_workfile->top && key_too_large(r, wd.kw)) flag = '*';
     }
-    int seg = segment_size(r, wd);
-    int from = (s - 1) * seg;
-    int avail = r->length - from;
-    if (avail > seg) avail = seg;
+    int from = sg.start(s);
+    int avail = (s < sg.count ? sg.start(s + 1) : r->length) - from;
+    if (sg.starts.empty() && avail > sg.width) avail = sg.width;
     if (avail < 0) avail = 0;
     int col = wd.kw + 1;
     int room = screen_cols - col;
@@ -165,6 +163,11 @@ void draw_segment(int row, const Record* r, int s) {
             line[col + 2 * i + 1] = hex[d[i] & 15];
         }
         flag = ' ';
+    } else if (text_encoding.utf8) {
+        bool masked = false;
+        if (room > 0)
+            lay_out_text(row, col, reinterpret_cast<const char*>(d), avail, room, &masked);
+        if (masked) flag = '.';
     } else {
         int n = avail < room ? avail : room;
         if (n > 0) {
@@ -190,16 +193,18 @@ void data_step_rows() {
     Record* cur = w->current;
     int limit = layout.data_row_count - 2 > layout.current_line_row ? layout.data_row_count - 2
                                                                     : layout.current_line_row;
-    int n = rows_of(cur, widths_for(cur));
+    Segments sg = segments_of(cur, widths_for(cur));
+    int n = sg.count;
     int row = layout.current_line_row;
-    for (int s = 1; s <= n && row <= limit; ++s) draw_segment(row++, cur, s);
+    for (int s = 1; s <= n && row <= limit; ++s) draw_segment(row++, cur, sg, s);
     // The records below it.
     Record* shown_last = cur;
     if (row - layout.current_line_row == n) {
         Record* r = cur->next;
         while (r && row < layout.data_row_count) {
-            int k = rows_of(r, widths_for(r));
-            for (int s = 1; s <= k && row < layout.data_row_count; ++s) draw_segment(row++, r, s);
+            Segments rs = segments_of(r, widths_for(r));
+            for (int s = 1; s <= rs.count && row < layout.data_row_count; ++s)
+                draw_segment(row++, r, rs, s);
             shown_last = r;
             r = r->next;
         }
@@ -210,8 +215,8 @@ void data_step_rows() {
     Record* first = cur;
     row = layout.current_line_row - 1;
     for (Record* r = cur->prev; r && row >= 0; r = r->prev) {
-        int k = rows_of(r, widths_for(r));
-        for (int s = k; s >= 1 && row >= 0; --s) draw_segment(row--, r, s);
+        Segments rs = segments_of(r, widths_for(r));
+        for (int s = rs.count; s >= 1 && row >= 0; --s) draw_segment(row--, r, rs, s);
         first = r;
     }
     w->screen_first = first;
@@ -258,8 +263,15 @@ void data_step() {
 }
 
 void write_step() {
-    term->move(0, 0);
-    term->put(image.cells, layout.screen_lines * screen_cols);
+    if (text_encoding.utf8) {
+        for (int r = 0; r < layout.screen_lines; ++r) {
+            term->move(r, 0);
+            put_cells(r, 0, screen_cols);
+        }
+    } else {
+        term->move(0, 0);
+        term->put(image.cells, layout.screen_lines * screen_cols);
+    }
     write_row(layout.current_line_row);
 }
 
@@ -283,7 +295,7 @@ void write_row(int r) {
     bool current = r == layout.current_line_row && image.row_segment[r] > 0;
     if (current) term->standout(true);
     term->move(r, 0);
-    term->put(image_row(r), screen_cols);
+    put_cells(r, 0, screen_cols);
     if (current) term->standout(false);
 }
 
@@ -300,7 +312,7 @@ void blank_message_area(int from) {
         lift_row(r);
         std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         term->move(r, 0);
-        term->put(image_row(r), screen_cols);
+        put_cells(r, 0, screen_cols);
     }
 }
 
@@ -338,4 +350,169 @@ void draw_screen(DrawLevel level) {
     if (level <= DrawLevel::message_area) write_step();
     if (level <= DrawLevel::cursor_fields) write_cursor_fields();
     term->move(cursor.row, cursor.col);
+}
+
+// ---- Cells under a UTF-8 locale ----
+
+namespace {
+
+CellText& cell_at(int row, int col) {
+    if (image.cell_text.empty()) image.cell_text.resize(static_cast<size_t>(kMaxLines * kMaxCols));
+    return image.cell_text[static_cast<size_t>(row * screen_cols + col)];
+}
+
+// One unit of laid-out text at data[pos]: a printable character with the combining marks
+// that follow it, or one byte shown as ".".
+struct TextUnit {
+    int32_t size;
+    int cells;
+    bool shown;
+};
+
+TextUnit text_unit(const unsigned char* d, int32_t len, int32_t pos, bool row_start) {
+    Utf8Char c = decode_utf8(d + pos, static_cast<size_t>(len - pos));
+    // A combining mark with no character before it on its row has nothing to join.
+    if (!c.shown || (c.cells == 0 && row_start)) return {1, 1, false};
+    int32_t size = c.size;
+    while (pos + size < len) {
+        Utf8Char m = decode_utf8(d + pos + size, static_cast<size_t>(len - pos - size));
+        if (!m.shown || m.cells != 0) break;
+        size += m.size;
+    }
+    return {size, c.cells, true};
+}
+
+bool all_ascii(const char* data, int32_t len) {
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
+    unsigned char any = 0;
+    for (int32_t i = 0; i < len; ++i) any |= d[i];
+    return any < 0x80;
+}
+
+}  // namespace
+
+Segments text_segments(const char* data, int32_t len, int32_t lw) {
+    Segments sg;
+    if (lw < 1) lw = 1;
+    sg.width = lw;
+    if (!text_encoding.utf8 || all_ascii(data, len)) {
+        sg.count = (len + lw - 1) / lw;
+        if (sg.count < 1) sg.count = 1;
+        return sg;
+    }
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
+    sg.starts.push_back(0);
+    int32_t used = 0;
+    for (int32_t pos = 0; pos < len;) {
+        TextUnit u = text_unit(d, len, pos, used == 0);
+        if (used > 0 && used + u.cells > lw) {
+            sg.starts.push_back(pos);
+            used = 0;
+            continue;  // the unit is read again as the first of its row
+        }
+        used += u.cells;
+        pos += u.size;
+    }
+    sg.count = static_cast<int32_t>(sg.starts.size());
+    return sg;
+}
+
+int lay_out_text(int row, int col, const char* text, int len, int room, bool* masked) {
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
+    char* line = image_row(row);
+    int used = 0;
+    for (int32_t pos = 0; pos < len && used < room;) {
+        if (d[pos] < 0x80) {
+            bool printable = d[pos] >= 0x20 && d[pos] < 0x7F;
+            if (!printable) *masked = true;
+            line[col + used++] = printable ? static_cast<char>(d[pos]) : '.';
+            ++pos;
+            continue;
+        }
+        TextUnit u = text_unit(d, len, pos, used == 0);
+        if (!u.shown) {
+            *masked = true;
+            line[col + used++] = '.';
+            ++pos;
+            continue;
+        }
+        if (used + u.cells > room) break;
+        int32_t size = u.size;
+        if (size > kCellBytes) {
+            // Marks beyond what a cell holds are not shown: the record holds more than
+            // the row shows.
+            *masked = true;
+            size = 0;
+            for (int32_t at = pos; at < pos + u.size;) {
+                Utf8Char c = decode_utf8(d + at, static_cast<size_t>(len - at));
+                if (size + c.size > kCellBytes) break;
+                size += c.size;
+                at += c.size;
+            }
+        }
+        set_cell_text(row, col + used, text + pos, size, u.cells);
+        used += u.cells;
+        pos += u.size;
+    }
+    return used;
+}
+
+void set_cell_text(int row, int col, const char* s, int n, int cells) {
+    CellText& c = cell_at(row, col);
+    c.size = static_cast<unsigned char>(n < kCellBytes ? n : kCellBytes);
+    c.cells = static_cast<unsigned char>(cells);
+    std::memcpy(c.text, s, c.size);
+    image_row(row)[col] = kCellText;
+    if (cells == 2 && col + 1 < screen_cols) image_row(row)[col + 1] = kCellRightHalf;
+}
+
+std::string cell_bytes(int row, int col) {
+    char ch = image_row(row)[col];
+    if (!text_encoding.utf8) return std::string(1, ch);
+    if (ch == kCellRightHalf) return std::string();
+    if (ch != kCellText) return std::string(1, ch);
+    const CellText& c = cell_at(row, col);
+    return std::string(c.text, c.size);
+}
+
+std::string cells_text(int row, int from, int n) {
+    if (!text_encoding.utf8) return std::string(image_row(row) + from, static_cast<size_t>(n));
+    std::string s;
+    for (int c = from; c < from + n; ++c) s += cell_bytes(row, c);
+    return s;
+}
+
+int cell_start(int row, int col) {
+    if (text_encoding.utf8 && col > 0 && image_row(row)[col] == kCellRightHalf) return col - 1;
+    return col;
+}
+
+void put_cells(int row, int col, int n) {
+    const char* line = image_row(row);
+    if (!text_encoding.utf8) {
+        term->put(line + col, n);
+        return;
+    }
+    int end = col + n;
+    while (col < end) {
+        int run = col;
+        while (run < end && line[run] != kCellText && line[run] != kCellRightHalf) ++run;
+        if (run > col) term->put(line + col, run - col);
+        col = run;
+        if (col == end) break;
+        if (line[col] == kCellText) {
+            const CellText& c = cell_at(row, col);
+            // A wide character whose right half is off the screen (or was overwritten)
+            // would push the row: a blank stands in for it.
+            bool whole = c.cells == 1 || (col + 1 < screen_cols && line[col + 1] == kCellRightHalf);
+            if (whole)
+                term->put_text(c.text, c.size, c.cells);
+            else
+                term->put_char(' ');
+            col += whole ? c.cells : 1;
+        } else {
+            term->put_char(' ');  // a right half without its character
+            ++col;
+        }
+    }
 }
