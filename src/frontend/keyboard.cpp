@@ -14,6 +14,7 @@
 #include "services/ask.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/workfile.h"
 
 KeyboardState keyboard;
@@ -265,6 +266,33 @@ void escape_key() {
     for (int i = 0; i < n; ++i) queue_key(chars[i]);
 }
 
+// On a UTF-8 terminal a byte from 0x80 on begins a character: its further bytes are read
+// and the whole character is typed. A byte that begins none, or a sequence that a key
+// other than its next byte breaks off, only beeps (the other key then counts as typed).
+void type_utf8_key(int lead) {
+    char bytes[4] = {static_cast<char>(lead)};
+    int size = utf8_sequence_size(static_cast<unsigned char>(lead));
+    int n = 1;
+    while (n < size) {
+        bool from_terminal = false;
+        int k = next_key(from_terminal);
+        if (k < 0x80 || k > 0xBF) {
+            term->beep();
+            screen.redraw_level = DrawLevel::cursor;
+            if (k != key::kErr) queue_key(k);
+            return;
+        }
+        bytes[n++] = static_cast<char>(k);
+    }
+    Utf8Char c = decode_utf8(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(n));
+    if (size == 0 || !c.shown || c.size != n) {
+        term->beep();
+        screen.redraw_level = DrawLevel::cursor;
+        return;
+    }
+    edit_type_text(bytes, n);
+}
+
 }  // namespace
 
 void dispatch_key(int k) {
@@ -320,6 +348,10 @@ void dispatch_key(int k) {
     }
     if (k >= key::f(1) && k <= key::f(24)) {
         press_fkey(k - key::kF0);
+        return;
+    }
+    if (k >= 0x80 && k <= 255 && text_encoding.utf8) {
+        type_utf8_key(k);
         return;
     }
     if (k == 9 || (k >= 32 && k <= 255)) {

@@ -361,18 +361,11 @@ CellText& cell_at(int row, int col) {
     return image.cell_text[static_cast<size_t>(row * screen_cols + col)];
 }
 
-// One unit of laid-out text at data[pos]: a printable character with the combining marks
-// that follow it, or one byte shown as ".".
-struct TextUnit {
-    int32_t size;
-    int cells;
-    bool shown;
-};
-
-TextUnit text_unit(const unsigned char* d, int32_t len, int32_t pos, bool row_start) {
+TextUnit unit_at(const unsigned char* d, int32_t len, int32_t pos) {
     Utf8Char c = decode_utf8(d + pos, static_cast<size_t>(len - pos));
-    // A combining mark with no character before it on its row has nothing to join.
-    if (!c.shown || (c.cells == 0 && row_start)) return {1, 1, false};
+    // A unit that begins with a combining mark has no character for it to join: the marks
+    // that follow a character are part of its unit.
+    if (!c.shown || c.cells == 0) return {1, 1, false};
     int32_t size = c.size;
     while (pos + size < len) {
         Utf8Char m = decode_utf8(d + pos + size, static_cast<size_t>(len - pos - size));
@@ -391,6 +384,10 @@ bool all_ascii(const char* data, int32_t len) {
 
 }  // namespace
 
+TextUnit text_unit(const char* data, int32_t len, int32_t pos) {
+    return unit_at(reinterpret_cast<const unsigned char*>(data), len, pos);
+}
+
 Segments text_segments(const char* data, int32_t len, int32_t lw) {
     Segments sg;
     if (lw < 1) lw = 1;
@@ -404,7 +401,7 @@ Segments text_segments(const char* data, int32_t len, int32_t lw) {
     sg.starts.push_back(0);
     int32_t used = 0;
     for (int32_t pos = 0; pos < len;) {
-        TextUnit u = text_unit(d, len, pos, used == 0);
+        TextUnit u = unit_at(d, len, pos);
         if (used > 0 && used + u.cells > lw) {
             sg.starts.push_back(pos);
             used = 0;
@@ -417,19 +414,21 @@ Segments text_segments(const char* data, int32_t len, int32_t lw) {
     return sg;
 }
 
-int lay_out_text(int row, int col, const char* text, int len, int room, bool* masked) {
+int lay_out_text(int row, int col, const char* text, int len, int room, bool* masked, int* taken) {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
     char* line = image_row(row);
     int used = 0;
-    for (int32_t pos = 0; pos < len && used < room;) {
-        if (d[pos] < 0x80) {
+    int32_t pos = 0;
+    while (pos < len && used < room) {
+        // A byte of ASCII that no combining mark follows is a cell of its own.
+        if (d[pos] < 0x80 && (pos + 1 == len || d[pos + 1] < 0x80)) {
             bool printable = d[pos] >= 0x20 && d[pos] < 0x7F;
             if (!printable) *masked = true;
             line[col + used++] = printable ? static_cast<char>(d[pos]) : '.';
             ++pos;
             continue;
         }
-        TextUnit u = text_unit(d, len, pos, used == 0);
+        TextUnit u = unit_at(d, len, pos);
         if (!u.shown) {
             *masked = true;
             line[col + used++] = '.';
@@ -454,6 +453,7 @@ int lay_out_text(int row, int col, const char* text, int len, int room, bool* ma
         used += u.cells;
         pos += u.size;
     }
+    if (taken) *taken = pos;
     return used;
 }
 

@@ -200,9 +200,10 @@ int cell_start(int row, int col);
 
 // Lays text[0..len) out into image cells row, col onward as characters, at most `room`
 // cells: bytes that are no printable UTF-8 character show as "." each. Returns the cells
-// used; *masked is set when any byte showed as ".". A wide character that does not fit
-// stops the text there.
-int lay_out_text(int row, int col, const char* text, int len, int room, bool* masked);
+// used; *masked is set when any byte showed as ".", and *taken (when given) gets the bytes
+// laid out. A wide character that does not fit stops the text there.
+int lay_out_text(int row, int col, const char* text, int len, int room, bool* masked,
+                 int* taken = nullptr);
 
 // Where the segments of a record's text begin on the screen. Each byte is one cell unless
 // the terminal is UTF-8 and the text holds characters of more than one byte: then a
@@ -218,6 +219,16 @@ struct Segments {
 };
 // The segments of data[0..len) over segments of lw cells.
 Segments text_segments(const char* data, int32_t len, int32_t lw);
+
+// One unit of text on the screen at data[pos]: a printable character with the combining
+// marks that follow it, or one byte shown as "." (a combining mark with no character
+// before it has nothing to join).
+struct TextUnit {
+    int32_t size;  // its bytes
+    int cells;     // the cells it takes: 1, or 2 for a wide character
+    bool shown;    // false: a byte shown as "."
+};
+TextUnit text_unit(const char* data, int32_t len, int32_t pos);
 
 // Redraws as much as the level says (see DrawLevel). Does not refresh.
 void draw_screen(DrawLevel level);
