@@ -48,6 +48,7 @@ struct Mark {
     int cols;       // the width of the text: a new window size may change it
     int continued;  // the row's line goes on on the next row
     char text[kMaxCols];
+    std::string bytes;  // on a UTF-8 terminal: the characters of the row's cells
 };
 
 // A line typed outside the records (on message-area rows, the ruler, free data rows) and

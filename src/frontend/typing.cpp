@@ -29,8 +29,45 @@ bool hex_row(int row) {
     return screen.hex_current_line && record_row(row) && image.row_record[row] == wf()->current;
 }
 
+// Lays free text out into row from text[from] on, a character a cell (a wide one in two),
+// up to the row's end; returns where the next row begins in text.
+size_t lay_out_free(int row, const std::string& text, size_t from) {
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(text.data());
+    int col = 0;
+    size_t at = from;
+    while (at < text.size() && col < screen_cols) {
+        Utf8Char c = decode_utf8(d + at, text.size() - at);
+        if (c.shown && c.size > 1) {
+            if (col + c.cells > screen_cols) break;
+            set_cell_text(row, col, text.data() + at, c.size, c.cells);
+            col += c.cells;
+            at += static_cast<size_t>(c.size);
+        } else {
+            image_row(row)[col++] = text[at++];
+        }
+    }
+    return at;
+}
+
 // The rows a waiting line takes on this screen: its text without the trailing blanks.
 int rows_needed(const Waiting& w) {
+    if (text_encoding.utf8) {
+        size_t n = w.text.find_last_not_of(' ');
+        std::string text = n == std::string::npos ? std::string() : w.text.substr(0, n + 1);
+        const unsigned char* d = reinterpret_cast<const unsigned char*>(text.data());
+        int rows = 1, col = 0;
+        for (size_t at = 0; at < text.size();) {
+            Utf8Char c = decode_utf8(d + at, text.size() - at);
+            int cells = c.shown && c.size > 1 ? c.cells : 1;
+            if (col + cells > screen_cols) {
+                ++rows;
+                col = 0;
+            }
+            col += cells;
+            at += static_cast<size_t>(c.shown ? c.size : 1);
+        }
+        return rows;
+    }
     size_t n = w.text.find_last_not_of(' ');
     size_t len = n == std::string::npos ? 0 : n + 1;
     size_t k = (len + static_cast<size_t>(screen_cols) - 1) / static_cast<size_t>(screen_cols);
@@ -666,6 +703,7 @@ void edit_before_rebuild() {
         m.cols = screen_cols;
         m.continued = editing.continued[row];
         std::memcpy(m.text, image_row(row), static_cast<size_t>(screen_cols));
+        if (text_encoding.utf8) m.bytes = cells_text(row, 0, screen_cols);
         try {
             editing.marks.push_back(m);
         } catch (const std::bad_alloc&) {
@@ -714,6 +752,7 @@ void edit_after_rebuild() {
                     const Mark& f = editing.marks[k];
                     int n = f.cols < screen_cols ? f.cols : screen_cols;
                     std::memcpy(image_row(f.row), f.text, static_cast<size_t>(n));
+                    if (text_encoding.utf8) lay_out_free(f.row, f.bytes, 0);
                     image.row_changed[f.row] = 1;
                     editing.continued[f.row] = f.continued;
                 }
@@ -721,8 +760,11 @@ void edit_after_rebuild() {
                 try {
                     Waiting w{m.row, std::string()};
                     for (size_t k = i; k <= last; ++k)
-                        w.text.append(editing.marks[k].text,
-                                      static_cast<size_t>(editing.marks[k].cols));
+                        if (text_encoding.utf8)
+                            w.text += editing.marks[k].bytes;
+                        else
+                            w.text.append(editing.marks[k].text,
+                                          static_cast<size_t>(editing.marks[k].cols));
                     editing.waiting.insert(editing.waiting.begin() + static_cast<long>(moved), w);
                     ++moved;
                 } catch (const std::bad_alloc&) {
@@ -792,12 +834,15 @@ void edit_place_waiting() {
     for (size_t i = 0; i < n; ++i) {
         const Waiting& w = editing.waiting[i];
         int k = rows_needed(w);
+        size_t next = 0;  // on a UTF-8 terminal: where the next row's characters begin
         for (int j = 0; j < k; ++j) {
             int row = layout.message_first_row + screen.message_rows_used++;
             char* line = image_row(row);
             std::memset(line, ' ', static_cast<size_t>(screen_cols));
             size_t from = static_cast<size_t>(j) * static_cast<size_t>(screen_cols);
-            if (from < w.text.size()) {
+            if (text_encoding.utf8) {
+                next = lay_out_free(row, w.text, next);
+            } else if (from < w.text.size()) {
                 size_t len = w.text.size() - from;
                 if (len > static_cast<size_t>(screen_cols)) len = static_cast<size_t>(screen_cols);
                 std::memcpy(line, w.text.data() + from, len);

@@ -213,6 +213,20 @@ TEST_F(Utf8Screen, CommandsTypedWithCharactersRunAsTyped) {
     EXPECT_EQ(record(), "naive");
 }
 
+TEST_F(Utf8Screen, AFreeLineTakenOffByAMessageComesBackWithItsCharacters) {
+    start("x");
+    const std::string typed = "l /\xC3\xA9\xE6\x97\xA5/";
+    cursor.row = rows::message(2);
+    cursor.col = 0;
+    type(typed);
+    show(msg::wrong_parameter);  // written over the typed row: the row waits below it
+    draw(DrawLevel::message_area);
+    EXPECT_EQ(fake.text(rows::message(2)), "Wrong parameter");
+    EXPECT_EQ(fake.text(rows::message(3)), typed);
+    EXPECT_EQ(image_row(rows::message(3))[6], '/');  // one cell for each character
+    EXPECT_EQ(image.row_changed[rows::message(3)], 1);
+}
+
 TEST_F(Utf8Screen, GermanMessagesShowTheirUmlauts) {
     start("x");
     messages.language = 1;

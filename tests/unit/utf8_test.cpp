@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "command/linecmds.h"
+#include "main_fixture.h"
+
 namespace {
 
 TEST(Utf8, DecodesOneSequenceWithItsSizeCellsAndCodePoint) {
@@ -68,6 +71,66 @@ TEST(Utf8, Latin1TextConvertedOnlyForAUtf8Terminal) {
     const char* plain = "plain";
     EXPECT_EQ(latin1_for_terminal(plain, out), plain);
     text_encoding = TextEncoding{};
+}
+
+class Utf8Lines : public MainFixture {
+   protected:
+    void TearDown() override {
+        text_encoding = TextEncoding{};
+        MainFixture::TearDown();
+    }
+    // The line that line mode shows for a record holding `text`.
+    static std::string shown(const std::string& text) {
+        Record* r = new_record(text.data(), static_cast<int32_t>(text.size()));
+        std::memcpy(r->key, "00000100", 8);
+        char buf[200];
+        format_record_line(active_workfile, r, buf, sizeof buf);
+        free_record(r);
+        return buf;
+    }
+};
+
+TEST_F(Utf8Lines, LineModeShowsCharactersOnAUtf8TerminalAndDotsElsewhere) {
+    struct Case {
+        std::string text;
+        const char* c_locale;
+        const char* utf8;
+    } cases[] = {
+        {"plain", "000100 plain", "000100 plain"},
+        {"caf\xC3\xA9 \xE6\x97\xA5", "000100.caf.. ...", "000100 caf\xC3\xA9 \xE6\x97\xA5"},
+        {"a\xFF"
+         "b",
+         "000100.a.b", "000100.a.b"},
+        {"\xC3\xA9\t\xC3", "000100.....", "000100.\xC3\xA9.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        text_encoding.utf8 = false;
+        EXPECT_EQ(shown(c.text), c.c_locale);
+        text_encoding.utf8 = true;
+        EXPECT_EQ(shown(c.text), c.utf8);
+    }
+}
+
+// A line-mode window cuts a record between characters, never inside one.
+TEST_F(Utf8Lines, TheWindowEndNeverCutsACharacter) {
+    ASSERT_EQ(run("lwwidth 4"), 0);
+    text_encoding.utf8 = true;
+    EXPECT_EQ(shown("abc\xC3\xA9"), "000100 abc");
+}
+
+TEST_F(Utf8Lines, GermanHelpAndMessagesConvertedForAUtf8Terminal) {
+    messages.language = 1;
+    text_encoding.utf8 = true;
+    ASSERT_EQ(run("help"), 0);
+    std::string help = taken();
+    EXPECT_NE(help.find("k\xC3\xBCrzesten"), std::string::npos) << help;
+    EXPECT_STREQ(message_text(msg::data_set_not_opened),
+                 "Datei nicht ge\xC3\xB6"
+                 "ffnet (existiert nicht?)");
+    text_encoding.utf8 = false;
+    ASSERT_EQ(run("help"), 0);
+    EXPECT_NE(taken().find("k\xFCrzesten"), std::string::npos);
 }
 
 }  // namespace
