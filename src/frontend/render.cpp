@@ -131,6 +131,29 @@ bool key_too_large(const Record* r, int kw) {
     return std::memcmp(r->key, max_key_for_digits[kw], 8) > 0;
 }
 
+// Lays a record row's text out as lay_out_text does, taking the cells of the last layout
+// of the row again when it was of the same bytes; true when a byte showed as ".".
+bool lay_out_row(int row, int col, const char* text, int len, int room) {
+    if (image.row_layout.empty()) image.row_layout.resize(kMaxLines);
+    RowLayout& l = image.row_layout[static_cast<size_t>(row)];
+    size_t n = static_cast<size_t>(len);
+    if (l.valid && l.col == col && l.room == room && l.width == screen_cols &&
+        l.source.size() == n && std::memcmp(l.source.data(), text, n) == 0) {
+        std::memcpy(image_row(row) + col, l.cells.data(), l.cells.size());
+        return l.masked;
+    }
+    bool masked = false;
+    int used = lay_out_text(row, col, text, len, room, &masked);
+    l.source.assign(text, n);
+    l.col = col;
+    l.room = room;
+    l.width = screen_cols;
+    l.cells.assign(image_row(row) + col, static_cast<size_t>(used));
+    l.masked = masked;
+    l.valid = true;
+    return masked;
+}
+
 // Fills screen row `row` with segment s (from 1) of record r, whose segments are sg.
 void draw_segment(int row, const Record* r, const Segments& sg, int s) {
     Widths wd = widths_for(r);
@@ -149,7 +172,7 @@ void draw_segment(int row, const Record* r, const Segments& sg, int s) {
     }
     int from = sg.start(s);
     int avail = (s < sg.count ? sg.start(s + 1) : r->length) - from;
-    if (sg.starts.empty() && avail > sg.width) avail = sg.width;
+    if (!sg.by_cells && avail > sg.width) avail = sg.width;
     if (avail < 0) avail = 0;
     int col = wd.kw + 1;
     int room = screen_cols - col;
@@ -164,10 +187,8 @@ void draw_segment(int row, const Record* r, const Segments& sg, int s) {
         }
         flag = ' ';
     } else if (text_encoding.utf8) {
-        bool masked = false;
-        if (room > 0)
-            lay_out_text(row, col, reinterpret_cast<const char*>(d), avail, room, &masked);
-        if (masked) flag = '.';
+        if (room > 0 && lay_out_row(row, col, reinterpret_cast<const char*>(d), avail, room))
+            flag = '.';
     } else {
         int n = avail < room ? avail : room;
         if (n > 0) {
@@ -264,9 +285,23 @@ void data_step() {
 
 void write_step() {
     if (text_encoding.utf8) {
-        for (int r = 0; r < layout.screen_lines; ++r) {
-            term->move(r, 0);
-            put_cells(r, 0, screen_cols);
+        // Rows of single-byte cells go out together, as they do under other locales.
+        int from = 0;
+        for (int r = 0; r <= layout.screen_lines; ++r) {
+            const char* row = image_row(r);
+            size_t cols = static_cast<size_t>(screen_cols);
+            bool plain = r < layout.screen_lines && !std::memchr(row, kCellText, cols) &&
+                         !std::memchr(row, kCellRightHalf, cols);
+            if (plain) continue;
+            if (r > from) {
+                term->move(from, 0);
+                term->put(image_row(from), (r - from) * screen_cols);
+            }
+            if (r < layout.screen_lines) {
+                term->move(r, 0);
+                put_cells(r, 0, screen_cols);
+            }
+            from = r + 1;
         }
     } else {
         term->move(0, 0);
@@ -362,12 +397,18 @@ CellText& cell_at(int row, int col) {
 }
 
 TextUnit unit_at(const unsigned char* d, int32_t len, int32_t pos) {
+    // The common case first: a letter of two bytes below U+0300 that no mark follows.
+    if (d[pos] >= 0xC2 && d[pos] < 0xCC && pos + 1 < len && (d[pos + 1] & 0xC0) == 0x80 &&
+        (pos + 2 >= len || !may_be_mark(d[pos + 2]))) {
+        bool control = d[pos] == 0xC2 && d[pos + 1] < 0xA0;
+        return control ? TextUnit{1, 1, false} : TextUnit{2, 1, true};
+    }
     Utf8Char c = decode_utf8(d + pos, static_cast<size_t>(len - pos));
     // A unit that begins with a combining mark has no character for it to join: the marks
     // that follow a character are part of its unit.
     if (!c.shown || c.cells == 0) return {1, 1, false};
     int32_t size = c.size;
-    while (pos + size < len) {
+    while (pos + size < len && may_be_mark(d[pos + size])) {
         Utf8Char m = decode_utf8(d + pos + size, static_cast<size_t>(len - pos - size));
         if (!m.shown || m.cells != 0) break;
         size += m.size;
@@ -397,12 +438,15 @@ Segments text_segments(const char* data, int32_t len, int32_t lw) {
         if (sg.count < 1) sg.count = 1;
         return sg;
     }
+    sg.by_cells = true;
+    if (len <= lw) return sg;  // a character takes no more cells than bytes: one segment
     const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
-    sg.starts.push_back(0);
     int32_t used = 0;
     for (int32_t pos = 0; pos < len;) {
-        TextUnit u = unit_at(d, len, pos);
+        TextUnit u = d[pos] < 0x80 && (pos + 1 == len || d[pos + 1] < 0x80) ? TextUnit{1, 1, true}
+                                                                            : unit_at(d, len, pos);
         if (used > 0 && used + u.cells > lw) {
+            if (sg.starts.empty()) sg.starts.push_back(0);
             sg.starts.push_back(pos);
             used = 0;
             continue;  // the unit is read again as the first of its row
@@ -410,7 +454,7 @@ Segments text_segments(const char* data, int32_t len, int32_t lw) {
         used += u.cells;
         pos += u.size;
     }
-    sg.count = static_cast<int32_t>(sg.starts.size());
+    sg.count = sg.starts.empty() ? 1 : static_cast<int32_t>(sg.starts.size());
     return sg;
 }
 
@@ -458,6 +502,8 @@ int lay_out_text(int row, int col, const char* text, int len, int room, bool* ma
 }
 
 void set_cell_text(int row, int col, const char* s, int n, int cells) {
+    // The row's last layout no longer stands in its cells' characters.
+    if (!image.row_layout.empty()) image.row_layout[static_cast<size_t>(row)].valid = false;
     CellText& c = cell_at(row, col);
     c.size = static_cast<unsigned char>(n < kCellBytes ? n : kCellBytes);
     c.cells = static_cast<unsigned char>(cells);
@@ -495,8 +541,12 @@ void put_cells(int row, int col, int n) {
     }
     int end = col + n;
     while (col < end) {
-        int run = col;
-        while (run < end && line[run] != kCellText && line[run] != kCellRightHalf) ++run;
+        // The single-byte cells up to the next cell of a character of more bytes (or a
+        // right half left alone).
+        const void* text = std::memchr(line + col, kCellText, static_cast<size_t>(end - col));
+        int run = text ? static_cast<int>(static_cast<const char*>(text) - line) : end;
+        const void* half = std::memchr(line + col, kCellRightHalf, static_cast<size_t>(run - col));
+        if (half) run = static_cast<int>(static_cast<const char*>(half) - line);
         if (run > col) term->put(line + col, run - col);
         col = run;
         if (col == end) break;

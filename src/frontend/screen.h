@@ -57,6 +57,16 @@ struct CellText {
     char text[kCellBytes] = {};  // the character's UTF-8 bytes
 };
 
+// A data row's text as it was last laid out into cells on a UTF-8 terminal: a redraw that
+// finds the same bytes for the row takes the cells again instead of decoding them anew.
+struct RowLayout {
+    bool valid = false;  // the row's cells and their characters are still those laid out
+    std::string source;  // the bytes laid out
+    int col = 0, room = 0, width = 0;  // where, how many cells at most, the screen width
+    std::string cells;                 // the image bytes of the cells laid out
+    bool masked = false;               // a byte showed as "."
+};
+
 // The screen image and its per-row tables, one entry per screen row, rebuilt by every
 // data-area redraw.
 struct ScreenImage {
@@ -78,6 +88,7 @@ struct ScreenImage {
     // The characters of the cells that hold kCellText, indexed as `cells`; empty until a
     // UTF-8 character is first put into the image.
     std::vector<CellText> cell_text;
+    std::vector<RowLayout> row_layout;  // per row, once a record row was laid out (UTF-8)
 };
 extern ScreenImage image;
 inline char* image_row(int row) { return image.cells + row * screen_cols; }
@@ -210,8 +221,11 @@ int lay_out_text(int row, int col, const char* text, int len, int room, bool* ma
 // segment holds as many characters as fill its cells, and a wide one that would be cut by
 // the segment's end begins the next segment.
 struct Segments {
-    int32_t count = 1;                // segments (rows) of the record, at least 1
-    int32_t width = 1;                // bytes of each segment while `starts` is empty
+    int32_t count = 1;  // segments (rows) of the record, at least 1
+    int32_t width = 1;  // bytes of each segment while by_cells is false
+    // The segments hold characters: their first bytes are in `starts`, which stays empty
+    // for a text of one segment.
+    bool by_cells = false;
     std::vector<int32_t> starts;      // the first byte of each segment, else empty
     int32_t start(int32_t s) const {  // the first byte of segment s (from 1)
         return starts.empty() ? (s - 1) * width : starts[static_cast<size_t>(s - 1)];

@@ -82,7 +82,10 @@ bool in_ranges(const Range (&table)[N], uint32_t code) {
 int code_cells(uint32_t code) {
     if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return -1;
     if (code < 0x300) return 1;
+    // The large blocks first: the ideographs and the Hangul syllables are wide.
+    if ((code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7A3)) return 2;
     if (in_ranges(kZeroWidth, code)) return 0;
+    if (code < 0x1100) return 1;  // nothing below is wide
     if (in_ranges(kWide, code)) return 2;
     return 1;
 }
