@@ -254,7 +254,7 @@ bool type_free_cells(const char* s, int n) {
     std::vector<std::string> cells = line_cells(cursor.row, end);
     size_t at = static_cast<size_t>(col);
     if (cursor.insert_mode) {
-        if (cells[at].empty()) --at;  // before the whole character
+        if (at > 0 && cells[at].empty()) --at;  // before the whole character
         cells.insert(cells.begin() + static_cast<long>(at), typed.begin(), typed.end());
         cells.resize(cells.size() - width);
     } else {
@@ -493,6 +493,7 @@ struct CellChar {
 
 CellChar char_under(const Record* r, int seg, int32_t k) {
     Segments sg = text_segments(r->data(), r->length, wf()->lwwidth);
+    if (seg > sg.count) return {r->length, 0, 0};  // a row the record no longer reaches
     int32_t from = sg.start(seg);
     int32_t end = seg < sg.count ? sg.start(seg + 1) : r->length;
     int32_t cell = 1;
