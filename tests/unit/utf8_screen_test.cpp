@@ -40,7 +40,7 @@ class Utf8Screen : public MainFixture {
         SetUp();
         Record* r = new_record(text.data(), static_cast<int32_t>(text.size()));
         ASSERT_NE(r, nullptr);
-        std::memcpy(r->key, "00000100", 8);
+        std::memcpy(r->key, "00000100", 9);
         link_records_after(active_workfile, active_workfile->top, r, r, 1);
         active_workfile->current = r;
         for (const char* c : more) ASSERT_EQ(run(c), 0) << c;

@@ -82,7 +82,7 @@ class Utf8Lines : public MainFixture {
     // The line that line mode shows for a record holding `text`.
     static std::string shown(const std::string& text) {
         Record* r = new_record(text.data(), static_cast<int32_t>(text.size()));
-        std::memcpy(r->key, "00000100", 8);
+        std::memcpy(r->key, "00000100", 9);
         char buf[200];
         format_record_line(active_workfile, r, buf, sizeof buf);
         free_record(r);
