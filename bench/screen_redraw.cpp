@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         bool utf8 = run % 2 == 1;
         CountingTerminal t(50, 200);
         start_screen(t, sizes[s], utf8);
-        const int rounds = 2000;
+        const int rounds = 20000;
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
             request_redraw(Redraw::data);

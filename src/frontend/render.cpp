@@ -1,6 +1,8 @@
 // Rendering: the ruler and the status line, the data area rebuilt from the active
 // workfile, the message area's rows below the messages, and the image written to the
 // terminal.
+#include <string.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -285,23 +287,9 @@ void data_step() {
 
 void write_step() {
     if (text_encoding.utf8) {
-        // Rows of single-byte cells go out together, as they do under other locales.
-        int from = 0;
-        for (int r = 0; r <= layout.screen_lines; ++r) {
-            const char* row = image_row(r);
-            size_t cols = static_cast<size_t>(screen_cols);
-            bool plain = r < layout.screen_lines && !std::memchr(row, kCellText, cols) &&
-                         !std::memchr(row, kCellRightHalf, cols);
-            if (plain) continue;
-            if (r > from) {
-                term->move(from, 0);
-                term->put(image_row(from), (r - from) * screen_cols);
-            }
-            if (r < layout.screen_lines) {
-                term->move(r, 0);
-                put_cells(r, 0, screen_cols);
-            }
-            from = r + 1;
+        for (int r = 0; r < layout.screen_lines; ++r) {
+            term->move(r, 0);
+            put_cells(r, 0, screen_cols);
         }
     } else {
         term->move(0, 0);
@@ -433,13 +421,14 @@ Segments text_segments(const char* data, int32_t len, int32_t lw) {
     Segments sg;
     if (lw < 1) lw = 1;
     sg.width = lw;
-    if (!text_encoding.utf8 || all_ascii(data, len)) {
+    // A character takes no more cells than it has bytes: a text of no more bytes than a
+    // segment has cells is one segment.
+    if (!text_encoding.utf8 || len <= lw || all_ascii(data, len)) {
         sg.count = (len + lw - 1) / lw;
         if (sg.count < 1) sg.count = 1;
         return sg;
     }
     sg.by_cells = true;
-    if (len <= lw) return sg;  // a character takes no more cells than bytes: one segment
     const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
     int32_t used = 0;
     for (int32_t pos = 0; pos < len;) {
@@ -539,19 +528,35 @@ void put_cells(int row, int col, int n) {
         term->put(line + col, n);
         return;
     }
+    // Only the cells from the first mark of a character to the last one are looked at one
+    // by one; the plain cells before and after go out in one piece each.
+    size_t size = static_cast<size_t>(n);
+    const void* text = ::memrchr(line + col, kCellText, size);
+    const void* half = ::memrchr(line + col, kCellRightHalf, size);
+    if (!text && !half) {
+        term->put(line + col, n);
+        return;
+    }
+    int marks_end = 0;
+    for (const void* mark : {text, half})
+        if (mark) {
+            int after = static_cast<int>(static_cast<const char*>(mark) - line) + 1;
+            if (after > marks_end) marks_end = after;
+        }
     int end = col + n;
+    const CellText* row_texts =
+        image.cell_text.empty() ? nullptr : image.cell_text.data() + row * screen_cols;
     while (col < end) {
-        // The single-byte cells up to the next cell of a character of more bytes (or a
-        // right half left alone).
-        const void* text = std::memchr(line + col, kCellText, static_cast<size_t>(end - col));
-        int run = text ? static_cast<int>(static_cast<const char*>(text) - line) : end;
-        const void* half = std::memchr(line + col, kCellRightHalf, static_cast<size_t>(run - col));
-        if (half) run = static_cast<int>(static_cast<const char*>(half) - line);
+        int run = col;
+        if (col >= marks_end)
+            run = end;
+        else
+            while (run<end&& static_cast<unsigned char>(line[run] - kCellText)> 1u) ++run;
         if (run > col) term->put(line + col, run - col);
         col = run;
         if (col == end) break;
-        if (line[col] == kCellText) {
-            const CellText& c = cell_at(row, col);
+        if (line[col] == kCellText && !image.cell_text.empty()) {
+            const CellText& c = row_texts[col];
             // A wide character whose right half is off the screen (or was overwritten)
             // would push the row: a blank stands in for it.
             bool whole = c.cells == 1 || (col + 1 < screen_cols && line[col + 1] == kCellRightHalf);
