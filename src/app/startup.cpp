@@ -117,6 +117,7 @@ void norva_main(int argc, char** argv) {
     // locale the program keeps the C locale and every byte stays as it was.
     text_encoding.utf8 = locale_is_utf8();
     if (!text_encoding.utf8) std::setlocale(LC_CTYPE, "C");
+    prepare_terminal_texts();
     prepare_time();
     install_handlers();
     main_workfile = active_workfile = new (std::nothrow) Workfile{};

@@ -31,13 +31,16 @@ const char* message_text(int n) {
     // The German with umlauts is ISO 8859-1: a UTF-8 terminal gets each entry converted,
     // once, before any argument is formatted into it (file names and records stay as
     // they are).
-    static std::string converted[256];
-    static bool done[256];
-    if (!done[n]) {
-        converted[n] = latin1_to_utf8(text);
-        done[n] = true;
-    }
-    return converted[n].c_str();
+    std::string& converted = messages.utf8_texts[n];
+    if (converted.empty()) converted = latin1_to_utf8(text);
+    return converted.c_str();
+}
+
+void prepare_terminal_texts() {
+    if (!text_encoding.utf8) return;
+    for (int n = 1; n < 256; ++n)
+        if (message_catalogue[n][1] && messages.utf8_texts[n].empty())
+            messages.utf8_texts[n] = latin1_to_utf8(message_catalogue[n][1]);
 }
 
 void set_before_message_hook(void (*hook)()) { messages.before_hook = hook; }
