@@ -267,8 +267,9 @@ void escape_key() {
 }
 
 // On a UTF-8 terminal a byte from 0x80 on begins a character: its further bytes are read
-// and the whole character is typed. A byte that begins none, or a sequence that a key
-// other than its next byte breaks off, only beeps (the other key then counts as typed).
+// and the whole character is typed. A byte that begins none, a sequence that a key other
+// than its next byte breaks off (that key then counts as typed) and a control character
+// only beep.
 void type_utf8_key(int lead) {
     char bytes[4] = {static_cast<char>(lead)};
     int size = utf8_sequence_size(static_cast<unsigned char>(lead));
@@ -285,7 +286,9 @@ void type_utf8_key(int lead) {
         bytes[n++] = static_cast<char>(k);
     }
     Utf8Char c = decode_utf8(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(n));
-    if (size == 0 || !c.shown || c.size != n) {
+    // A combining mark typed alone would join the character before it and take no cell
+    // of its own: it only beeps.
+    if (size == 0 || !c.shown || c.size != n || c.cells == 0) {
         term->beep();
         screen.redraw_level = DrawLevel::cursor;
         return;

@@ -179,6 +179,32 @@ TEST_F(Utf8Screen, TypingInsertDeleteAndTheCursorActOnCharacters) {
     }
 }
 
+TEST_F(Utf8Screen, KeysThatAreNoCharacterOnlyBeep) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        int beeps;
+        const char* record;  // after Enter
+    } cases[] = {
+        {"a lone continuation byte", "\x80", 1, "abc"},
+        {"an ISO 8859-1 byte", "\xE9", 1, "abc"},
+        {"a cut sequence, then a letter", "\xC3x", 1, "xbc"},
+        {"a combining mark alone", "\xCC\x81", 1, "abc"},
+        {"a C1 control", "\xC2\x85", 1, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start("abc");
+        cursor.row = rows::current_line();
+        cursor.col = kData;
+        int before = fake.beeps;
+        type(c.keys);
+        EXPECT_EQ(fake.beeps - before, c.beeps);
+        press(kEnter);
+        EXPECT_EQ(record(), c.record);
+    }
+}
+
 TEST_F(Utf8Screen, HomeTakesTypedCharactersBack) {
     start("caf\xC3\xA9");
     cursor.row = rows::current_line();
