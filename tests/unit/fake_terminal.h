@@ -38,8 +38,15 @@ class FakeTerminal : public Terminal {
     }
     void put_char(char ch) override { put_cell(std::string(1, ch), ch, 1); }
     // A character of 1 or 2 cells: its bytes go into its first cell, the cell right of a
-    // wide one is its right half (no bytes of its own); grid shows '%' in both.
+    // wide one is its right half (no bytes of its own); grid shows '%' in both. Text of
+    // no cells (combining marks) joins the cell before the cursor, as a terminal does.
     void put_text(const char* s, int n, int width) override {
+        if (width == 0) {
+            ++written;
+            if (row >= 0 && row < lines_ && col > 0 && col <= cols_)
+                cells[row][col - 1].append(s, static_cast<size_t>(n));
+            return;
+        }
         put_cell(std::string(s, static_cast<size_t>(n)), '%', width);
     }
     void insert_char(char ch) override {
