@@ -77,7 +77,15 @@ void build_status() {
     // On a narrow screen the name stops where the record count begins: behind the count
     // and the cursor field its further characters would read as part of the numbers.
     int n = static_cast<int>(strnlen(active_workfile->file_name, 41));
-    if (n > layout.cursor_field_column - 8 - 18) n = layout.cursor_field_column - 8 - 18;
+    int room = layout.cursor_field_column - 8 - 18;
+    if (text_encoding.utf8) {
+        // The name's characters, as many as fit.
+        bool masked = false;
+        if (room > 0 && 18 + room <= screen_cols)
+            lay_out_text(layout.status_row, 18, active_workfile->file_name, n, room, &masked);
+        return;
+    }
+    if (n > room) n = room;
     if (n > 0) put_field(row, 18, active_workfile->file_name, n);
 }
 

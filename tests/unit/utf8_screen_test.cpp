@@ -2,6 +2,7 @@
 // records shown as characters (wide ones in two cells, combining marks in the cell of
 // their character, "." for bytes that are none), and typing, Insert, Delete, the cursor
 // keys and Home acting on characters.
+#include <cstring>
 #include <string>
 
 #include "fake_terminal.h"
@@ -251,6 +252,21 @@ TEST_F(Utf8Screen, AFreeLineTakenOffByAMessageComesBackWithItsCharacters) {
     EXPECT_EQ(fake.text(rows::message(3)), typed);
     EXPECT_EQ(image_row(rows::message(3))[6], '/');  // one cell for each character
     EXPECT_EQ(image.row_changed[rows::message(3)], 1);
+}
+
+TEST_F(Utf8Screen, TheStatusLineShowsTheFileNameAsCharacters) {
+    start("x");
+    std::strcpy(active_workfile->file_name,
+                "gr\xC3\xBC\xC3\x9F"
+                "e.txt");
+    request_redraw(Redraw::status);
+    draw(DrawLevel::requested);
+    std::string status = fake.text(rows::status());
+    EXPECT_NE(status.find("gr\xC3\xBC\xC3\x9F"
+                          "e.txt "),
+              std::string::npos)
+        << status;
+    EXPECT_EQ(image_row(rows::status())[18 + 9], ' ');  // nine cells for nine characters
 }
 
 TEST_F(Utf8Screen, GermanMessagesShowTheirUmlauts) {
