@@ -11,6 +11,7 @@
 #include "frontend/fkeys.h"
 #include "frontend/screen.h"
 #include "frontend/terminal.h"
+#include "services/utf8.h"
 #include "store/workfile.h"
 
 // A terminal that only counts what it is given.
@@ -26,6 +27,7 @@ struct CountingTerminal : Terminal {
     void move(int, int) override {}
     void put(const char*, int n) override { chars += n; }
     void put_char(char) override { ++chars; }
+    void put_text(const char*, int n, int) override { chars += n; }
     void insert_char(char) override { ++chars; }
     void delete_char() override {}
     void clear_to_bottom() override {}
@@ -38,12 +40,17 @@ struct CountingTerminal : Terminal {
     int lines_, cols_;
 };
 
-inline void fill(long n) {
+// n records of text: ASCII, or (utf8) as many characters with accents and wide ones.
+inline void fill(long n, bool utf8 = false) {
     Record* first = nullptr;
     Record* last = nullptr;
-    char text[64];
+    char text[96];
+    const char* form = utf8 ? "Zeile %ld: caf\xC3\xA9 na\xC3\xAFve Gr\xC3\xBC\xC3\x9F"
+                              "e "
+                              "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"
+                            : "line %ld of the benchmark workfile";
     for (long i = 0; i < n; ++i) {
-        int len = std::snprintf(text, sizeof text, "line %ld of the benchmark workfile", i);
+        int len = std::snprintf(text, sizeof text, form, i);
         Record* r = new_record(text, len);
         if (!r) {
             std::fputs("out of memory\n", stderr);
@@ -79,15 +86,16 @@ inline int read_sizes(int argc, char** argv, long sizes[8]) {
 
 // A fresh MAIN of n records on terminal t, in screen mode and drawn once, with the editing
 // code's part of a redraw installed as in the program.
-inline void start_screen(CountingTerminal& t, long n) {
+inline void start_screen(CountingTerminal& t, long n, bool utf8 = false) {
     reset_all();
+    text_encoding.utf8 = utf8;
     main_workfile = active_workfile = new Workfile{};
     init_active_workfile("MAIN    ");
     term = &t;
     screen.skip_tty_check = true;
     screen_cols = t.cols();
     init_active_widths();
-    fill(n);
+    fill(n, utf8);
     enter_screen_mode();
     compute_layout();
     draw_screen(DrawLevel::requested);

@@ -24,6 +24,7 @@
 #include "services/ending.h"
 #include "services/external.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/numbers.h"
 #include "store/record.h"
 #include "store/redraw.h"
@@ -51,6 +52,7 @@ void reset_all() {
     file_operands = FileOperands{};
     // Services.
     messages = Messages{};
+    text_encoding = TextEncoding{};
     ending_reset();
     start_time = StartTime{};
     manual = ManualTable{};

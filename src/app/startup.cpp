@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "services/ending.h"
 #include "services/external.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/workfile.h"
 
 std::string load_command(const char* arg) {
@@ -111,6 +113,11 @@ void line_mode_loop() {
 
 void norva_main(int argc, char** argv) {
     messages.language = default_language();
+    // Text is shown and typed as characters only on a UTF-8 terminal; under any other
+    // locale the program keeps the C locale and every byte stays as it was.
+    text_encoding.utf8 = locale_is_utf8();
+    if (!text_encoding.utf8) std::setlocale(LC_CTYPE, "C");
+    prepare_terminal_texts();
     prepare_time();
     install_handlers();
     main_workfile = active_workfile = new (std::nothrow) Workfile{};

@@ -10,6 +10,7 @@
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
@@ -362,7 +363,22 @@ void format_record_line(const Workfile* w, const Record* r, char* buf, size_t si
     int limit = shown_length(w, r);
     const unsigned char* d = reinterpret_cast<const unsigned char*>(r->data());
     bool odd = false;
-    for (int i = 0; i < limit && !odd; ++i) odd = !printable(d[i]);
+    if (text_encoding.utf8) {
+        // A UTF-8 terminal shows the characters as they are; a sequence that the limit
+        // would cut is left out whole.
+        int i = 0;
+        while (i < limit && !odd) {
+            Utf8Char c = decode_utf8(d + i, static_cast<size_t>(r->length - i));
+            if (!c.shown) odd = true;
+            if (i + c.size > limit) {
+                limit = i;
+                break;
+            }
+            i += c.size;
+        }
+    } else {
+        for (int i = 0; i < limit && !odd; ++i) odd = !printable(d[i]);
+    }
     bool digits = std::strlen(r->key) == 8;
     for (int i = 0; i < 8 && digits; ++i) digits = is_digit(r->key[i]);
     char marker = ' ';
@@ -381,6 +397,12 @@ void format_record_line(const Workfile* w, const Record* r, char* buf, size_t si
     } else {
         for (size_t i = 0; i < text; ++i)
             buf[out + i] = printable(d[i]) ? static_cast<char>(d[i]) : '.';
+        // A UTF-8 terminal gets the characters among them as they are.
+        for (size_t i = 0; i < text && text_encoding.utf8;) {
+            Utf8Char c = decode_utf8(d + i, text - i);
+            if (c.shown) std::memcpy(buf + out + i, d + i, static_cast<size_t>(c.size));
+            i += static_cast<size_t>(c.size);
+        }
     }
     buf[out + text] = '\0';
 }

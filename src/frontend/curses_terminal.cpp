@@ -64,6 +64,7 @@ class CursesTerminal : public Terminal {
         for (int i = 0; i < n; ++i) waddch(stdscr, cell(s[i]));
     }
     void put_char(char ch) override { waddch(stdscr, cell(ch)); }
+    void put_text(const char* s, int n, int) override { waddnstr(stdscr, s, n); }
     void insert_char(char ch) override { winsch(stdscr, cell(ch)); }
     void delete_char() override { wdelch(stdscr); }
     void clear_to_bottom() override { wclrtobot(stdscr); }

@@ -28,7 +28,7 @@ int line_end(int r, int limit) {
 // The characters of rows from to `to`, one row after the other.
 std::string rows_text(int from, int to) {
     std::string s;
-    for (int r = from; r <= to; ++r) s.append(image_row(r), static_cast<size_t>(screen_cols));
+    for (int r = from; r <= to; ++r) s += cells_text(r, 0, screen_cols);
     return s;
 }
 

@@ -33,6 +33,9 @@ struct Copy {
 struct CursorTarget {
     Record* rec = nullptr;  // null: the cursor stays where the edit left it
     int seg = 0;
+    // On a UTF-8 terminal: the cursor goes to the cell that shows this byte of the record
+    // (the character after the one typed); -1: to the row of segment seg.
+    int32_t byte = -1;
 };
 
 // The mark of a data row while the data area is rebuilt.
@@ -45,6 +48,7 @@ struct Mark {
     int cols;       // the width of the text: a new window size may change it
     int continued;  // the row's line goes on on the next row
     char text[kMaxCols];
+    std::string bytes;  // on a UTF-8 terminal: the characters of the row's cells
 };
 
 // A line typed outside the records (on message-area rows, the ruler, free data rows) and
@@ -97,7 +101,9 @@ void save_pending_rows();
 
 // Keys on the screen image at the cursor (cursor.row, cursor.col).
 void edit_type(int ch);  // a character (Tab or 32..255 but 127)
-void edit_delete();      // Delete on a row that shows a record
+// On a UTF-8 terminal: a character of n bytes (a valid printable sequence).
+void edit_type_text(const char* s, int n);
+void edit_delete();  // Delete on a row that shows a record
 // Delete on a row without a record (any row in input mode): the rest of the row moves one
 // column left, and so does the text of the rows the row's line goes on over.
 void edit_delete_free();

@@ -16,6 +16,7 @@
 #include "services/ask.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/workfile.h"
 
 KeyboardState keyboard;
@@ -285,6 +286,36 @@ void escape_key() {
     for (int i = 0; i < n; ++i) queue_key(chars[i]);
 }
 
+// On a UTF-8 terminal a byte from 0x80 on begins a character: its further bytes are read
+// and the whole character is typed. A byte that begins none, a sequence that a key other
+// than its next byte breaks off (that key then counts as typed) and a control character
+// only beep.
+void type_utf8_key(int lead) {
+    char bytes[4] = {static_cast<char>(lead)};
+    int size = utf8_sequence_size(static_cast<unsigned char>(lead));
+    int n = 1;
+    while (n < size) {
+        bool from_terminal = false;
+        int k = next_key(from_terminal);
+        if (k < 0x80 || k > 0xBF) {
+            term->beep();
+            screen.redraw_level = DrawLevel::cursor;
+            if (k != key::kErr) queue_key(k);
+            return;
+        }
+        bytes[n++] = static_cast<char>(k);
+    }
+    Utf8Char c = decode_utf8(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(n));
+    // A combining mark typed alone would join the character before it and take no cell
+    // of its own: it only beeps.
+    if (size == 0 || !c.shown || c.size != n || c.cells == 0) {
+        term->beep();
+        screen.redraw_level = DrawLevel::cursor;
+        return;
+    }
+    edit_type_text(bytes, n);
+}
+
 }  // namespace
 
 void dispatch_key(int k) {
@@ -340,6 +371,10 @@ void dispatch_key(int k) {
     }
     if (k >= key::f(1) && k <= key::f(24)) {
         press_fkey(k - key::kF0);
+        return;
+    }
+    if (k >= 0x80 && k <= 255 && text_encoding.utf8) {
+        type_utf8_key(k);
         return;
     }
     if (k == 9 || (k >= 32 && k <= 255)) {

@@ -9,6 +9,7 @@
 #include "services/ask.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 
 namespace {
 
@@ -88,7 +89,17 @@ void screen_message(const char* text) {
         char* line = image_row(row);
         std::memset(line, ' ', static_cast<size_t>(screen_cols));
         size_t n = len - at < static_cast<size_t>(screen_cols) ? len - at : screen_cols;
-        std::memcpy(line, text + at, n);
+        if (text_encoding.utf8) {
+            // As many characters as fill the row (a row takes at least one byte).
+            size_t rest = len - at;
+            int avail = rest > 1u << 30 ? 1 << 30 : static_cast<int>(rest);
+            bool masked = false;
+            int taken = 0;
+            lay_out_text(row, 0, text + at, avail, screen_cols, &masked, &taken);
+            n = taken > 0 ? static_cast<size_t>(taken) : 1;
+        } else {
+            std::memcpy(line, text + at, n);
+        }
         image.row_segment[row] = 0;
         write_row(row);
         at += n;

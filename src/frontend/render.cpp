@@ -1,6 +1,8 @@
 // Rendering: the ruler and the status line, the data area rebuilt from the active
 // workfile, the message area's rows below the messages, and the image written to the
 // terminal.
+#include <string.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +11,7 @@
 #include "frontend/screen.h"
 #include "frontend/screen_internal.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
@@ -74,7 +77,15 @@ void build_status() {
     // On a narrow screen the name stops where the record count begins: behind the count
     // and the cursor field its further characters would read as part of the numbers.
     int n = static_cast<int>(strnlen(active_workfile->file_name, 41));
-    if (n > layout.cursor_field_column - 8 - 18) n = layout.cursor_field_column - 8 - 18;
+    int room = layout.cursor_field_column - 8 - 18;
+    if (text_encoding.utf8) {
+        // The name's characters, as many as fit.
+        bool masked = false;
+        if (room > 0 && 18 + room <= screen_cols)
+            lay_out_text(layout.status_row, 18, active_workfile->file_name, n, room, &masked);
+        return;
+    }
+    if (n > room) n = room;
     if (n > 0) put_field(row, 18, active_workfile->file_name, n);
 }
 
@@ -113,17 +124,15 @@ Widths widths_for(const Record* r) {
 
 bool hex_shown(const Record* r) { return screen.hex_current_line && r == active_workfile->current; }
 
-// Bytes of one segment: characters for a text row, bytes for a hexadecimal one.
-int segment_size(const Record* r, const Widths& wd) {
+// The segments of a row: characters for a text row, bytes for a hexadecimal one.
+Segments segments_of(const Record* r, const Widths& wd) {
     int lw = wd.lw < 1 ? 1 : wd.lw;
-    if (!hex_shown(r)) return lw;
-    return lw / 2 < 1 ? 1 : lw / 2;
-}
-
-int rows_of(const Record* r, const Widths& wd) {
-    int seg = segment_size(r, wd);
-    int n = (r->length + seg - 1) / seg;
-    return n < 1 ? 1 : n;
+    if (!hex_shown(r)) return text_segments(r->data(), r->length, lw);
+    Segments sg;
+    sg.width = lw / 2 < 1 ? 1 : lw / 2;
+    sg.count = (r->length + sg.width - 1) / sg.width;
+    if (sg.count < 1) sg.count = 1;
+    return sg;
 }
 
 bool key_too_large(const Record* r, int kw) {
@@ -132,8 +141,31 @@ bool key_too_large(const Record* r, int kw) {
     return std::memcmp(r->key, max_key_for_digits[kw], 8) > 0;
 }
 
-// Fills screen row `row` with segment s (from 1) of record r.
-void draw_segment(int row, const Record* r, int s) {
+// Lays a record row's text out as lay_out_text does, taking the cells of the last layout
+// of the row again when it was of the same bytes; true when a byte showed as ".".
+bool lay_out_row(int row, int col, const char* text, int len, int room) {
+    if (image.row_layout.empty()) image.row_layout.resize(kMaxLines);
+    RowLayout& l = image.row_layout[static_cast<size_t>(row)];
+    size_t n = static_cast<size_t>(len);
+    if (l.valid && l.col == col && l.room == room && l.width == screen_cols &&
+        l.source.size() == n && std::memcmp(l.source.data(), text, n) == 0) {
+        std::memcpy(image_row(row) + col, l.cells.data(), l.cells.size());
+        return l.masked;
+    }
+    bool masked = false;
+    int used = lay_out_text(row, col, text, len, room, &masked);
+    l.source.assign(text, n);
+    l.col = col;
+    l.room = room;
+    l.width = screen_cols;
+    l.cells.assign(image_row(row) + col, static_cast<size_t>(used));
+    l.masked = masked;
+    l.valid = true;
+    return masked;
+}
+
+// Fills screen row `row` with segment s (from 1) of record r, whose segments are sg.
+void draw_segment(int row, const Record* r, const Segments& sg, int s) {
     Widths wd = widths_for(r);
     char* line = image_row(row);
     image.row_segment[row] = s;
@@ -153,10 +185,9 @@ void draw_segment(int row, const Record* r, int s) {
         }
         if (r != active_workfile->top && key_too_large(r, wd.kw)) flag = '*';
     }
-    int seg = segment_size(r, wd);
-    int from = (s - 1) * seg;
-    int avail = r->length - from;
-    if (avail > seg) avail = seg;
+    int from = sg.start(s);
+    int avail = (s < sg.count ? sg.start(s + 1) : r->length) - from;
+    if (!sg.by_cells && avail > sg.width) avail = sg.width;
     if (avail < 0) avail = 0;
     int col = wd.kw + 1;
     int room = screen_cols - col;
@@ -170,6 +201,9 @@ void draw_segment(int row, const Record* r, int s) {
             line[col + 2 * i + 1] = hex[d[i] & 15];
         }
         flag = ' ';
+    } else if (text_encoding.utf8) {
+        if (room > 0 && lay_out_row(row, col, reinterpret_cast<const char*>(d), avail, room))
+            flag = '.';
     } else {
         int n = avail < room ? avail : room;
         if (n > 0) {
@@ -195,16 +229,18 @@ void data_step_rows() {
     Record* cur = w->current;
     int limit = layout.data_row_count - 2 > layout.current_line_row ? layout.data_row_count - 2
                                                                     : layout.current_line_row;
-    int n = rows_of(cur, widths_for(cur));
+    Segments sg = segments_of(cur, widths_for(cur));
+    int n = sg.count;
     int row = layout.current_line_row;
-    for (int s = 1; s <= n && row <= limit; ++s) draw_segment(row++, cur, s);
+    for (int s = 1; s <= n && row <= limit; ++s) draw_segment(row++, cur, sg, s);
     // The records below it.
     Record* shown_last = cur;
     if (row - layout.current_line_row == n) {
         Record* r = cur->next;
         while (r && row < layout.data_row_count) {
-            int k = rows_of(r, widths_for(r));
-            for (int s = 1; s <= k && row < layout.data_row_count; ++s) draw_segment(row++, r, s);
+            Segments rs = segments_of(r, widths_for(r));
+            for (int s = 1; s <= rs.count && row < layout.data_row_count; ++s)
+                draw_segment(row++, r, rs, s);
             shown_last = r;
             r = r->next;
         }
@@ -215,8 +251,8 @@ void data_step_rows() {
     Record* first = cur;
     row = layout.current_line_row - 1;
     for (Record* r = cur->prev; r && row >= 0; r = r->prev) {
-        int k = rows_of(r, widths_for(r));
-        for (int s = k; s >= 1 && row >= 0; --s) draw_segment(row--, r, s);
+        Segments rs = segments_of(r, widths_for(r));
+        for (int s = rs.count; s >= 1 && row >= 0; --s) draw_segment(row--, r, rs, s);
         first = r;
     }
     w->screen_first = first;
@@ -264,8 +300,15 @@ void data_step() {
 }
 
 void write_step() {
-    term->move(0, 0);
-    term->put(image.cells, layout.screen_lines * screen_cols);
+    if (text_encoding.utf8) {
+        for (int r = 0; r < layout.screen_lines; ++r) {
+            term->move(r, 0);
+            put_cells(r, 0, screen_cols);
+        }
+    } else {
+        term->move(0, 0);
+        term->put(image.cells, layout.screen_lines * screen_cols);
+    }
     write_row(layout.current_line_row);
 }
 
@@ -289,7 +332,7 @@ void write_row(int r) {
     bool current = r == layout.current_line_row && image.row_segment[r] > 0;
     if (current) term->standout(true);
     term->move(r, 0);
-    term->put(image_row(r), screen_cols);
+    put_cells(r, 0, screen_cols);
     if (current) term->standout(false);
 }
 
@@ -306,7 +349,7 @@ void blank_message_area(int from) {
         lift_row(r);
         std::memset(image_row(r), ' ', static_cast<size_t>(screen_cols));
         term->move(r, 0);
-        term->put(image_row(r), screen_cols);
+        put_cells(r, 0, screen_cols);
     }
 }
 
@@ -344,4 +387,201 @@ void draw_screen(DrawLevel level) {
     if (level <= DrawLevel::message_area) write_step();
     if (level <= DrawLevel::cursor_fields) write_cursor_fields();
     term->move(cursor.row, cursor.col);
+}
+
+// ---- Cells under a UTF-8 locale ----
+
+namespace {
+
+CellText& cell_at(int row, int col) {
+    if (image.cell_text.empty()) image.cell_text.resize(static_cast<size_t>(kMaxLines * kMaxCols));
+    return image.cell_text[static_cast<size_t>(row * screen_cols + col)];
+}
+
+TextUnit unit_at(const unsigned char* d, int32_t len, int32_t pos) {
+    // The common case first: a letter of two bytes below U+0300 that no mark follows.
+    if (d[pos] >= 0xC2 && d[pos] < 0xCC && pos + 1 < len && (d[pos + 1] & 0xC0) == 0x80 &&
+        (pos + 2 >= len || !may_be_mark(d[pos + 2]))) {
+        bool control = d[pos] == 0xC2 && d[pos + 1] < 0xA0;
+        return control ? TextUnit{1, 1, false} : TextUnit{2, 1, true};
+    }
+    Utf8Char c = decode_utf8(d + pos, static_cast<size_t>(len - pos));
+    // A unit that begins with a combining mark has no character for it to join: the marks
+    // that follow a character are part of its unit.
+    if (!c.shown || c.cells == 0) return {1, 1, false};
+    int32_t size = c.size;
+    while (pos + size < len && may_be_mark(d[pos + size])) {
+        Utf8Char m = decode_utf8(d + pos + size, static_cast<size_t>(len - pos - size));
+        if (!m.shown || m.cells != 0) break;
+        size += m.size;
+    }
+    return {size, c.cells, true};
+}
+
+bool all_ascii(const char* data, int32_t len) {
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
+    unsigned char any = 0;
+    for (int32_t i = 0; i < len; ++i) any |= d[i];
+    return any < 0x80;
+}
+
+}  // namespace
+
+TextUnit text_unit(const char* data, int32_t len, int32_t pos) {
+    return unit_at(reinterpret_cast<const unsigned char*>(data), len, pos);
+}
+
+Segments text_segments(const char* data, int32_t len, int32_t lw) {
+    Segments sg;
+    if (lw < 1) lw = 1;
+    sg.width = lw;
+    // A character takes no more cells than it has bytes: a text of no more bytes than a
+    // segment has cells is one segment.
+    if (!text_encoding.utf8 || len <= lw || all_ascii(data, len)) {
+        sg.count = (len + lw - 1) / lw;
+        if (sg.count < 1) sg.count = 1;
+        return sg;
+    }
+    sg.by_cells = true;
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
+    int32_t used = 0;
+    for (int32_t pos = 0; pos < len;) {
+        TextUnit u = d[pos] < 0x80 && (pos + 1 == len || d[pos + 1] < 0x80) ? TextUnit{1, 1, true}
+                                                                            : unit_at(d, len, pos);
+        if (used > 0 && used + u.cells > lw) {
+            if (sg.starts.empty()) sg.starts.push_back(0);
+            sg.starts.push_back(pos);
+            used = 0;
+            continue;  // the unit is read again as the first of its row
+        }
+        used += u.cells;
+        pos += u.size;
+    }
+    sg.count = sg.starts.empty() ? 1 : static_cast<int32_t>(sg.starts.size());
+    return sg;
+}
+
+int lay_out_text(int row, int col, const char* text, int len, int room, bool* masked, int* taken) {
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
+    char* line = image_row(row);
+    int used = 0;
+    int32_t pos = 0;
+    while (pos < len && used < room) {
+        // A byte of ASCII that no combining mark follows is a cell of its own.
+        if (d[pos] < 0x80 && (pos + 1 == len || d[pos + 1] < 0x80)) {
+            bool printable = d[pos] >= 0x20 && d[pos] < 0x7F;
+            if (!printable) *masked = true;
+            line[col + used++] = printable ? static_cast<char>(d[pos]) : '.';
+            ++pos;
+            continue;
+        }
+        TextUnit u = unit_at(d, len, pos);
+        if (!u.shown) {
+            *masked = true;
+            line[col + used++] = '.';
+            ++pos;
+            continue;
+        }
+        if (used + u.cells > room) break;
+        int32_t size = u.size;
+        if (size > kCellBytes) {
+            // Marks beyond what a cell holds are not shown: the record holds more than
+            // the row shows.
+            *masked = true;
+            size = 0;
+            for (int32_t at = pos; at < pos + u.size;) {
+                Utf8Char c = decode_utf8(d + at, static_cast<size_t>(len - at));
+                if (size + c.size > kCellBytes) break;
+                size += c.size;
+                at += c.size;
+            }
+        }
+        set_cell_text(row, col + used, text + pos, size, u.cells);
+        used += u.cells;
+        pos += u.size;
+    }
+    if (taken) *taken = pos;
+    return used;
+}
+
+void set_cell_text(int row, int col, const char* s, int n, int cells) {
+    // The row's last layout no longer stands in its cells' characters.
+    if (!image.row_layout.empty()) image.row_layout[static_cast<size_t>(row)].valid = false;
+    CellText& c = cell_at(row, col);
+    c.size = static_cast<unsigned char>(n < kCellBytes ? n : kCellBytes);
+    c.cells = static_cast<unsigned char>(cells);
+    std::memcpy(c.text, s, c.size);
+    image_row(row)[col] = kCellText;
+    if (cells == 2 && col + 1 < screen_cols) image_row(row)[col + 1] = kCellRightHalf;
+}
+
+std::string cell_bytes(int row, int col) {
+    char ch = image_row(row)[col];
+    if (!text_encoding.utf8) return std::string(1, ch);
+    if (ch == kCellRightHalf) return std::string();
+    if (ch != kCellText) return std::string(1, ch);
+    const CellText& c = cell_at(row, col);
+    return std::string(c.text, c.size);
+}
+
+std::string cells_text(int row, int from, int n) {
+    if (!text_encoding.utf8) return std::string(image_row(row) + from, static_cast<size_t>(n));
+    std::string s;
+    for (int c = from; c < from + n; ++c) s += cell_bytes(row, c);
+    return s;
+}
+
+int cell_start(int row, int col) {
+    if (text_encoding.utf8 && col > 0 && image_row(row)[col] == kCellRightHalf) return col - 1;
+    return col;
+}
+
+void put_cells(int row, int col, int n) {
+    const char* line = image_row(row);
+    if (!text_encoding.utf8) {
+        term->put(line + col, n);
+        return;
+    }
+    // Only the cells from the first mark of a character to the last one are looked at one
+    // by one; the plain cells before and after go out in one piece each.
+    size_t size = static_cast<size_t>(n);
+    const void* text = ::memrchr(line + col, kCellText, size);
+    const void* half = ::memrchr(line + col, kCellRightHalf, size);
+    if (!text && !half) {
+        term->put(line + col, n);
+        return;
+    }
+    int marks_end = 0;
+    for (const void* mark : {text, half})
+        if (mark) {
+            int after = static_cast<int>(static_cast<const char*>(mark) - line) + 1;
+            if (after > marks_end) marks_end = after;
+        }
+    int end = col + n;
+    const CellText* row_texts =
+        image.cell_text.empty() ? nullptr : image.cell_text.data() + row * screen_cols;
+    while (col < end) {
+        int run = col;
+        if (col >= marks_end)
+            run = end;
+        else
+            while (run<end&& static_cast<unsigned char>(line[run] - kCellText)> 1u) ++run;
+        if (run > col) term->put(line + col, run - col);
+        col = run;
+        if (col == end) break;
+        if (line[col] == kCellText && !image.cell_text.empty()) {
+            const CellText& c = row_texts[col];
+            // A wide character whose right half is off the screen (or was overwritten)
+            // would push the row: a blank stands in for it.
+            bool whole = c.cells == 1 || (col + 1 < screen_cols && line[col + 1] == kCellRightHalf);
+            if (whole)
+                term->put_text(c.text, c.size, c.cells);
+            else
+                term->put_char(' ');
+            col += whole ? c.cells : 1;
+        } else {
+            term->put_char(' ');  // a right half without its character
+            ++col;
+        }
+    }
 }

@@ -10,6 +10,9 @@
 // a redraw of the data area rebuilds them from the records.
 #pragma once
 #include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "frontend/display.h"
 #include "frontend/terminal.h"
@@ -41,6 +44,29 @@ struct ScreenLayout {
 };
 extern ScreenLayout layout;
 
+// Under a UTF-8 locale a cell may show a character of more than one byte: its image byte
+// is then kCellText and the character is in image.cell_text; the cell right of a wide
+// character holds kCellRightHalf. Neither byte can be typed, and text put into the image
+// from outside never holds them (they show as "." there).
+constexpr char kCellText = '\x01';
+constexpr char kCellRightHalf = '\x02';
+constexpr int kCellBytes = 22;  // a character with its combining marks; more marks are not shown
+struct CellText {
+    unsigned char size = 0;      // the bytes in text
+    unsigned char cells = 1;     // 1, or 2 for a wide character
+    char text[kCellBytes] = {};  // the character's UTF-8 bytes
+};
+
+// A data row's text as it was last laid out into cells on a UTF-8 terminal: a redraw that
+// finds the same bytes for the row takes the cells again instead of decoding them anew.
+struct RowLayout {
+    bool valid = false;  // the row's cells and their characters are still those laid out
+    std::string source;  // the bytes laid out
+    int col = 0, room = 0, width = 0;  // where, how many cells at most, the screen width
+    std::string cells;                 // the image bytes of the cells laid out
+    bool masked = false;               // a byte showed as "."
+};
+
 // The screen image and its per-row tables, one entry per screen row, rebuilt by every
 // data-area redraw.
 struct ScreenImage {
@@ -59,6 +85,10 @@ struct ScreenImage {
     // this mark; the other edit tables belong to the editing code.
     int row_changed[kMaxLines] = {};
     char ruler_text[kMaxCols + 1] = {};  // the ruler text (from column 1 of the data)
+    // The characters of the cells that hold kCellText, indexed as `cells`; empty until a
+    // UTF-8 character is first put into the image.
+    std::vector<CellText> cell_text;
+    std::vector<RowLayout> row_layout;  // per row, once a record row was laid out (UTF-8)
 };
 extern ScreenImage image;
 inline char* image_row(int row) { return image.cells + row * screen_cols; }
@@ -165,6 +195,57 @@ void compute_layout();
 // Replaces every byte of buf[0..n) outside 0x20..0x7E by "."; returns 1 if it replaced
 // anything.
 int mask_unprintable(char* buf, int n);
+
+// ---- Cells under a UTF-8 locale (render.cpp) ----
+
+// Puts the character s[0..n) (UTF-8, `cells` cells wide) into image cell row, col; a wide
+// one takes col + 1 too. The caller checks that the cells are on the screen.
+void set_cell_text(int row, int col, const char* s, int n, int cells);
+// The bytes that image cell row, col stands for: its character, nothing for the right half
+// of a wide character, else the image byte.
+std::string cell_bytes(int row, int col);
+// Cells row, from to from + n - 1 as the bytes they stand for.
+std::string cells_text(int row, int from, int n);
+// Writes n image cells of row from col to the terminal at its cursor (already placed).
+void put_cells(int row, int col, int n);
+// The character under image cell row, col starts at the cell returned (a right half belongs
+// to the cell left of it).
+int cell_start(int row, int col);
+
+// Lays text[0..len) out into image cells row, col onward as characters, at most `room`
+// cells: bytes that are no printable UTF-8 character show as "." each. Returns the cells
+// used; *masked is set when any byte showed as ".", and *taken (when given) gets the bytes
+// laid out. A wide character that does not fit stops the text there.
+int lay_out_text(int row, int col, const char* text, int len, int room, bool* masked,
+                 int* taken = nullptr);
+
+// Where the segments of a record's text begin on the screen. Each byte is one cell unless
+// the terminal is UTF-8 and the text holds characters of more than one byte: then a
+// segment holds as many characters as fill its cells, and a wide one that would be cut by
+// the segment's end begins the next segment.
+struct Segments {
+    int32_t count = 1;  // segments (rows) of the record, at least 1
+    int32_t width = 1;  // bytes of each segment while by_cells is false
+    // The segments hold characters: their first bytes are in `starts`, which stays empty
+    // for a text of one segment.
+    bool by_cells = false;
+    std::vector<int32_t> starts;      // the first byte of each segment, else empty
+    int32_t start(int32_t s) const {  // the first byte of segment s (from 1)
+        return starts.empty() ? (s - 1) * width : starts[static_cast<size_t>(s - 1)];
+    }
+};
+// The segments of data[0..len) over segments of lw cells.
+Segments text_segments(const char* data, int32_t len, int32_t lw);
+
+// One unit of text on the screen at data[pos]: a printable character with the combining
+// marks that follow it, or one byte shown as "." (a combining mark with no character
+// before it has nothing to join).
+struct TextUnit {
+    int32_t size;  // its bytes
+    int cells;     // the cells it takes: 1, or 2 for a wide character
+    bool shown;    // false: a byte shown as "."
+};
+TextUnit text_unit(const char* data, int32_t len, int32_t pos);
 
 // Redraws as much as the level says (see DrawLevel). Does not refresh.
 void draw_screen(DrawLevel level);

@@ -17,6 +17,7 @@
 #include "services/debug.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
 
@@ -282,7 +283,9 @@ void compute_layout() {
 
 // ---- Cursor movement: over the whole screen, wrapping at its edges ----
 
-void cursor_left() {
+namespace {
+
+void step_left() {
     if (cursor.col > 0) {
         --cursor.col;
         return;
@@ -291,13 +294,30 @@ void cursor_left() {
     cursor.row = cursor.row == 0 ? layout.status_row : cursor.row - 1;
 }
 
-void cursor_right() {
+void step_right() {
     if (cursor.col < screen_cols - 1) {
         ++cursor.col;
         return;
     }
     cursor.col = 0;
     cursor.row = cursor.row == layout.status_row ? 0 : cursor.row + 1;
+}
+
+// The right half of a wide character is no place of its own: the cursor steps over it.
+bool on_right_half() {
+    return text_encoding.utf8 && image_row(cursor.row)[cursor.col] == kCellRightHalf;
+}
+
+}  // namespace
+
+void cursor_left() {
+    step_left();
+    if (on_right_half()) step_left();
+}
+
+void cursor_right() {
+    step_right();
+    if (on_right_half()) step_right();
 }
 
 void cursor_up() { cursor.row = cursor.row == 0 ? layout.status_row : cursor.row - 1; }

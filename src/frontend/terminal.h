@@ -44,11 +44,14 @@ struct Terminal {
     virtual void move(int row, int col) = 0;     // wmove
     virtual void put(const char* s, int n) = 0;  // waddnstr
     virtual void put_char(char ch) = 0;          // waddch
-    virtual void insert_char(char ch) = 0;       // winsch
-    virtual void delete_char() = 0;              // wdelch
-    virtual void clear_to_bottom() = 0;          // wclrtobot
-    virtual void refresh() = 0;                  // wrefresh
-    virtual int get_key() = 0;                   // wgetch, blocking; key::kErr
-    virtual void standout(bool on) = 0;          // bold and reverse
+    // One character of n UTF-8 bytes (with its combining marks) that the caller knows to
+    // take `cells` cells (1 or 2): waddnstr under a UTF-8 locale.
+    virtual void put_text(const char* s, int n, int cells) = 0;
+    virtual void insert_char(char ch) = 0;  // winsch
+    virtual void delete_char() = 0;         // wdelch
+    virtual void clear_to_bottom() = 0;     // wclrtobot
+    virtual void refresh() = 0;             // wrefresh
+    virtual int get_key() = 0;              // wgetch, blocking; key::kErr
+    virtual void standout(bool on) = 0;     // bold and reverse
     virtual void beep() = 0;
 };

@@ -1,11 +1,13 @@
 #include "services/help.h"
 
 #include <cstring>
+#include <string>
 
 #include "command/cmd.h"
 #include "frontend/display.h"
 #include "services/helptext.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 
 namespace {
 
@@ -27,7 +29,12 @@ int show_topic(const HelpBlock& block, const char* key, size_t len) {
         const char* text = block.text + static_cast<size_t>(line) * width;
         if (text[0] == '#') break;
         std::memcpy(shown, text, width < 80 ? width : 80);
-        show_message(shown);
+        if (&block == &help_german) {
+            std::string converted;
+            show_message(latin1_for_terminal(shown, converted));
+        } else {
+            show_message(shown);
+        }
     }
     return 0;
 }

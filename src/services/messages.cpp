@@ -5,9 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/display.h"
 #include "services/catalogue.h"
+#include "services/utf8.h"
 
 // The marker is volatile so that the compiler keeps it in the data and reads it at run
 // time: an installation changes its default language by patching this one digit.
@@ -24,7 +26,21 @@ int default_language() {
 const char* message_text(int n) {
     if (n < 1 || n >= kCatalogueEntries || !message_catalogue[n][0]) return "";
     int l = (messages.language >= 0 && messages.language <= 2) ? messages.language : 2;
-    return message_catalogue[n][l];
+    const char* text = message_catalogue[n][l];
+    if (l != 1 || !text_encoding.utf8) return text;
+    // The German with umlauts is ISO 8859-1: a UTF-8 terminal gets each entry converted,
+    // once, before any argument is formatted into it (file names and records stay as
+    // they are).
+    std::string& converted = messages.utf8_texts[n];
+    if (converted.empty()) converted = latin1_to_utf8(text);
+    return converted.c_str();
+}
+
+void prepare_terminal_texts() {
+    if (!text_encoding.utf8) return;
+    for (int n = 1; n < 256; ++n)
+        if (message_catalogue[n][1] && messages.utf8_texts[n].empty())
+            messages.utf8_texts[n] = latin1_to_utf8(message_catalogue[n][1]);
 }
 
 void set_before_message_hook(void (*hook)()) { messages.before_hook = hook; }

@@ -2,6 +2,7 @@
 // one message routine show_message that every command uses.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "frontend/display.h"
 #include "services/msg.h"
@@ -22,11 +23,17 @@ struct Messages {
     char error_buffer[kMsgSize] = {};   // an error message being formatted
     char report_buffer[kMsgSize] = {};  // a report being formatted
     void (*before_hook)() = nullptr;    // run before the next message (set_before_message_hook)
+    // The German entries with umlauts converted for a UTF-8 terminal, each made when first
+    // shown (empty until then).
+    std::string utf8_texts[256] = {};
 };
 extern Messages messages;
 
 // The text of catalogue entry tN in the current language.
 const char* message_text(int n);
+// On a UTF-8 terminal, converts every German entry with umlauts in advance, so that the
+// emergency save's messages, written from a signal handler, need no memory.
+void prepare_terminal_texts();
 
 // show_message and report_internal_error are declared in frontend/display.h; the line half of
 // show_message is here: it prints the message with a newline (flushed as flush_messages describes).

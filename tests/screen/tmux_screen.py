@@ -42,8 +42,11 @@ class Layout:
 
 
 class Screen:
-    def __init__(self, norva, args=(), rows=25, cols=80, setup=None, env=()):
+    def __init__(self, norva, args=(), rows=25, cols=80, setup=None, env=(), lang="C"):
+        """`lang` is the locale of tmux and of norva (LANG and LC_ALL): "C" unless a test
+        asks for another, so that a machine with a UTF-8 locale gives the same screens."""
         self.layout = Layout(rows)  # the rows of the window as the editor lays them out
+        self.lang = lang
         self.dir = tempfile.mkdtemp(prefix="norva-screen-")
         self.sock = os.path.join(self.dir, "tmux.sock")
         if setup:
@@ -55,6 +58,7 @@ class Screen:
         supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
         script = (f"trap '' INT QUIT; cd {shlex.quote(self.dir)}; "
                   f"LSAN_OPTIONS=suppressions={shlex.quote(supp)}; export LSAN_OPTIONS; "
+                  f"LANG={shlex.quote(lang)} LC_ALL={shlex.quote(lang)}; export LANG LC_ALL; "
                   f"HOME={shlex.quote(self.dir)} NORVAIP=- {argv}; "
                   f"echo status=$? > status.out; stty -a > stty.out; echo done > done.out; "
                   f"sleep 600")
@@ -62,8 +66,11 @@ class Screen:
         self.tmux("set-option", "-g", "status", "off")
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-S", self.sock, *args], check=True,
-                              capture_output=True, text=True).stdout
+        utf8 = "utf" in self.lang.lower()
+        env = dict(os.environ, LANG=self.lang, LC_ALL=self.lang)
+        return subprocess.run(["tmux", *(["-u"] if utf8 else []), "-S", self.sock, *args],
+                              check=True, capture_output=True, env=env, encoding="utf-8",
+                              errors="replace").stdout
 
     def type(self, text):
         self.tmux("send-keys", "-l", text)

@@ -12,11 +12,13 @@ A .sess file holds cases. Each case starts with "@@ case NAME"; its sections:
   @@ status N            the exit status (default 0)
   @@ file PATH           the exact lines of a file afterwards
   @@ check COMMAND       a shell command that must succeed afterwards
+  @@ utf8                the program runs under LC_ALL=C.UTF-8, and its bytes (input,
+                         output, files) are read as UTF-8: "ü" matches the bytes 0xC3 0xBC
 Each case runs in a new empty directory with HOME pointing to an empty directory and
 NORVAIP set to "-", so that no profile of the developer's runs; a case may set or unset
 them. $NORVA is the binary and $SESSDIR the folder of the .sess file.
-Session files are UTF-8; program bytes are read as ISO 8859-1, so "ü" in a file matches
-the byte 0xFC.
+Session files are UTF-8; program bytes are read as ISO 8859-1 (unless the case says
+@@ utf8), so "ü" in a file matches the byte 0xFC.
 """
 import difflib
 import os
@@ -35,7 +37,7 @@ def parse(path):
                 if word == "case":
                     case = {"name": rest, "args": [], "env": {}, "unset": [], "setup": [], "stdin": [],
                             "noeol": False, "stdout": None, "status": 0, "files": {},
-                            "check": []}
+                            "check": [], "encoding": "latin-1"}
                     cases.append(case)
                     section = None
                 elif word == "args":
@@ -61,6 +63,10 @@ def parse(path):
                     section = case["files"][rest]
                 elif word == "check":
                     case["check"].append(rest)
+                    section = None
+                elif word == "utf8":
+                    case["encoding"] = "utf-8"
+                    case["env"]["LC_ALL"] = "C.UTF-8"
                     section = None
                 else:
                     raise SystemExit(f"{path}: unknown section @@ {word}")
@@ -90,10 +96,10 @@ def run_case(binary, sessdir, case):
         text = "\n".join(case["stdin"]) + ("" if case["noeol"] else "\n")
         if not case["stdin"]:
             text = ""
-        p = subprocess.run([binary] + case["args"], input=text.encode("latin-1"),
+        p = subprocess.run([binary] + case["args"], input=text.encode(case["encoding"]),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=tmp, env=env,
                            timeout=120)
-        out = p.stdout.decode("latin-1").split("\n")
+        out = p.stdout.decode(case["encoding"], errors="replace").split("\n")
         if out and out[-1] == "":
             out.pop()
         errors = []
@@ -110,7 +116,7 @@ def run_case(binary, sessdir, case):
                 errors.append(f"file {name} missing")
                 continue
             with open(fp, "rb") as f:
-                got = f.read().decode("latin-1").split("\n")
+                got = f.read().decode(case["encoding"], errors="replace").split("\n")
             if got and got[-1] == "":
                 got.pop()
             if got != lines:
