@@ -1,5 +1,5 @@
 // gencat: turns the message catalogue source (data/messages.txt) into the C++
-// table message_catalogue[256][3] and a header with the enum msg::Id of the entry names.
+// table message_catalogue[512][3] and a header with the enum msg::Id of the entry names.
 //
 // Usage: gencat <messages.txt> <output.cpp> <output.h>
 //
@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kEntries = 256;  // entry numbers 0..255; 0 is never assigned
+constexpr int kEntries = 512;  // entry numbers 0..511; 0 is never assigned
 
 // t1..t189 (but for four gaps) must all be present; t190 and above are the
 // editor's own additions and may be present.
@@ -126,7 +126,7 @@ bool Generator::parse_number(const std::string& text, int line) {
     const std::string digits = text.substr(1, blank - 1);
     if (digits.empty() || digits.size() > 3 || digits[0] == '0' ||
         digits.find_first_not_of("0123456789") != std::string::npos)
-        return fail(line, "bad entry name '" + text + "' (expected t1 to t255)");
+        return fail(line, "bad entry name '" + text + "' (expected t1 to t511)");
     const int n = std::stoi(digits);
     if (!allowed(n)) return fail(line, "entry " + text + " is not assigned");
     if (entries_[n].line != 0)
@@ -235,7 +235,7 @@ bool Generator::write(const std::string& output) const {
             "#include \"services/catalogue.h\"\n"
             "\n"
             "// [n][language]: language 0 = deutsch (ASCII), 1 = udeutsch (ISO 8859-1), 2 = english.\n"
-            "const char* const message_catalogue[256][3] = {\n";
+            "const char* const message_catalogue[512][3] = {\n";
     for (int n = 0; n < kEntries; ++n) {
         code << "    // t" << n << '\n';
         if (entries_[n].line == 0) {

@@ -7,6 +7,7 @@
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
@@ -60,6 +61,7 @@ int cmd_rekey(Cmd& c) {
         set_rekey(base, step);
     }
     int64_t v = base;
+    keep_keys(w, w->top->next, w->count);
     for (Record* r = w->top->next; r; r = r->next, v += step) set_key(r, static_cast<int32_t>(v));
     show(msg::renumbered);
     request_redraw(Redraw::data);

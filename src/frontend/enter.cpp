@@ -15,6 +15,7 @@
 #include "frontend/prefix.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
 
@@ -319,6 +320,14 @@ void enter_rows() {
 }  // namespace
 
 void edit_enter() {
+    // An undo step is one Enter with what it takes in and runs; input mode's Enters join
+    // the step of the command that began it, up to its end.
+    if (history_state.depth == 0) step_begin();
+    struct EndStep {
+        ~EndStep() {
+            if (!input_mode.active && history_state.depth > 0) step_end();
+        }
+    } end_step;
     cursor.insert_mode = 0;
     show_insert_marker();
     screen.redraw_level = DrawLevel::requested;

@@ -34,6 +34,8 @@ enum class KeyFunction {
     plus_page,
     minus_half,
     plus_half,
+    undo,  // runs UNDO
+    redo,  // runs REDO
 };
 // The function the whole text names, or none.
 KeyFunction key_function(const char* text);

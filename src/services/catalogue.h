@@ -1,2 +1,2 @@
 #pragma once
-extern const char* const message_catalogue[256][3];
+extern const char* const message_catalogue[512][3];

@@ -22,7 +22,7 @@ int default_language() {
 }
 
 const char* message_text(int n) {
-    if (n < 1 || n >= 256 || !message_catalogue[n][0]) return "";
+    if (n < 1 || n >= 512 || !message_catalogue[n][0]) return "";
     int l = (messages.language >= 0 && messages.language <= 2) ? messages.language : 2;
     return message_catalogue[n][l];
 }

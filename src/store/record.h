@@ -12,6 +12,7 @@ struct Record {
     int32_t length;    // length as shown and written (filled without trailing blanks after LOAD V)
     char key[9];       // record number as eight digits; the workfile name for the top line
     char mark;         // ' ' normally, 'D' while marked for deletion on the screen
+    uint16_t step;     // serial of the open undo step that made it; 0 = none (store/history.h)
 
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }

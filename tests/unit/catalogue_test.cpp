@@ -92,7 +92,7 @@ std::string trailing_space(const std::string& s) {
 }
 
 TEST(Catalogue, AssignedEntriesHaveThreeVariantsOthersNone) {
-    for (int n = 0; n < 256; ++n) {
+    for (int n = 0; n < 512; ++n) {
         for (int language = 0; language < 3; ++language) {
             if (assigned(n)) {
                 ASSERT_NE(message_catalogue[n][language], nullptr)
@@ -107,7 +107,7 @@ TEST(Catalogue, AssignedEntriesHaveThreeVariantsOthersNone) {
 }
 
 TEST(Catalogue, TheAsciiGermanIsTheTransliteratedLatin1German) {
-    for (int n = 1; n < 256; ++n) {
+    for (int n = 1; n < 512; ++n) {
         if (!assigned(n)) continue;
         const std::string german_ascii = message_catalogue[n][kGermanAscii];
         const std::string german_latin1 = message_catalogue[n][kGermanLatin1];
@@ -121,7 +121,7 @@ TEST(Catalogue, TheAsciiGermanIsTheTransliteratedLatin1German) {
 // The same arguments are passed whatever the language, so the conversions
 // must match; t189 is the one entry whose German names the window width too.
 TEST(Catalogue, VariantsTakeTheSameArguments) {
-    for (int n = 1; n < 256; ++n) {
+    for (int n = 1; n < 512; ++n) {
         if (!assigned(n)) continue;
         std::vector<std::string> german = conversions(message_catalogue[n][kEnglish]);
         if (n == 189) german.push_back("%d");
@@ -133,7 +133,7 @@ TEST(Catalogue, VariantsTakeTheSameArguments) {
 // Leading blanks align listings and separate suffixes from a name; a final
 // line end decides that a text goes straight to standard output.
 TEST(Catalogue, VariantsShareLeadingBlanksAndLineEnds) {
-    for (int n = 1; n < 256; ++n) {
+    for (int n = 1; n < 512; ++n) {
         if (!assigned(n)) continue;
         const std::string english = message_catalogue[n][kEnglish];
         for (int language : {kGermanAscii, kGermanLatin1}) {
