@@ -25,7 +25,7 @@ int read_steps(Cmd& c) {
 int take(int (*steps)(Workfile*, int), int n) {
     step_split();
     int done = steps(active_workfile, n);
-    step_split();
+    step_restart();
     return done;
 }
 

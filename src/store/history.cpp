@@ -190,11 +190,16 @@ Step* open_step(Workfile* w) {
     return &w->history->steps.back();
 }
 
+bool set_moved(const Workfile* w, const Workfile& before) {
+    return w->set_state != before.set_state ||
+           (w->set_state != 0 && w->set_line != before.set_line);
+}
+
 void close_step(Workfile* w) {
     WorkfileHistory* h = w->history;
     h->open = false;
     Step& s = h->steps.back();
-    if (s.ops.empty()) {
+    if (s.ops.empty() && !set_moved(w, s.before)) {
         h->steps.pop_back();
         h->applied = h->steps.size();
         return;
@@ -391,11 +396,27 @@ void step_begin() {
 
 void step_end() {
     if (history_state.depth <= 0) return;
+    if (history_state.depth == 1) {
+        // SET alone is a step too: UNDO brings the SET line back.
+        for (Workfile* w = main_workfile; w; w = w->next) {
+            const Workfile* before = opening_of(w);
+            if (before != w && set_moved(w, *before)) recording(w);
+        }
+    }
     if (--history_state.depth > 0) return;
     for (Workfile* w = main_workfile; w; w = w->next)
         if (w->history && w->history->open) close_step(w);
     history_state.opening.clear();
     history_state.unrecorded.clear();
+}
+
+void step_restart() {
+    if (history_state.depth <= 0) return;
+    history_state.opening.clear();
+    try {
+        for (Workfile* w = main_workfile; w; w = w->next) history_state.opening.emplace_back(w, *w);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void step_split() {

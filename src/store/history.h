@@ -70,6 +70,8 @@ void step_begin();
 void step_end();
 // Closes the open step and opens a new one at once (UNDO and REDO inside a command line).
 void step_split();
+// The open step starts again from the workfiles as they are now (after UNDO and REDO).
+void step_restart();
 
 // Tag for a record made now; made_in_step: did the open step make r?
 inline uint16_t history_tag() {
