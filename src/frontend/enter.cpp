@@ -86,6 +86,15 @@ void commit_row(int row) {
     Workfile* w = wf();
     Record* r = image.row_record[row];
     if (editing.row_text_differs[row]) {
+        if (copy_of_row(row) < 0) {
+            // The text goes into the record itself: the undo history keeps it as it was.
+            r = record_for_change(w, r);
+            if (!r) {
+                show(msg::no_storage);
+                return;
+            }
+            image.row_record[row] = r;
+        }
         editing.row_text_differs[row] = 0;
         copy_back(row);
     }
