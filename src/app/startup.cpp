@@ -86,7 +86,10 @@ void line_mode_loop() {
     std::string command_line_text;
     for (;;) {
         end_line_step();
-        if (screen_after_resize()) return;  // the window fits the screen again
+        if (screen_after_resize()) {                  // the window fits the screen again
+            if (history_state.depth > 0) step_end();  // the screen makes steps of its own
+            return;
+        }
         size_t limit = input_mode.active ? kInputLineMax : kCommandLineMax;
         int n = quit_requested ? 0 : read_command_line(command_line_text, limit);
         if (history_state.depth == 0) step_begin();

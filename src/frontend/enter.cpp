@@ -329,13 +329,11 @@ void enter_rows() {
 }  // namespace
 
 void edit_enter() {
-    // An undo step is one Enter with what it takes in and runs; input mode's Enters join
-    // the step of the command that began it, up to its end.
-    if (history_state.depth == 0) step_begin();
+    // An undo step is one Enter with what it takes in and runs (in input mode: one new
+    // line). No step stays open while keys are typed: working copies are no step's own.
+    step_begin();
     struct EndStep {
-        ~EndStep() {
-            if (!input_mode.active && history_state.depth > 0) step_end();
-        }
+        ~EndStep() { step_end(); }
     } end_step;
     cursor.insert_mode = 0;
     show_insert_marker();
