@@ -81,6 +81,10 @@ TEST(Abbreviation, FirstEntryInTableOrderThatBeginsWithTheWord) {
         {"WO", "WORKFILE"},    {"WRA", "WRAP    "},      {"X", "X       "},
         {"Y", "Y       "},     {"Z", "ZONE    "},        {"ZZ", nullptr},
         {"A", "ADD     "},     {"WORKFILE", "WORKFILE"},
+        // the entries after the documented table reach only what no word reached before
+        {"UN", "UNDELETE"},    {"UND", "UNDELETE"},      {"UNDO", "UNDO    "},
+        {"UNDOX", nullptr},    {"RE", "REPLACE "},       {"RED", "REDO    "},
+        {"REDO", "REDO    "},  {"REDOX", nullptr},
     };
     for (const Case& c : cases) {
         int idx = lookup_command(c.word, std::strlen(c.word));
@@ -98,6 +102,9 @@ TEST(Abbreviation, TableHasTheDocumentedShape) {
     EXPECT_EQ(std::string(command_table[24].name), "END     ");
     EXPECT_EQ(std::string(command_table[66].name), "QUIT    ");
     EXPECT_EQ(std::string(command_table[112].name), "ZONE    ");
+    EXPECT_EQ(kDocumentedCommands, 113);
+    EXPECT_EQ(std::string(command_table[113].name), "UNDO    ");
+    EXPECT_EQ(std::string(command_table[114].name), "REDO    ");
     int reserved = 0;
     for (const CommandEntry& e : command_table) {
         EXPECT_EQ(std::strlen(e.name), 8u) << e.name;
