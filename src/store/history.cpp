@@ -281,6 +281,7 @@ void swap_order(Workfile* w, Record* a, int32_t n, Record** kept) {
         p->next = q;
         p = q;
         kept[i] = order_scratch[i];
+        if (i == count / 2) relink_midpoint();
     }
     p->next = after;
     if (after)
@@ -607,11 +608,13 @@ int undo_steps(Workfile* w, int n) {
     SignalHold hold;  // the list is whole again only at the end of each step
     while (done < n && h->applied > 0) {
         Step& s = h->steps[h->applied - 1];
-        for (size_t i = s.ops.size(); i-- > 0;) apply(w, s, s.ops[i], true);
+        for (size_t i = s.ops.size(); i-- > 0;) {
+            apply(w, s, s.ops[i], true);
+            relink_midpoint();
+        }
         --h->applied;
         restore_moment(w, h, s.after, s.before);
         ++done;
-        relink_midpoint();
     }
     if (done) request_redraw(Redraw::count | Redraw::data | Redraw::status);
     return done;
@@ -624,11 +627,13 @@ int redo_steps(Workfile* w, int n) {
     SignalHold hold;
     while (done < n && h->applied < h->steps.size()) {
         Step& s = h->steps[h->applied];
-        for (Op& op : s.ops) apply(w, s, op, false);
+        for (Op& op : s.ops) {
+            apply(w, s, op, false);
+            relink_midpoint();
+        }
         ++h->applied;
         restore_moment(w, h, s.before, s.after);
         ++done;
-        relink_midpoint();
     }
     if (done) request_redraw(Redraw::count | Redraw::data | Redraw::status);
     return done;
