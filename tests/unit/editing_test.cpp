@@ -186,6 +186,23 @@ TEST_F(EditFixture, ScreenEditsTakenInByEnterAreUndoneAndRedone) {
     }
 }
 
+// A dd ... dd block comes back unmarked: a later dd does not take it for an open block.
+TEST_F(EditFixture, ABlockDeletionIsUndoneWithoutItsMarks) {
+    start();
+    const std::string before = records();
+    at(record_row(200), 0);
+    keys("dd");
+    at(record_row(400), 0);
+    keys("dd");
+    key(kEnter);
+    ASSERT_EQ(records(), "100:alpha|500:epsilon|");
+    step_begin();
+    EXPECT_EQ(run("undo"), 0);
+    step_end();
+    EXPECT_EQ(records(), before);
+    for (Record* r = active_workfile->top->next; r; r = r->next) EXPECT_EQ(r->mark, ' ') << r->key;
+}
+
 TEST_F(EditFixture, InsertAndDeleteWorkInACopyThatHomeTakesBack) {
     start();
     at(record_row(300), 8);  // gamma, after the g
