@@ -176,6 +176,9 @@ bool grow_record(Workfile* w, int32_t n) {
 bool grow_record(int32_t n) { return grow_record(active_workfile, n); }
 
 Record* ensure_record_room(Workfile* w, Record* r, int32_t need) {
+    // A change outside any step (a command run on its own): the history could not take
+    // it back, and it must not keep a record that is changed or freed now.
+    if (w && w->history && history_state.depth <= 0) forget_history(w);
     if (wants_copy(w, r)) {
         // The first change in this step of a record older than it: a copy takes its place
         // and the history keeps the record as it was.
