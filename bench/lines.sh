@@ -86,8 +86,8 @@ ops=(
     "SORT|sort|1|once|sorted"
     "UNDO SORT|undo|1|once|undone|sort"
     "REDO SORT|redo|1|once|redone|sort\nundo"
-    "REKEY|rekey 10 10|1|once|renum"
-    "UNDO REKEY|undo|1|once|undone|rekey 10 10"
+    "REKEY|rekey 1 1|1|once|renum"
+    "UNDO REKEY|undo|1|once|undone|rekey 1 1"
     "LOAD (empty)|load lines.txt|1|once||file lines.txt\ny\nde all"
     "UNDO LOAD|undo|1|once|undone|file lines.txt\ny\nde all\nload lines.txt"
 )
