@@ -24,8 +24,11 @@
 //
 // Why the addresses in the journal stay valid: while a step is open no record that existed
 // before it is moved or freed (a change puts a copy in its place), and a record made in the
-// open step that grows is moved only when the journal's newest operation is the replace that
-// made it (that entry is patched); otherwise the grown copy is itself journaled as a replace.
+// open step that grows is moved only when the journal's newest operation is the replace or
+// the one-record insert that made it (that entry is patched); otherwise the old block is kept
+// and the growth is itself journaled as a replace. The SET line alone makes a step too.
+// Between steps nothing is open: the screen's working copies are no step's business until
+// Enter takes them in, and a change made outside any step drops the workfile's history.
 // So every address a step holds names the record as it was at that point of the step, and
 // older steps are never touched by later ones. A record tells that the open step made it by
 // its `step` tag (the step's serial, never 0); when the 16-bit serial wraps, the histories are
@@ -38,8 +41,9 @@
 //
 // Bounds: at most history_state.step_limit steps per workfile, and all histories together at
 // most history_state.byte_limit bytes (a quarter of physical memory); the oldest steps go
-// first, the newest step is always kept. A failure to record (no storage) drops the
-// workfile's history and lets the command go on unrecorded.
+// first, the newest step is always kept (UNDO then says it goes back no further). A failure
+// to record (no storage) drops the workfile's history and lets the command go on unrecorded;
+// UNDO and REDO allocate nothing, so they cannot stop half-way.
 #pragma once
 #include <cstddef>
 #include <cstdint>
