@@ -61,8 +61,13 @@ int cmd_rekey(Cmd& c) {
         set_rekey(base, step);
     }
     int64_t v = base;
-    keep_keys(w, w->top->next, w->count);
-    for (Record* r = w->top->next; r; r = r->next, v += step) set_key(r, static_cast<int32_t>(v));
+    uint64_t* kept = nullptr;  // the undo history keeps the old keys in the same walk
+    bool asked = false;
+    int32_t left = w->count;
+    for (Record* r = w->top->next; r; r = r->next, v += step, --left) {
+        keep_key_in_run(w, r, left, kept, asked);
+        set_key(r, static_cast<int32_t>(v));
+    }
     show(msg::renumbered);
     request_redraw(Redraw::data);
     return 0;

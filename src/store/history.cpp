@@ -536,24 +536,19 @@ void keep_key(Workfile* w, Record* r) {
     }
 }
 
-void keep_keys(Workfile* w, Record* first, int32_t n) {
-    if (history_state.depth <= 0 && !w->history) return;
-    while (n > 0 && first && made_in_step(first)) {
-        first = first->next;
-        --n;
-    }
-    if (n <= 0 || !first) return;
+uint64_t* begin_key_run(Workfile* w, Record* first, int32_t n) {
+    if (n <= 0 || (history_state.depth <= 0 && !w->history)) return nullptr;
     Step* s = recording(w);
-    if (!s) return;
+    if (!s) return nullptr;
     try {
         size_t at = s->keys.size();
-        s->keys.reserve(at + static_cast<size_t>(n));
-        int32_t k = 0;
-        for (Record* r = first; r && k < n; r = r->next, ++k) s->keys.push_back(key_bytes(r));
-        s->ops.push_back({Kind::keys, false, k, nullptr, first, nullptr, at});
-        add_bytes(*s, static_cast<size_t>(k) * sizeof(uint64_t));
+        s->keys.resize(at + static_cast<size_t>(n));
+        s->ops.push_back({Kind::keys, false, n, nullptr, first, nullptr, at});
+        add_bytes(*s, static_cast<size_t>(n) * sizeof(uint64_t));
+        return &s->keys[at];
     } catch (const std::bad_alloc&) {
         give_up(w);
+        return nullptr;
     }
 }
 

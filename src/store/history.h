@@ -105,9 +105,24 @@ bool wants_copy(Workfile* w, const Record* r);
 // grow_record moved r (made in this step) from `from` to `to` without keeping `from`; true
 // when the journal's newest entry named it and was patched, so `from` may be freed.
 bool follow_growth(Workfile* w, const Record* from, Record* to);
-// Old keys, before they change.
+// Old keys, before they change: one record's, or a run's (renumbering, REKEY).
 void keep_key(Workfile* w, Record* r);
-void keep_keys(Workfile* w, Record* first, int32_t n);
+// Room for the keys of the run of at most n records from `first` (a record older than the
+// step) on, or null when nothing is kept. The caller copies each record's 8 key bytes there
+// before it changes them, in the walk that renumbers.
+uint64_t* begin_key_run(Workfile* w, Record* first, int32_t n);
+// Used by such a walk: copies r's key into *kept and moves it on; at the first record older
+// than the step it asks begin_key_run for the room (n: the records left in the run).
+inline void keep_key_in_run(Workfile* w, Record* r, int32_t n, uint64_t*& kept, bool& asked) {
+    if (kept) {
+        __builtin_memcpy(kept++, r->key, sizeof(uint64_t));
+        return;
+    }
+    if (asked || (history_state.depth > 0 && made_in_step(r))) return;
+    asked = true;
+    kept = begin_key_run(w, r, n);
+    if (kept) __builtin_memcpy(kept++, r->key, sizeof(uint64_t));
+}
 // The order of the n records after a, before SORT relinks them.
 bool keep_order(Workfile* w, Record* a, int32_t n);
 // DELETE ALL: `before` is w's descriptor before it was cleared; the history takes its list.

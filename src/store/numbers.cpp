@@ -60,11 +60,15 @@ void set_key(Record* r, int32_t n) {
 
 // Gives up to n records from r the numbers first, first + step, ...; a number that would
 // pass kMaxKey stays at kMaxKey. Returns the record after them.
+// The undo history keeps the old keys in the same walk.
 static Record* number_run(Workfile* w, Record* r, int32_t n, int64_t first, int64_t step) {
-    keep_keys(w, r, n);
     int64_t v = first;
-    for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step)
+    uint64_t* kept = nullptr;
+    bool asked = false;
+    for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step) {
+        keep_key_in_run(w, r, n - i, kept, asked);
         set_key(r, static_cast<int32_t>(v > kMaxKey ? kMaxKey : v));
+    }
     return r;
 }
 
