@@ -60,7 +60,9 @@ make_input() {
 # The operations: name | command line | lines in a batch | "once" (a fresh process for
 # each round, for a command that cannot run twice on the same workfile) | the answers
 # the command may give: "renum" (records renumbered), "created" (a workfile created);
-# any other answer than these and COUNT's stops the script. In a command
+# any other answer than these and COUNT's stops the script; "sorted", "undone" and
+# "redone" allow SORT's, UNDO's and REDO's answers | a command line sent before the first batch, untimed, whose
+# answers are not checked ("\n" separates its lines). In a command
 # line, K(e) is the number of record e of the workfile as built, where e may use n (the
 # records) and r (the count of this command line in the process, from 0). Records that
 # INPUT, COPY and MOVE put after a record may renumber the records that follow it, so the
@@ -79,6 +81,15 @@ ops=(
     "MOVE f p|b;m f p|2||renum"
     "COPY f b MAIN|wf two;co f b main;wf|1|once|renum created"
     "DELETE ALL|de all|1|once|"
+    "UNDO DEL ALL|undo|1|once|undone|de all"
+    "REDO DEL ALL|redo|1|once|redone|de all\nundo"
+    "SORT|sort|1|once|sorted"
+    "UNDO SORT|undo|1|once|undone|sort"
+    "REDO SORT|redo|1|once|redone|sort\nundo"
+    "REKEY|rekey 1 1|1|once|renum"
+    "UNDO REKEY|undo|1|once|undone|rekey 1 1"
+    "LOAD (empty)|load lines.txt|1|once||file lines.txt\ny\nde all"
+    "UNDO LOAD|undo|1|once|undone|file lines.txt\ny\nde all\nload lines.txt"
 )
 
 # The command line for count r of a process on n records numbered by step.
@@ -131,6 +142,9 @@ check_got() {
     [ "$name" = "COUNT f b" ] && allowed="^$n\$"
     [[ $answers == *renum* ]] && allowed="$allowed|^(Renumbered|Neu nummeriert)\$"
     [[ $answers == *created* ]] && allowed="$allowed|^(Workfile created|Arbeitsdatei angelegt)\$"
+    [[ $answers == *sorted* ]] && allowed="$allowed|^(Sorted|Sortiert)\$"
+    [[ $answers == *undone* ]] && allowed="$allowed|^(1 step undone|1 Schritt r.*ckg.*ngig gemacht)\$"
+    [[ $answers == *redone* ]] && allowed="$allowed|^(1 step made again|1 Schritt wiederhergestellt)\$"
     grep -qvE "$allowed" "$tmp/got" || return 0
     echo "lines.sh: $name on $n records answered:" >&2
     sort "$tmp/got" | uniq -c | head >&2
@@ -140,12 +154,17 @@ check_got() {
 # One process: builds n records, then times `batches` batches of the operation; appends
 # each batch's seconds per command line to $tmp/t.
 run_process() {
-    local n=$1 cmd=$2 reps=$3 batches=$4 renum=$5 step count=0 b i t0 t1 batch
+    local n=$1 cmd=$2 reps=$3 batches=$4 renum=$5 before=$6 step count=0 b i t0 t1 batch
     step=$(step_for "$n")
+    rm -f "$tmp/lines.txt"
     coproc NV { cd "$tmp" && exec "$norva" 2>&1; }
     cat "$tmp/in.$n" >&"${NV[1]}" 2>/dev/null || norva_ended
     send "$marker"$'\n'
     await_marker
+    if [ -n "$before" ]; then
+        send "$(printf '%b' "$before")"$'\n'"$marker"$'\n'
+        await_marker
+    fi
     for ((b = 0; b < batches; b++)); do
         batch=
         for ((i = 0; i < reps; i++)); do
@@ -176,12 +195,12 @@ declare -A result
 for n in $counts; do
     make_input "$n" >"$tmp/in.$n"
     for i in "${!ops[@]}"; do
-        IFS='|' read -r name cmd reps once renum <<<"${ops[$i]}"
+        IFS='|' read -r name cmd reps once renum before <<<"${ops[$i]}"
         : >"$tmp/t"
         if [ -n "$once" ]; then
-            for ((p = 0; p < rounds; p++)); do run_process "$n" "$cmd" "$reps" 1 "$renum"; done
+            for ((p = 0; p < rounds; p++)); do run_process "$n" "$cmd" "$reps" 1 "$renum" "$before"; done
         else
-            run_process "$n" "$cmd" "$reps" "$rounds" "$renum"
+            run_process "$n" "$cmd" "$reps" "$rounds" "$renum" "$before"
         fi
         result[$n,$i]=$(stats "$tmp/t")
     done

@@ -122,6 +122,44 @@ job_aftersort() {
     NO_RATIOS=1
 }
 
+# UNDO and REDO against the command they take back; every command is norva. "sort" is
+# LOAD+SORT, "sortundo" LOAD+SORT+UNDO, "sortredo" LOAD+SORT+UNDO+REDO, and so on for a
+# CHANGE of every line ("change"), DELETE ALL ("delall") and a LOAD into the empty
+# workfile ("loadcmd": LOAD as a command, which is a step; "empty" starts and ends).
+# The rows divide the time of the UNDO (or REDO) by that of the command it reverses,
+# round by round: "UNDO SORT" is (sortundo - sort) / (sort - load). The peak memory of
+# "change" against "changeundo" and "load" shows what the history of the CHANGE keeps.
+job_undo() {
+    local quit=$'quit\ny\nend'
+    printf 'end\n' > "$work/load.in"
+    printf 'sort\n%s\n' "$quit" > "$work/sort.in"
+    printf 'sort\nundo\n%s\n' "$quit" > "$work/sortundo.in"
+    printf 'sort\nundo\nredo\n%s\n' "$quit" > "$work/sortredo.in"
+    printf 't\nc /e/EE/ 99999999\n%s\n' "$quit" > "$work/change.in"
+    printf 't\nc /e/EE/ 99999999\nundo\n%s\n' "$quit" > "$work/changeundo.in"
+    printf 'de all\n%s\n' "$quit" > "$work/delall.in"
+    printf 'de all\nundo\n%s\n' "$quit" > "$work/delallundo.in"
+    printf 'load %s\n%s\n' "$DATA" "$quit" > "$work/loadcmd.in"
+    printf 'load %s\nundo\n%s\n' "$DATA" "$quit" > "$work/loadundo.in"
+    printf '%s\n' "$quit" > "$work/empty.in"
+    NORVA_IN=$(cat "$work/sortundo.in")
+    REFS=("load|$NORVA $DATA < $work/load.in"
+          "sort|$NORVA $DATA < $work/sort.in"
+          "sortundo|$NORVA $DATA < $work/sortundo.in"
+          "sortredo|$NORVA $DATA < $work/sortredo.in"
+          "change|$NORVA $DATA < $work/change.in > /dev/null"
+          "changeundo|$NORVA $DATA < $work/changeundo.in > /dev/null"
+          "delall|$NORVA $DATA < $work/delall.in"
+          "delallundo|$NORVA $DATA < $work/delallundo.in"
+          "empty|$NORVA < $work/empty.in"
+          "loadcmd|$NORVA < $work/loadcmd.in"
+          "loadundo|$NORVA < $work/loadundo.in")
+    PASSES=("UNDO SORT|sortundo-sort|sort-load" "REDO SORT|sortredo-sortundo|sort-load"
+            "UNDO CHANGE|changeundo-change|change-load" "UNDO DELALL|delallundo-delall|delall-load"
+            "UNDO LOAD|loadundo-loadcmd|loadcmd-empty")
+    NO_RATIOS=1
+}
+
 all_jobs() { declare -F | awk '$3 ~ /^job_/ { sub(/^job_/, "", $3); print $3 }'; }
 
 cold=0

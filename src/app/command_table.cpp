@@ -5,6 +5,7 @@
 #include "command/navigation.h"
 #include "command/procedures.h"
 #include "command/rekey.h"
+#include "command/undo.h"
 #include "command/variables.h"
 #include "command/workfiles.h"
 #include "edit/change.h"
@@ -73,6 +74,8 @@ const CommandEntry command_table[kCommands] = {
     {"WIDTH   ", cmd_width},    {"WORKFILE", cmd_wf},      {"WRAP    ", cmd_wrap},
     {"X       ", cmd_x},        {"XSUBMIT ", cmd_notyet},  {"XLATE   ", cmd_notyet},
     {"Y       ", cmd_y},        {"ZONE    ", cmd_zone},
+    // Beyond the documented table: no word that reached a command before reaches another.
+    {"UNDO    ", cmd_undo},     {"REDO    ", cmd_redo},
 };
 // clang-format on
 

@@ -25,6 +25,7 @@
 #include "services/external.h"
 #include "services/messages.h"
 #include "services/utf8.h"
+#include "store/history.h"
 #include "store/numbers.h"
 #include "store/record.h"
 #include "store/redraw.h"
@@ -32,7 +33,9 @@
 #include "store/workfile.h"
 
 void reset_all() {
-    // The store.
+    // The store. The histories give back what they keep first.
+    for (Workfile* w = main_workfile; w; w = w->next) forget_history(w);
+    history_state = HistoryState{};
     numbering = Numbering{};
     record_fail_after(0);
     relink_probe = nullptr;

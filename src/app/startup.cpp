@@ -21,6 +21,7 @@
 #include "services/external.h"
 #include "services/messages.h"
 #include "services/utf8.h"
+#include "store/history.h"
 #include "store/workfile.h"
 
 std::string load_command(const char* arg) {
@@ -74,12 +75,26 @@ int read_command_line(std::string& line, size_t limit) {
     return static_cast<int>(line.size());
 }
 
+namespace {
+
+// An undo step is one line, and input mode with every line it takes in.
+void end_line_step() {
+    if (!input_mode.active && history_state.depth > 0) step_end();
+}
+
+}  // namespace
+
 void line_mode_loop() {
     std::string command_line_text;
     for (;;) {
-        if (screen_after_resize()) return;  // the window fits the screen again
+        end_line_step();
+        if (screen_after_resize()) {                  // the window fits the screen again
+            if (history_state.depth > 0) step_end();  // the screen makes steps of its own
+            return;
+        }
         size_t limit = input_mode.active ? kInputLineMax : kCommandLineMax;
         int n = quit_requested ? 0 : read_command_line(command_line_text, limit);
+        if (history_state.depth == 0) step_begin();
         if (quit_requested) {
             // Ctrl-C, also while the read waited (it was interrupted): the line is QUIT.
             if (input_mode.active) input_end();
@@ -107,7 +122,10 @@ void line_mode_loop() {
         int r = run_command_line(command_line_text.data());
         if (r == kCmdExit) exit_sequence();
         if (r != kCmdDone && r != kCmdFailed && r != kCmdEmpty) report_internal_error(5, r);
-        if (scope) return;  // SCOPE ON: the screen-mode loop takes over
+        if (scope) {
+            end_line_step();
+            return;  // SCOPE ON: the screen-mode loop takes over
+        }
     }
 }
 

@@ -35,7 +35,8 @@ struct CommandEntry {
 
 // The command table. The order decides the abbreviations: a word names the first entry
 // that begins with it.
-constexpr int kCommands = 113;
+constexpr int kDocumentedCommands = 113;  // the table as documented; new commands follow
+constexpr int kCommands = 115;
 extern const CommandEntry command_table[kCommands];
 
 // The handlers that the interpreter runs without a command word: the signs "-", "+" and

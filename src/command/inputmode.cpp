@@ -5,6 +5,7 @@
 #include "command/cmd.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/history.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
@@ -43,6 +44,7 @@ bool input_line(const char* text, size_t len) {
         s->prev = r;
     else
         w->last = r;
+    keep_inserted(w, r->prev, r, r, 1);
     w->current = r;
     w->count += 1;
     w->changed = 1;

@@ -17,11 +17,16 @@ int no_command_yet = 0;
 }  // namespace
 
 int lookup_command(const char* word, size_t n) {
-    for (int i = 0; i < kCommands; ++i) {
+    // The documented entries are grouped by first letter: a word before the group of
+    // another letter names none of them. The entries added after them are tried last.
+    int i = 0;
+    for (; i < kDocumentedCommands; ++i) {
         int cmp = std::strncmp(word, command_table[i].name, n);
         if (cmp == 0) return i;
-        if (cmp < 0 && word[0] != command_table[i].name[0]) return -1;
+        if (cmp < 0 && word[0] != command_table[i].name[0]) break;
     }
+    for (i = kDocumentedCommands; i < kCommands; ++i)
+        if (std::strncmp(word, command_table[i].name, n) == 0) return i;
     return -1;
 }
 

@@ -7,6 +7,7 @@
 #include "command/scan.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
@@ -60,7 +61,13 @@ int cmd_rekey(Cmd& c) {
         set_rekey(base, step);
     }
     int64_t v = base;
-    for (Record* r = w->top->next; r; r = r->next, v += step) set_key(r, static_cast<int32_t>(v));
+    uint64_t* kept = nullptr;  // the undo history keeps the old keys in the same walk
+    bool asked = false;
+    int32_t left = w->count;
+    for (Record* r = w->top->next; r; r = r->next, v += step, --left) {
+        keep_key_in_run(w, r, left, kept, asked);
+        set_key(r, static_cast<int32_t>(v));
+    }
     show(msg::renumbered);
     request_redraw(Redraw::data);
     return 0;

@@ -11,6 +11,7 @@
 #include "edit/operands.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
@@ -70,6 +71,8 @@ int cmd_ssplit(Cmd& c) {
         split = behind ? off + len : off;
     }
     int32_t moved = split < cur->filled ? cur->filled - split : 0;
+    cur = record_for_change(w, cur);  // it loses its end
+    if (!cur) return refuse(msg::no_storage);
     Record* n = new_record(moved > 0 ? cur->data() + split : "", moved);
     if (!n) return refuse(msg::no_storage);
     link_records_after(w, cur, n, n, 1);
@@ -201,17 +204,23 @@ int cmd_replace(Cmd& c) {
 
 namespace {
 
-// Translates columns a..e (e 0 = to the end) of the shown length of r; true when a byte
-// changed.
-bool translate_record(Record* r, int32_t a, int32_t e, int direction) {
+// Translates columns a..e (e 0 = to the end) of the shown length of r; 1 when a byte
+// changed, 0 when none did, -1 without storage (r untouched).
+int translate_record(Workfile* w, Record*& r, int32_t a, int32_t e, int direction) {
     int32_t end = (e == 0 || r->length < e) ? r->length : e;
-    bool changed = false;
+    int changed = 0;
     char* d = r->data();
     for (int32_t i = a - 1; i < end; ++i) {
         char ch = direction == 1 ? upper(d[i]) : lower(d[i]);
         if (ch != d[i]) {
+            if (!changed) {
+                Record* c = record_for_change(w, r);
+                if (!c) return -1;
+                r = c;
+                d = r->data();
+            }
             d[i] = ch;
-            changed = true;
+            changed = 1;
         }
     }
     return changed;
@@ -259,10 +268,16 @@ int cmd_translat(Cmd& c) {
     bool changed = false;
     LineWalk walk;
     if (walk_lines(w, n, all, walk, [&](Record*& r) {
-            changed = translate_record(r, a, e, reshape.translate_direction) || changed;
-            return true;
+            int k = translate_record(w, r, a, e, reshape.translate_direction);
+            if (k > 0) changed = true;
+            return k >= 0;
         }))
         return 1;
+    if (walk.stopped) {
+        if (changed) w->changed = 1;
+        request_redraw(Redraw::data);
+        return refuse(msg::no_storage);
+    }
     if (walk.eof) show_message("EOF");
     if (!all) w->current = walk.last;
     if (changed) w->changed = 1;

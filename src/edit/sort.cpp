@@ -11,6 +11,7 @@
 #include "edit/operands.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
@@ -399,6 +400,7 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     for (int32_t i = 0; i < n; ++i, r = r->next)
         v[i].key = static_cast<uint64_t>(key_to_number(r->key));
     Record* p = before;
+    keep_order(w, before, n);  // the history keeps the order; the keys stay with the places
     {
         SignalHold hold;  // the list is cut until the last record is linked
         for (int32_t i = 0; i < n; ++i) {

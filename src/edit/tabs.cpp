@@ -10,6 +10,7 @@
 #include "edit/operands.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
 
@@ -36,7 +37,8 @@ void report(const Tally& t, int one, int many) {
 // Replaces the blanks before the stops 9, 17, ... (those that a byte of the record reaches)
 // by tabs. Each decision depends only on the 8 columns before its stop, which no other
 // stop touches, so one pass from the left gives what stops taken from the right would.
-bool compress_record(Record* r, Tally& t) {
+// Returns 1 when tabs were put in, 0 when not, -1 without storage (the record untouched).
+int compress_record(Workfile* w, Record*& r, Tally& t) {
     char* d = r->data();
     int32_t length = r->length;
     int32_t out = 0;   // bytes kept so far
@@ -47,6 +49,12 @@ bool compress_record(Record* r, Tally& t) {
         int32_t b = 0;
         while (b < 8 && d[s - 1 - b] == ' ') ++b;
         if (b == 0 || (b < 8 && b < tab_settings.compress_min_blanks)) continue;
+        if (tabs == 0) {
+            Record* c = record_for_change(w, r);
+            if (!c) return -1;
+            r = c;
+            d = r->data();
+        }
         int32_t keep = s - b - done;
         std::memmove(d + out, d + done, static_cast<size_t>(keep));
         out += keep;
@@ -55,14 +63,14 @@ bool compress_record(Record* r, Tally& t) {
         ++tabs;
         t.blanks += b - 1;
     }
-    if (tabs == 0) return false;
+    if (tabs == 0) return 0;
     std::memmove(d + out, d + done, static_cast<size_t>(r->filled - done));
     int32_t removed = done - out;
     r->filled -= removed;
     r->length -= removed;
     t.tabs += tabs;
     ++t.records;
-    return true;
+    return 1;
 }
 
 // The blanks that a tab at column col (1-based) stands for: itself and those up to the
@@ -153,10 +161,16 @@ int cmd_compress(Cmd& c) {
     Tally t;
     LineWalk walk;
     if (walk_lines(w, n, all, walk, [&](Record*& r) {
-            if (compress_record(r, t)) w->current = r;
-            return true;
+            int k = compress_record(w, r, t);
+            if (k > 0) w->current = r;
+            return k >= 0;
         }))
         return 1;
+    if (walk.stopped) {
+        if (t.tabs > 0) w->changed = 1;
+        request_redraw(Redraw::data);
+        return refuse(msg::no_storage);
+    }
     if (walk.eof) show_message("EOF");
     if (walk.eof || all) w->current = w->last;
     if (t.tabs > 0) {

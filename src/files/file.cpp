@@ -24,6 +24,7 @@
 #include "services/debug.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/workfile.h"
 
 namespace {
@@ -365,6 +366,7 @@ int confirm_and_write() {
     if (loaded) remember_on_disk(w, written);  // the file on disk is ours now
     show(msg::data_saved);
     w->changed = 0;
+    mark_saved(w);  // UNDO and REDO back to this state leave it unchanged
     return 0;
 }
 

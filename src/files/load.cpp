@@ -21,6 +21,7 @@
 #include "services/debug.h"
 #include "services/messages.h"
 #include "services/recovery.h"
+#include "store/history.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
@@ -432,6 +433,7 @@ int cmd_load(Cmd& c) {
         w->changed = was_empty ? keep_changed : 1;
         if (naming) remember_name(w, opt, varms, seen.st_nlink ? &seen : nullptr);
         if (was_empty) show_file_name(w);
+        if (!w->changed) mark_saved(w);  // UNDO back to here leaves it unchanged
     }
     widen_key_field(w);
     request_redraw(Redraw::data | Redraw::count);

@@ -9,6 +9,7 @@
 #include "frontend/display.h"
 #include "frontend/editing_internal.h"
 #include "frontend/prefix.h"
+#include "store/history.h"
 #include "store/record.h"
 #include "store/workfile.h"
 
@@ -58,7 +59,10 @@ void forget_rows_state() {
 
 void edit_leave() {
     save_pending_rows();
+    bool own_step = history_state.depth == 0;  // the edits taken in are a step of their own
+    if (own_step) step_begin();
     commit_all_copies();
+    if (own_step) step_end();
     if (editing.entering) return;  // edit_enter forgets the rows when it has run them
     forget_rows_state();
     // Off the screen no row shows a record: a record that moves or goes later has no row

@@ -16,6 +16,7 @@
 #include "frontend/retrieve.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
 
@@ -120,6 +121,15 @@ void commit_row(int row) {
     Workfile* w = wf();
     Record* r = image.row_record[row];
     if (editing.row_text_differs[row]) {
+        if (copy_of_row(row) < 0) {
+            // The text goes into the record itself: the undo history keeps it as it was.
+            r = record_for_change(w, r);
+            if (!r) {
+                show(msg::no_storage);
+                return;
+            }
+            image.row_record[row] = r;
+        }
         editing.row_text_differs[row] = 0;
         copy_back(row);
     }
@@ -358,6 +368,12 @@ void enter_rows() {
 }  // namespace
 
 void edit_enter() {
+    // An undo step is one Enter with what it takes in and runs (in input mode: one new
+    // line). No step stays open while keys are typed: working copies are no step's own.
+    step_begin();
+    struct EndStep {
+        ~EndStep() { step_end(); }
+    } end_step;
     cursor.insert_mode = 0;
     show_insert_marker();
     screen.redraw_level = DrawLevel::requested;

@@ -25,6 +25,7 @@ const Named kFunctions[] = {
     {"'pos1'", KeyFunction::pos1},       {"'-page'", KeyFunction::minus_page},
     {"'+page'", KeyFunction::plus_page}, {"'-half'", KeyFunction::minus_half},
     {"'+half'", KeyFunction::plus_half}, {"'retrieve'", KeyFunction::retrieve},
+    {"'undo'", KeyFunction::undo},       {"'redo'", KeyFunction::redo},
 };
 
 void set_text(int n, const char* text, size_t len) {
@@ -218,6 +219,9 @@ void fkey_execute(int n) {
     }
     char text[kFkeyText];
     std::memcpy(text, fkeys.text[n], sizeof text);
+    KeyFunction f = key_function(text);
+    if (f == KeyFunction::undo || f == KeyFunction::redo)
+        std::snprintf(text, sizeof text, "%s", f == KeyFunction::undo ? "UNDO" : "REDO");
     show_message(text);
     int r = run_command_line(text);
     if (r == kCmdEmpty) {

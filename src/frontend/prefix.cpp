@@ -147,6 +147,7 @@ void prefix_delete_blocks(Workfile* w, void (*before)(Record* first, Record* las
                 n = 1;
             } else {
                 if (before) before(open, r);
+                open->mark = r->mark = ' ';  // UNDO brings the block back unmarked
                 remove_records(w, open, r, n);
                 open = nullptr;
             }

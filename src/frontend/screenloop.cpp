@@ -13,6 +13,7 @@
 #include "services/ask.h"
 #include "services/ending.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/redraw.h"
 
 namespace {
@@ -36,7 +37,9 @@ int quit_key() {
 // Runs the interpreter with an internal entry code (1: the FILE question, 2: END).
 void resume(char code) {
     char text[2] = {code, '\0'};
+    step_begin();
     int r = run_command_line(text);
+    step_end();
     if (r == kCmdExit) exit_sequence();
     screen.redraw_level = DrawLevel::requested;
 }

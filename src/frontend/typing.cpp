@@ -365,8 +365,10 @@ void type_data_overwrite(char ch, int kw) {
     Record* r = image.row_record[row];
     int32_t j = r->length - (p - k);
     if (k > j) {
+        // In a working copy, also when the record has room: the record itself stays as
+        // it was until Enter, for Home and for UNDO.
         work_record = r;
-        if (r->capacity < p && !make_working_copy(k - j + 8)) return;
+        if (!make_working_copy(r->capacity < p ? k - j + 8 : 0)) return;
         r = image.row_record[row];
         // Blanks up to the typed position itself: the record never holds a byte that
         // was not shown, even when Home takes the typed character back.

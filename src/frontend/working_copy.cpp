@@ -7,6 +7,7 @@
 #include "frontend/editing.h"
 #include "frontend/editing_internal.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/record.h"
 #include "store/workfile.h"
 
@@ -65,10 +66,11 @@ void release_rows_of(const Record* saved) {
 
 }  // namespace
 
-// Enter: the copy stays, the record it replaced is freed.
+// Enter: the copy stays, the record it replaced goes to the undo history (or is freed).
 void commit_copy(size_t e) {
-    release_rows_of(editing.copies[e].saved);
-    free_record(editing.copies[e].saved);
+    const Copy& c = editing.copies[e];
+    release_rows_of(c.saved);
+    if (!take_screen_edit(c.w, c.saved, c.copy)) free_record(c.saved);
     editing.copies.erase(editing.copies.begin() + static_cast<long>(e));
 }
 

@@ -38,7 +38,7 @@ const char* message_text(int n) {
 
 void prepare_terminal_texts() {
     if (!text_encoding.utf8) return;
-    for (int n = 1; n < 256; ++n)
+    for (int n = 1; n < kCatalogueEntries; ++n)
         if (message_catalogue[n][1] && messages.utf8_texts[n].empty())
             messages.utf8_texts[n] = latin1_to_utf8(message_catalogue[n][1]);
 }

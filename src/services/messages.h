@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/display.h"
+#include "services/catalogue.h"
 #include "services/msg.h"
 
 extern volatile char default_language_marker[6];  // built-in default-language marker; its digit is
@@ -25,7 +26,7 @@ struct Messages {
     void (*before_hook)() = nullptr;    // run before the next message (set_before_message_hook)
     // The German entries with umlauts converted for a UTF-8 terminal, each made when first
     // shown (empty until then).
-    std::string utf8_texts[256] = {};
+    std::string utf8_texts[kCatalogueEntries] = {};
 };
 extern Messages messages;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "services/msg.h"
+#include "store/history.h"
 
 Numbering numbering;
 
@@ -59,10 +60,15 @@ void set_key(Record* r, int32_t n) {
 
 // Gives up to n records from r the numbers first, first + step, ...; a number that would
 // pass kMaxKey stays at kMaxKey. Returns the record after them.
-static Record* number_run(Record* r, int32_t n, int64_t first, int64_t step) {
+// The undo history keeps the old keys in the same walk.
+static Record* number_run(Workfile* w, Record* r, int32_t n, int64_t first, int64_t step) {
     int64_t v = first;
-    for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step)
+    uint64_t* kept = nullptr;
+    bool asked = false;
+    for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step) {
+        keep_key_in_run(w, r, n - i, kept, asked);
         set_key(r, static_cast<int32_t>(v > kMaxKey ? kMaxKey : v));
+    }
     return r;
 }
 
@@ -83,7 +89,7 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
     int64_t c = w->count;  // every link operation, input mode's too, keeps it up to date
     int64_t q = kMaxKey / (c > 0 ? c : 1);
     if (q == 0) {
-        number_run(a->next, n, key_to_number(a->key) + 1, 1);
+        number_run(w, a->next, n, key_to_number(a->key) + 1, 1);
         return msg::more_than_100_million_records;
     }
     const int64_t steps[] = {numbering.preferred_step, 100, 10, 5, 2, 1};
@@ -94,7 +100,7 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
             break;
         }
     }
-    number_run(w->top->next, static_cast<int32_t>(c), step, step);
+    number_run(w, w->top->next, static_cast<int32_t>(c), step, step);
     return msg::renumbered;
 }
 
@@ -104,7 +110,7 @@ int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
     if (s) {
         int64_t step = step_between(av, key_to_number(s->key), n);
         if (step == 0) return renumber_locally(w, a->next, n);
-        number_run(a->next, n, av + step, step);
+        number_run(w, a->next, n, av + step, step);
         return 0;
     }
     for (int i = numbering.append_step_index; i >= 1; --i) {
@@ -112,7 +118,7 @@ int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
         if (step <= 0) continue;
         int64_t base = av - av % step;
         if (step <= (kMaxKey - base) / n) {
-            number_run(a->next, n, base + step, step);
+            number_run(w, a->next, n, base + step, step);
             return 0;
         }
     }
@@ -135,12 +141,14 @@ int renumber_locally(Workfile* w, Record* f, int32_t n) {
     // their last number checked; renumber_all gives them new numbers in either case.
     if (m + static_cast<int64_t>(n - 1) * numbering.preferred_step > kMaxKey)
         return renumber_all(w, f->prev, n);
-    Record* r = number_run(f, n, m, numbering.preferred_step);
+    Record* r = number_run(w, f, n, m, numbering.preferred_step);
     m += static_cast<int64_t>(n) * numbering.preferred_step;
     if (ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
     // The records behind the new ones move up until one already lies at or above m.
-    for (; r && key_to_number(r->key) < m; r = r->next, m += numbering.preferred_step)
+    for (; r && key_to_number(r->key) < m; r = r->next, m += numbering.preferred_step) {
+        keep_key(w, r);
         set_key(r, static_cast<int32_t>(m));
+    }
     return msg::renumbered;
 }
 

@@ -14,6 +14,7 @@
 #define ASAN_UNPOISON_MEMORY_REGION(p, n) ((void)(p), (void)(n))
 #endif
 
+#include "store/history.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -94,6 +95,7 @@ Record* new_record(const char* text, int32_t len, int32_t capacity) {
     r->filled = r->length = len;
     r->key[0] = '\0';
     r->mark = ' ';
+    r->step = history_tag();
     if (len > 0) std::memcpy(r->data(), text, static_cast<size_t>(len));
     return r;
 }
@@ -137,6 +139,8 @@ static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
 }
 
 // A grown record leaves its chunk for a block of its own, which later growth can realloc.
+// While an undo step is open the old block is not freed but handed to the history (unless
+// the step made it and its journal entry can follow the move): see store/history.h.
 bool grow_record(Workfile* w, int32_t n) {
     SignalHold hold;  // from the move of the block until every pointer follows it
     work_record_old_address = work_record;
@@ -144,9 +148,10 @@ bool grow_record(Workfile* w, int32_t n) {
     if (n < 0 || n > INT32_MAX - old->capacity) return false;  // capacity is 32 bits
     uintptr_t oldaddr = reinterpret_cast<uintptr_t>(old);
     bool in_chunk = chunk_of(old) != nullptr;
+    bool recording = w && history_state.depth > 0;
     size_t size = sizeof(Record) + static_cast<size_t>(old->capacity) + static_cast<size_t>(n);
     Record* r;
-    if (in_chunk) {
+    if (in_chunk || recording) {
         r = static_cast<Record*>(std::malloc(size));
         if (!r) return false;
         std::memcpy(static_cast<void*>(r), old, sizeof(Record) + static_cast<size_t>(old->filled));
@@ -155,8 +160,15 @@ bool grow_record(Workfile* w, int32_t n) {
         if (!r) return false;
     }
     r->capacity += n;
+    if (recording) r->step = history_tag();
     work_record = r;
     if (reinterpret_cast<uintptr_t>(r) != oldaddr) relink_moved(w, oldaddr, r);
+    if (recording) {
+        bool followed = made_in_step(old) && follow_growth(w, old, r);
+        if (!followed && take_replaced(w, old, r)) return true;
+        free_record(old);
+        return true;
+    }
     if (in_chunk) free_record(old);
     return true;
 }
@@ -164,6 +176,22 @@ bool grow_record(Workfile* w, int32_t n) {
 bool grow_record(int32_t n) { return grow_record(active_workfile, n); }
 
 Record* ensure_record_room(Workfile* w, Record* r, int32_t need) {
+    // A change outside any step (a command run on its own): the history could not take
+    // it back, and it must not keep a record that is changed or freed now.
+    if (w && w->history && history_state.depth <= 0) forget_history(w);
+    if (wants_copy(w, r)) {
+        // The first change in this step of a record older than it: a copy takes its place
+        // and the history keeps the record as it was.
+        Record* c = new_record(r->data(), r->filled, need > r->capacity ? need : r->capacity);
+        if (!c) return nullptr;
+        c->length = r->length;
+        std::memcpy(c->key, r->key, sizeof c->key);
+        c->mark = r->mark;
+        replace_record(w, r, c);
+        if (record_moved) record_moved(reinterpret_cast<uintptr_t>(r), c);
+        if (!take_replaced(w, r, c)) free_record(r);
+        return c;
+    }
     if (need <= r->capacity) return r;
     Record* keep = work_record;
     Record* kept_old_address = work_record_old_address;

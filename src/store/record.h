@@ -13,6 +13,7 @@ struct Record {
     char key[9];       // record number as eight digits; the workfile name for the top line
     char mark;         // ' ' normally; a prefix command waiting on the screen: 'D' for dd,
                        // others in frontend/prefix.h (never written to a file)
+    uint16_t step;     // serial of the open undo step that made it; 0 = none (store/history.h)
 
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "frontend/display.h"
+#include "store/history.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 
@@ -96,6 +97,7 @@ void delete_workfile(Workfile* w) {
         if (w->prev) w->prev->next = w->next;
         if (w->next) w->next->prev = w->prev;
     }
+    forget_history(w);
     free_record_chain(w->top);
     std::free(w);
     active_workfile = main_workfile;
@@ -115,11 +117,13 @@ void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, 
         w->last = lastnew;
     w->count += n;
     w->changed = 1;
+    keep_inserted(w, a, first, lastnew, n);
     request_redraw(Redraw::count | Redraw::data);
 }
 
 void unlink_records(Workfile* w, Record* f, Record* l, int32_t n) {
     SignalHold hold;
+    keep_unlinked(w, f, l, n);
     Record* p = f->prev;
     Record* nx = l->next;
     if (w->set_state == 1 || w->set_state == 2) {
@@ -162,11 +166,12 @@ void replace_record(Workfile* w, Record* out, Record* in) {
 
 void remove_records(Workfile* w, Record* f, Record* l, int32_t n) {
     unlink_records(w, f, l, n);
-    free_record_chain(f);
+    if (!take_removed(w, f)) free_record_chain(f);
 }
 
 bool clear_workfile(Workfile* w) {
     Record* oldtop = w->top;
+    Workfile before = *w;
     char name8[9];
     std::memcpy(name8, w->name, 9);
     {
@@ -176,7 +181,7 @@ bool clear_workfile(Workfile* w) {
         relink_midpoint();
     }
     workfile_init_widths(w);
-    free_record_chain(oldtop);
+    if (!take_cleared(w, before)) free_record_chain(oldtop);
     request_redraw(Redraw::status | Redraw::count | Redraw::data);
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include "store/record.h"
 
+struct WorkfileHistory;
+
 // The file a workfile's file_name names, as LOAD read it or FILE last wrote it: FILE
 // writes it back in its record format and asks before it replaces a file that changed.
 struct LoadedFile {
@@ -46,6 +48,7 @@ struct Workfile {
     int32_t zone_begin;        // first column of ZONE
     int32_t zone_end;          // last column of ZONE; 0 = end of record
     LoadedFile loaded;         // the file named file_name on disk
+    WorkfileHistory* history;  // its undo history (store/history.h); null until a step is kept
 };
 
 extern Workfile* main_workfile;    // MAIN, head of the workfile list, never deleted
@@ -80,7 +83,7 @@ void delete_workfile(Workfile* w);
 // Does not number the records and does not move the current line.
 void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, int32_t n);
 // Removes and frees the records f..l (n records, never the top line); current becomes
-// the predecessor of f.
+// the predecessor of f. While an undo step is open the history keeps them instead.
 void remove_records(Workfile* w, Record* f, Record* l, int32_t n);
 // Unlinks f..l without freeing them (for MOVE); same pointer rules as remove_records.
 void unlink_records(Workfile* w, Record* f, Record* l, int32_t n);
@@ -88,7 +91,8 @@ void unlink_records(Workfile* w, Record* f, Record* l, int32_t n);
 // that names `out` to it (repoint); `out` leaves the list with its own links as they
 // were. Used for the screen's working copies.
 void replace_record(Workfile* w, Record* out, Record* in);
-// Frees every record and re-initialises the workfile with its own name (DELETE ALL).
+// Frees every record and re-initialises the workfile with its own name (DELETE ALL); while
+// an undo step is open the history keeps the old records and descriptor instead.
 bool clear_workfile(Workfile* w);
 // Frees a chain of records linked through next, ending at null.
 void free_record_chain(Record* first);

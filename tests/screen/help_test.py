@@ -18,7 +18,7 @@ if not rows[L.message(1)].startswith(" NORVA commands, sorted by their shortest 
 if not rows[L.message(2)].startswith(" +       -        _        &        Bottom  BAck"):
     s.fail("the first row of commands")
 s.key("Enter")
-rows = s.wait(lambda r: r[L.message_first].startswith(" TEst    TRanslat"), "the second page")
+rows = s.wait(lambda r: r[L.message_first].startswith(" TABSet  TEst     TRanslat"), "the second page")
 s.key("Enter")
 rows = s.wait(lambda r: r[L.message(2)].startswith(" Several commands may stand on one line"),
               "the last page")

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "command/inputmode.h"
@@ -16,6 +17,7 @@
 #include "frontend/screenloop.h"
 #include "main_fixture.h"
 #include "screen_rows.h"
+#include "store/history.h"
 
 namespace {
 
@@ -145,6 +147,60 @@ TEST_F(EditFixture, OverwritingIsTakenInByEnterAndUndoneByHome) {
         EXPECT_EQ(active_workfile->changed, c.changed);
         EXPECT_EQ(current(), c.current);
     }
+}
+
+// Each screen edit that Enter takes in is one step: UNDO gives every record back as it
+// was, REDO the edit again.
+TEST_F(EditFixture, ScreenEditsTakenInByEnterAreUndoneAndRedone) {
+    start();
+    struct Case {
+        const char* before;  // a command run first
+        int row, col;
+        std::vector<int> typed;  // keys before Enter
+    };
+    const Case cases[] = {
+        {"po 300", record_row(200), 7, {'B', 'E'}},
+        {"po 300", record_row(100), 15, {'!'}},  // beyond the end of the data
+        {"100 al", record_row(100), 10, {'!'}},  // beyond the end, in a record with room
+        {"po 300", record_row(300), 8, {key::kIc, 'X', 'Y'}},
+        {"po 300", record_row(300), 8, {key::kDc}},
+        {"po 300", record_row(400), 0, {'d'}},
+        {"po 300", record_row(200), 0, {'d', '2', ' '}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.col));
+        fresh();
+        start({c.before, "po 300"});
+        const std::string before = records();
+        at(c.row, c.col);
+        for (int k : c.typed) key(k);
+        key(kEnter);
+        const std::string after = records();
+        ASSERT_NE(after, before);
+        for (const char* cmd : {"undo", "redo"}) {
+            step_begin();
+            EXPECT_EQ(run(cmd), 0) << cmd;
+            step_end();
+            EXPECT_EQ(records(), cmd[0] == 'u' ? before : after) << cmd;
+        }
+    }
+}
+
+// A dd ... dd block comes back unmarked: a later dd does not take it for an open block.
+TEST_F(EditFixture, ABlockDeletionIsUndoneWithoutItsMarks) {
+    start();
+    const std::string before = records();
+    at(record_row(200), 0);
+    keys("dd");
+    at(record_row(400), 0);
+    keys("dd");
+    key(kEnter);
+    ASSERT_EQ(records(), "100:alpha|500:epsilon|");
+    step_begin();
+    EXPECT_EQ(run("undo"), 0);
+    step_end();
+    EXPECT_EQ(records(), before);
+    for (Record* r = active_workfile->top->next; r; r = r->next) EXPECT_EQ(r->mark, ' ') << r->key;
 }
 
 TEST_F(EditFixture, InsertAndDeleteWorkInACopyThatHomeTakesBack) {

@@ -22,6 +22,7 @@
 #include "services/ask.h"
 #include "services/messages.h"
 #include "services/recovery.h"
+#include "store/history.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -404,6 +405,41 @@ TEST_F(SaveTest, ASignalInsideARelinkFindsTheListWhole) {
                 relink_probe = nullptr;
                 raise(SIGTERM);  // the commands that deferred nothing
                 _exit(4);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(take_save(), c.saved);
+    }
+}
+
+// The same in the middle of UNDO and REDO: the save holds the records as the step left them.
+TEST_F(SaveTest, ASignalDuringUndoOrRedoFindsTheListWhole) {
+    const struct {
+        const char* command;  // run as a step first
+        const char* then;     // the step the signal comes in
+        const char* saved;
+    } cases[] = {
+        {"sort", "undo", "d\nb\ne\na\nc\n"},
+        {"dl 200 400", "undo", "d\nb\ne\na\nc\n"},
+        {"delete all", "undo", "d\nb\ne\na\nc\n"},
+        {"top;change /e/EE/ 5;sort;undo", "redo", "EE\na\nb\nc\nd\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        run("delete all");
+        for (const char* t : {"100 d", "200 b", "300 e", "400 a", "500 c"}) run(t);
+        EXPECT_EXIT(
+            {
+                install_handlers();
+                step_begin();
+                run(c.command);
+                step_end();
+                relink_probe = raise_term;
+                step_begin();
+                run(c.then);
+                step_end();
+                active_workfile->changed = 1;
+                relink_probe = nullptr;
+                _exit(4);  // the signal was not raised again when the hold ended
             },
             ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(take_save(), c.saved);

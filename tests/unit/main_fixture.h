@@ -15,6 +15,7 @@
 #include "app/reset.h"
 #include "command/interpreter.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
 
@@ -59,6 +60,7 @@ class MainFixture : public ::testing::Test {
         screen_hooks.message = nullptr;
         reset_stdin();
         while (main_workfile->next) delete_workfile(main_workfile->next);
+        forget_history(main_workfile);  // what the undo history keeps goes first
         free_record_chain(main_workfile->top);
         delete main_workfile;
         main_workfile = active_workfile = nullptr;
