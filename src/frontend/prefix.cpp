@@ -5,6 +5,7 @@
 #include "command/interpreter.h"
 #include "frontend/screen.h"
 #include "services/messages.h"
+#include "store/history.h"
 #include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
@@ -274,6 +275,13 @@ bool prefix_shift(Workfile* w, Record* r, int32_t n, bool right) {
                 show_formatted(msg::prefix_shift_drops_text, n);
                 return false;
             }
+        // The undo step keeps the record as it was: the shift changes a copy in its place.
+        Record* g = record_for_change(w, r);
+        if (!g) {
+            show(msg::no_storage);
+            return false;
+        }
+        r = g;
     }
     shift_data(r, n, right, w->width);
     w->changed = 1;

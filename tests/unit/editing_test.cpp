@@ -515,6 +515,11 @@ TEST_F(EditFixture, PrefixCommandsInsertDuplicateShiftCopyAndMove) {
         key(kEnter);
         EXPECT_EQ(records(), c.after);
         EXPECT_EQ(area(), c.messages);
+        // What one Enter did is one undo step, made again by redo.
+        undo_steps(active_workfile, 1);
+        EXPECT_EQ(records(), all);
+        redo_steps(active_workfile, 1);
+        EXPECT_EQ(records(), c.after);
     }
 }
 
