@@ -12,6 +12,7 @@
 #include "frontend/display.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/record_index.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
@@ -401,6 +402,7 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     Record* p = before;
     {
         SignalHold hold;  // the list is cut until the last record is linked
+        record_index_forget_run(w, first, last, n);
         for (int32_t i = 0; i < n; ++i) {
             if (i + kAhead < static_cast<size_t>(n)) prefetch(v[i + kAhead].r);
             Record* q = v[i].r;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "services/msg.h"
+#include "store/record_index.h"
 
 Numbering numbering;
 
@@ -147,7 +148,7 @@ int renumber_locally(Workfile* w, Record* f, int32_t n) {
 int lookup_record(Workfile* w, int kind, const char* num, Record** found, char* keyout) {
     Record* r = nullptr;
     if (kind == 1) {
-        for (r = w->top->next; r && std::strcmp(r->key, num) < 0;) r = r->next;
+        r = record_index_find(w, num);
         if (!r || std::strcmp(r->key, num) != 0) return kNotFound;
     } else {
         switch (num[0]) {

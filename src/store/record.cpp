@@ -14,6 +14,7 @@
 #define ASAN_UNPOISON_MEMORY_REGION(p, n) ((void)(p), (void)(n))
 #endif
 
+#include "store/record_index.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -133,6 +134,7 @@ static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
     if (r->prev) r->prev->next = r;
     if (r->next) r->next->prev = r;
     repoint(w, old, r);
+    record_index_moved(old, r);
     if (record_moved) record_moved(old, r);
 }
 

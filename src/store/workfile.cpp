@@ -5,6 +5,7 @@
 #include <new>
 
 #include "frontend/display.h"
+#include "store/record_index.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 
@@ -16,6 +17,7 @@ const char top_line_text[] = " NORVA 15I TOP LINE ";
 bool workfile_init(Workfile* w, const char* name) {
     Record* top = new_record(top_line_text, 20, 40);
     if (!top) return false;
+    record_index_forget(w);
     char name8[9];
     std::memset(name8, ' ', 8);
     name8[8] = '\0';
@@ -96,6 +98,7 @@ void delete_workfile(Workfile* w) {
         if (w->prev) w->prev->next = w->next;
         if (w->next) w->next->prev = w->prev;
     }
+    record_index_forget(w);
     free_record_chain(w->top);
     std::free(w);
     active_workfile = main_workfile;
@@ -120,6 +123,7 @@ void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, 
 
 void unlink_records(Workfile* w, Record* f, Record* l, int32_t n) {
     SignalHold hold;
+    record_index_forget_run(w, f, l, n);
     Record* p = f->prev;
     Record* nx = l->next;
     if (w->set_state == 1 || w->set_state == 2) {
@@ -158,6 +162,7 @@ void replace_record(Workfile* w, Record* out, Record* in) {
     if (in->prev) in->prev->next = in;
     if (in->next) in->next->prev = in;
     repoint(w, out, in);
+    record_index_moved(reinterpret_cast<uintptr_t>(out), in);
 }
 
 void remove_records(Workfile* w, Record* f, Record* l, int32_t n) {
