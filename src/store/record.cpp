@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -113,6 +117,14 @@ void free_record(Record* r) {
         return;
     }
     release_chunk(c);
+}
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+    // Freed chunks and grown records lie in the heap among blocks still in use, so the
+    // heap's end is seldom free: the free pages inside it are handed back too.
+    malloc_trim(0);
+#endif
 }
 
 void repoint(Workfile* w, uintptr_t from, Record* to) {

@@ -101,6 +101,7 @@ void delete_workfile(Workfile* w) {
     record_index_forget(w);
     free_record_chain(w->top);
     std::free(w);
+    release_free_memory();
     active_workfile = main_workfile;
     request_redraw(Redraw::status);
 }
@@ -168,6 +169,7 @@ void replace_record(Workfile* w, Record* out, Record* in) {
 void remove_records(Workfile* w, Record* f, Record* l, int32_t n) {
     unlink_records(w, f, l, n);
     free_record_chain(f);
+    if (n >= kBulkRecords) release_free_memory();
 }
 
 bool clear_workfile(Workfile* w) {
@@ -182,6 +184,7 @@ bool clear_workfile(Workfile* w) {
     }
     workfile_init_widths(w);
     free_record_chain(oldtop);
+    release_free_memory();
     request_redraw(Redraw::status | Redraw::count | Redraw::data);
     return true;
 }
