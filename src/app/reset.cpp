@@ -25,6 +25,7 @@
 #include "services/messages.h"
 #include "store/numbers.h"
 #include "store/record.h"
+#include "store/record_index.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
@@ -35,6 +36,7 @@ void reset_all() {
     record_fail_after(0);
     relink_probe = nullptr;
     work_record = work_record_old_address = nullptr;
+    record_index = RecordIndex{};
     // Commands.
     procedures = Procedures{};
     cmdsep = kDefaultSeparator;
