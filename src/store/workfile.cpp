@@ -99,9 +99,10 @@ void delete_workfile(Workfile* w) {
         if (w->next) w->next->prev = w->prev;
     }
     record_index_forget(w);
+    bool bulk = w->count >= kBulkRecords;
     free_record_chain(w->top);
     std::free(w);
-    release_free_memory();
+    if (bulk) release_free_memory();
     active_workfile = main_workfile;
     request_redraw(Redraw::status);
 }
@@ -174,6 +175,7 @@ void remove_records(Workfile* w, Record* f, Record* l, int32_t n) {
 
 bool clear_workfile(Workfile* w) {
     Record* oldtop = w->top;
+    int32_t freed = w->count;
     char name8[9];
     std::memcpy(name8, w->name, 9);
     {
@@ -184,7 +186,7 @@ bool clear_workfile(Workfile* w) {
     }
     workfile_init_widths(w);
     free_record_chain(oldtop);
-    release_free_memory();
+    if (freed >= kBulkRecords) release_free_memory();
     request_redraw(Redraw::status | Redraw::count | Redraw::data);
     return true;
 }
