@@ -142,8 +142,9 @@ void free_record(Record* r) {
 
 void release_free_memory() {
 #if defined(__GLIBC__)
-    // Freed chunks and grown records lie in the heap among blocks still in use, so the
-    // heap's end is seldom free: the free pages inside it are handed back too.
+    // Chunks go back as they empty; what large records and the commands' own blocks
+    // leave in the heap lies among blocks still in use, so the heap's end is seldom free:
+    // the free pages inside it are handed back too.
     malloc_trim(0);
 #endif
 }
