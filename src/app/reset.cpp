@@ -28,6 +28,7 @@
 #include "store/history.h"
 #include "store/numbers.h"
 #include "store/record.h"
+#include "store/record_index.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
@@ -40,6 +41,7 @@ void reset_all() {
     record_fail_after(0);
     relink_probe = nullptr;
     work_record = work_record_old_address = nullptr;
+    record_index = RecordIndex{};
     // Commands.
     procedures = Procedures{};
     cmdsep = kDefaultSeparator;

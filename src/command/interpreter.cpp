@@ -7,6 +7,7 @@
 #include "services/ask.h"
 #include "services/debug.h"
 #include "services/messages.h"
+#include "store/record_index.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
 
@@ -49,8 +50,7 @@ static int numbered_line(Cmd& c) {
     size_t len = std::strlen(textp);
     while (len > 0 && textp[len - 1] == ' ') --len;
     Workfile* w = active_workfile;
-    Record* r = w->top->next;
-    while (r && std::strcmp(r->key, key) < 0) r = r->next;
+    Record* r = record_index_find(w, key);
     if (r && std::strcmp(r->key, key) == 0) {
         Record* g = ensure_record_room(w, r, static_cast<int32_t>(len));
         if (!g) return refuse(msg::no_storage);

@@ -50,18 +50,20 @@ int resolve(Workfile* w, const Operand& op, Record*& r) {
 }
 
 // The records from f to l in list order: their number, or 0 when l does not follow f.
-int32_t run_length(Record* f, Record* l) {
+// `inside` tells whether x is one of them before l.
+int32_t run_length(const Record* f, const Record* l, const Record* x, bool& inside) {
     int32_t k = 1;
-    for (Record* r = f; r != l; r = r->next, ++k)
+    inside = false;
+    for (const Record* r = f; r != l; r = r->next, ++k) {
+        if (r == x) inside = true;
         if (!r->next) return 0;
+    }
     return k;
 }
 
-// Is x one of the records from f up to, but not including, l?
-bool inside_before(Record* x, Record* f, Record* l) {
-    for (Record* r = f; r && r != l; r = r->next)
-        if (r == x) return true;
-    return false;
+int32_t run_length(const Record* f, const Record* l) {
+    bool inside;
+    return run_length(f, l, nullptr, inside);
 }
 
 // The records num1 [num2] of DL, MOVE and COUNT, resolved in the active workfile.
@@ -100,10 +102,11 @@ int check_run(Record* r1, Record* r2, bool two, Record* cur, int inside, int32_t
         if (cur && key_to_number(cur->key) >= v1 && key_to_number(cur->key) < v2)
             return refuse(inside);
     }
-    k = run_length(r1, r2);
+    bool cur_inside;
+    k = run_length(r1, r2, cur, cur_inside);
     if (k == 0) return refuse(msg::first_number_larger);
     // Linking a run after one of its own records would tear the list apart.
-    if (cur && inside_before(cur, r1, r2)) return refuse(inside);
+    if (cur && cur_inside) return refuse(inside);
     return 0;
 }
 

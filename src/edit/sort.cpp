@@ -13,6 +13,7 @@
 #include "services/messages.h"
 #include "store/history.h"
 #include "store/numbers.h"
+#include "store/record_index.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
@@ -403,6 +404,7 @@ int sort_range(Workfile* w, Record* first, Record* last, int32_t n) {
     keep_order(w, before, n);  // the history keeps the order; the keys stay with the places
     {
         SignalHold hold;  // the list is cut until the last record is linked
+        record_index_forget_run(w, first, last, n);
         for (int32_t i = 0; i < n; ++i) {
             if (i + kAhead < static_cast<size_t>(n)) prefetch(v[i + kAhead].r);
             Record* q = v[i].r;

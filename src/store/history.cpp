@@ -7,6 +7,7 @@
 #include <deque>
 #include <new>
 
+#include "store/record_index.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 
@@ -601,6 +602,9 @@ int undo_steps(Workfile* w, int n) {
     int done = 0;
     if (!h || h->open) return 0;
     SignalHold hold;  // the list is whole again only at the end of each step
+    // UNDO and REDO relink records themselves: the samples of the record index may name
+    // records that leave the list, so the index starts again from the list as it is.
+    record_index_forget(w);
     while (done < n && h->applied > 0) {
         Step& s = h->steps[h->applied - 1];
         for (size_t i = s.ops.size(); i-- > 0;) {
@@ -620,6 +624,9 @@ int redo_steps(Workfile* w, int n) {
     int done = 0;
     if (!h || h->open) return 0;
     SignalHold hold;
+    // UNDO and REDO relink records themselves: the samples of the record index may name
+    // records that leave the list, so the index starts again from the list as it is.
+    record_index_forget(w);
     while (done < n && h->applied < h->steps.size()) {
         Step& s = h->steps[h->applied];
         for (Op& op : s.ops) {

@@ -1,10 +1,12 @@
 #include "store/numbers.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
 #include "services/msg.h"
 #include "store/history.h"
+#include "store/record_index.h"
 
 Numbering numbering;
 
@@ -45,6 +47,42 @@ void set_rekey(int32_t first, int32_t step) {
 
 void set_rekey_off(int off) { numbering.rekey_off = off; }
 
+namespace {
+// The four digits of every number below 10,000: a key is written as two table entries,
+// without a division for each digit (renumbering writes millions of them).
+struct FourDigits {
+    char digits[10000][4];
+    constexpr FourDigits() : digits() {
+        for (int i = 0; i < 10000; ++i) {
+            digits[i][0] = static_cast<char>('0' + i / 1000);
+            digits[i][1] = static_cast<char>('0' + i / 100 % 10);
+            digits[i][2] = static_cast<char>('0' + i / 10 % 10);
+            digits[i][3] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr FourDigits kFourDigits;
+
+// The number of a record's key, as key_to_number gives it; eight digits, the common case,
+// are read at once.
+int32_t number_of(const Record* r) {
+    if constexpr (std::endian::native != std::endian::little) return key_to_number(r->key);
+    uint64_t v;
+    std::memcpy(&v, r->key, 8);
+    if (((v & 0xF0F0F0F0F0F0F0F0ull) |
+         (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) != 0x3333333333333333ull)
+        return key_to_number(r->key);
+    // The bytes in memory order are the digits from the highest: pairs, then fours, then
+    // all eight.
+    v -= 0x3030303030303030ull;
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+        32;
+    return static_cast<int32_t>(v);
+}
+}  // namespace
+
 int32_t key_to_number(const char* key) {
     int32_t v = 0;
     for (int i = 0; i < 8 && key[i] >= '0' && key[i] <= '9'; ++i) v = v * 10 + (key[i] - '0');
@@ -54,7 +92,8 @@ int32_t key_to_number(const char* key) {
 void set_key(Record* r, int32_t n) {
     // Keys never pass eight digits: callers stop at kMaxKey.
     uint32_t v = n < 0 ? 0u : static_cast<uint32_t>(n > kMaxKey ? kMaxKey : n);
-    for (int i = 7; i >= 0; --i, v /= 10) r->key[i] = static_cast<char>('0' + v % 10);
+    std::memcpy(r->key, kFourDigits.digits[v / 10000], 4);
+    std::memcpy(r->key + 4, kFourDigits.digits[v % 10000], 4);
     r->key[8] = '\0';
 }
 
@@ -128,7 +167,7 @@ int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
 // Would the records from r, which renumber_locally moves up to m, m + the preferred step, ... until
 // one already lies at or above the number it would get, need a number above kMaxKey?
 static bool ripple_passes_max(Record* r, int64_t m) {
-    for (; r && key_to_number(r->key) < m; r = r->next, m += numbering.preferred_step)
+    for (; r && number_of(r) < m; r = r->next, m += numbering.preferred_step)
         if (m > kMaxKey) return true;
     return false;
 }
@@ -143,9 +182,14 @@ int renumber_locally(Workfile* w, Record* f, int32_t n) {
         return renumber_all(w, f->prev, n);
     Record* r = number_run(w, f, n, m, numbering.preferred_step);
     m += static_cast<int64_t>(n) * numbering.preferred_step;
-    if (ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
-    // The records behind the new ones move up until one already lies at or above m.
-    for (; r && key_to_number(r->key) < m; r = r->next, m += numbering.preferred_step) {
+    // Beyond 99999999 records renumber_all numbers only the new ones, so the records
+    // behind them must not change before it is known that they move.
+    if (w->count > kMaxKey && ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
+    // The records behind the new ones move up until one already lies at or above m. One
+    // that would pass 99999999 renumbers the whole workfile, which then gives every record
+    // moved so far its number again.
+    for (; r && number_of(r) < m; r = r->next, m += numbering.preferred_step) {
+        if (m > kMaxKey) return renumber_all(w, f->prev, n);
         keep_key(w, r);
         set_key(r, static_cast<int32_t>(m));
     }
@@ -155,7 +199,7 @@ int renumber_locally(Workfile* w, Record* f, int32_t n) {
 int lookup_record(Workfile* w, int kind, const char* num, Record** found, char* keyout) {
     Record* r = nullptr;
     if (kind == 1) {
-        for (r = w->top->next; r && std::strcmp(r->key, num) < 0;) r = r->next;
+        r = record_index_find(w, num);
         if (!r || std::strcmp(r->key, num) != 0) return kNotFound;
     } else {
         switch (num[0]) {

@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +19,7 @@
 #endif
 
 #include "store/history.h"
+#include "store/record_index.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -24,9 +29,11 @@ Record* work_record_old_address = nullptr;
 
 // Records are carved from chunks of 2 MiB, aligned to their size, so that a record costs its
 // fields and data and nothing more: a file of ten million lines must not pay a malloc header
-// per line. A chunk counts its live records and goes back to the system when the last one is
-// freed. Large records, and records that grow_record grows, get a block of their own. Chunks ask
-// for huge pages: loading a big file then takes one page fault per chunk, not 512.
+// per line. A chunk counts its live records and goes back to the system (it is mapped on its
+// own, not taken from the heap) when the last one is freed. A record that grows moves to a new
+// place in a chunk, so that DELETE ALL after a CHANGE frees whole chunks again; large records
+// get a block of their own, which later growth can realloc. Chunks ask for huge pages: loading
+// a big file then takes one page fault per chunk, not 512.
 namespace {
 
 constexpr uintptr_t kChunkSize = uintptr_t{1} << 21;
@@ -51,20 +58,39 @@ Chunk* chunk_of(const Record* r) {
     return chunks.count(base) ? reinterpret_cast<Chunk*>(base) : nullptr;
 }
 
+// A chunk of its own mapping, aligned to its size: twice the size is mapped and what lies
+// outside the aligned chunk is given back at once.
+void* map_chunk() {
+    void* p =
+        mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    uintptr_t base = (start + kChunkSize - 1) & ~(kChunkSize - 1);
+    if (base > start) munmap(p, base - start);
+    if (start + 2 * kChunkSize > base + kChunkSize)
+        munmap(reinterpret_cast<void*>(base + kChunkSize), start + kChunkSize - base);
+    return reinterpret_cast<void*>(base);
+}
+
+void unmap_chunk(void* p) {
+    ASAN_UNPOISON_MEMORY_REGION(p, kChunkSize);  // the next mapping there may be anything
+    munmap(p, kChunkSize);
+}
+
 void release_chunk(Chunk* c) {
     chunks.erase(reinterpret_cast<uintptr_t>(c));
-    std::free(c);
+    unmap_chunk(c);
 }
 
 void* carve(size_t bytes) {
     if (!bump || bump->used + bytes > kChunkSize) {
-        void* p = std::aligned_alloc(kChunkSize, kChunkSize);
+        void* p = map_chunk();
         if (!p) return nullptr;
         madvise(p, kChunkSize, MADV_HUGEPAGE);
         try {
             chunks.insert(reinterpret_cast<uintptr_t>(p));
         } catch (const std::bad_alloc&) {
-            std::free(p);
+            unmap_chunk(p);
             return nullptr;
         }
         bump = static_cast<Chunk*>(p);
@@ -116,6 +142,15 @@ void free_record(Record* r) {
     release_chunk(c);
 }
 
+void release_free_memory() {
+#if defined(__GLIBC__)
+    // Chunks go back as they empty; what large records and the commands' own blocks
+    // leave in the heap lies among blocks still in use, so the heap's end is seldom free:
+    // the free pages inside it are handed back too.
+    malloc_trim(0);
+#endif
+}
+
 void repoint(Workfile* w, uintptr_t from, Record* to) {
     auto move = [from, to](Record*& p) {
         if (reinterpret_cast<uintptr_t>(p) == from) p = to;
@@ -135,12 +170,14 @@ static void relink_moved(Workfile* w, uintptr_t old, Record* r) {
     if (r->prev) r->prev->next = r;
     if (r->next) r->next->prev = r;
     repoint(w, old, r);
+    record_index_moved(old, r);
     if (record_moved) record_moved(old, r);
 }
 
-// A grown record leaves its chunk for a block of its own, which later growth can realloc.
-// While an undo step is open the old block is not freed but handed to the history (unless
-// the step made it and its journal entry can follow the move): see store/history.h.
+// A grown record moves to a new place in a chunk, or, when it is large, to a block of its
+// own, which later growth can realloc. While an undo step is open the old block is not
+// freed but handed to the history (unless the step made it and its journal entry can follow
+// the move): see store/history.h.
 bool grow_record(Workfile* w, int32_t n) {
     SignalHold hold;  // from the move of the block until every pointer follows it
     work_record_old_address = work_record;
@@ -152,7 +189,8 @@ bool grow_record(Workfile* w, int32_t n) {
     size_t size = sizeof(Record) + static_cast<size_t>(old->capacity) + static_cast<size_t>(n);
     Record* r;
     if (in_chunk || recording) {
-        r = static_cast<Record*>(std::malloc(size));
+        size_t bytes = record_bytes(old->capacity + n);
+        r = static_cast<Record*>(bytes > kOwnBlock ? std::malloc(size) : carve(bytes));
         if (!r) return false;
         std::memcpy(static_cast<void*>(r), old, sizeof(Record) + static_cast<size_t>(old->filled));
     } else {

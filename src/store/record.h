@@ -29,6 +29,11 @@ extern Record* work_record_old_address;
 Record* new_record(const char* text, int32_t len, int32_t capacity);
 inline Record* new_record(const char* text, int32_t len) { return new_record(text, len, len); }
 void free_record(Record* r);
+// Gives the memory that freed records leave behind back to the system; for the end of a
+// bulk free (DELETE ALL, a removed workfile or a removal of kBulkRecords records or more),
+// after which the process holds little more than its live records.
+void release_free_memory();
+constexpr int32_t kBulkRecords = 1 << 16;
 // For tests of memory shortage: the n-th following new_record returns null (0 = never).
 void record_fail_after(long n);
 

@@ -6,6 +6,7 @@
 
 #include "frontend/display.h"
 #include "store/history.h"
+#include "store/record_index.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 
@@ -17,6 +18,7 @@ const char top_line_text[] = " NORVA 15I TOP LINE ";
 bool workfile_init(Workfile* w, const char* name) {
     Record* top = new_record(top_line_text, 20, 40);
     if (!top) return false;
+    record_index_forget(w);
     char name8[9];
     std::memset(name8, ' ', 8);
     name8[8] = '\0';
@@ -98,8 +100,11 @@ void delete_workfile(Workfile* w) {
         if (w->next) w->next->prev = w->prev;
     }
     forget_history(w);
+    record_index_forget(w);
+    bool bulk = w->count >= kBulkRecords;
     free_record_chain(w->top);
     std::free(w);
+    if (bulk) release_free_memory();
     active_workfile = main_workfile;
     request_redraw(Redraw::status);
 }
@@ -123,6 +128,7 @@ void link_records_after(Workfile* w, Record* a, Record* first, Record* lastnew, 
 
 void unlink_records(Workfile* w, Record* f, Record* l, int32_t n) {
     SignalHold hold;
+    record_index_forget_run(w, f, l, n);
     keep_unlinked(w, f, l, n);
     Record* p = f->prev;
     Record* nx = l->next;
@@ -162,16 +168,19 @@ void replace_record(Workfile* w, Record* out, Record* in) {
     if (in->prev) in->prev->next = in;
     if (in->next) in->next->prev = in;
     repoint(w, out, in);
+    record_index_moved(reinterpret_cast<uintptr_t>(out), in);
 }
 
 void remove_records(Workfile* w, Record* f, Record* l, int32_t n) {
     unlink_records(w, f, l, n);
     if (!take_removed(w, f)) free_record_chain(f);
+    if (n >= kBulkRecords) release_free_memory();
 }
 
 bool clear_workfile(Workfile* w) {
     Record* oldtop = w->top;
     Workfile before = *w;
+    int32_t freed = w->count;
     char name8[9];
     std::memcpy(name8, w->name, 9);
     {
@@ -182,6 +191,7 @@ bool clear_workfile(Workfile* w) {
     }
     workfile_init_widths(w);
     if (!take_cleared(w, before)) free_record_chain(oldtop);
+    if (freed >= kBulkRecords) release_free_memory();
     request_redraw(Redraw::status | Redraw::count | Redraw::data);
     return true;
 }

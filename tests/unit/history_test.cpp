@@ -1,6 +1,7 @@
 // UNDO and REDO: every kind of change taken back exactly (keys, texts, current line, SET
 // line, changed flag) and made again, random scripts of them, the bounds and the failures.
 #include "store/history.h"
+#include "store/record_index.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,24 @@ TEST_F(HistoryTest, AStepThatRanOutOfStorageIsUndoneAsFarAsItGot) {
 
 // Random scripts of the commands above: UNDO ALL gives the start, REDO ALL the end, and
 // undoing and redoing a part on the way changes nothing.
+// UNDO and REDO relink records themselves; the record index, which samples workfiles of
+// thousands of records, must find every record by its number afterwards.
+TEST_F(HistoryTest, RecordsAreFoundByNumberAfterUndoAndRedo) {
+    forget_history(active_workfile);
+    ASSERT_TRUE(clear_workfile(active_workfile));
+    for (int i = 1; i <= 3000; ++i) ASSERT_EQ(run((std::to_string(i) + " x").c_str()), 0);
+    auto found_by_number = [](const char* after) {
+        for (Record* r = active_workfile->top->next; r; r = r->next)
+            ASSERT_EQ(record_index_find(active_workfile, r->key), r) << r->key << " " << after;
+    };
+    found_by_number("numbered lines");  // the walks sample the list
+    for (const char* command : {"dl 500 2500", "undo", "redo", "undo", "sort d", "undo",
+                                "move 100 2900 10", "undo", "redo", "delete all", "undo"}) {
+        line(command);
+        found_by_number(command);
+    }
+}
+
 TEST_F(HistoryTest, RandomScriptsUndoAndRedoWhole) {
     std::mt19937 rng(17);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };

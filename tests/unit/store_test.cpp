@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -422,6 +423,50 @@ TEST_F(StoreTest, GrowingAndFreeingChunkRecords) {
     Record* r = new_record("again", 5);
     ASSERT_NE(r, nullptr);
     free_record(r);
+}
+
+// The resident memory of the process in KiB, or -1 when /proc does not tell it.
+long resident_kib() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+}
+
+// DELETE ALL after every record grew (moved to a block of its own, its chunk emptied)
+// leaves the process with about the memory it had before the records were made, however
+// often it is repeated.
+TEST_F(StoreTest, DeleteAllGivesTheMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
+#endif
+    const int kRecords = 400000;
+    const std::string text(60, 'x');
+    long before = resident_kib();
+    if (before < 0) GTEST_SKIP() << "no /proc/self/status";
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        Workfile* w = active_workfile;
+        for (int i = 0; i < kRecords; ++i) {
+            Record* r = new_record(text.data(), static_cast<int32_t>(text.size()));
+            ASSERT_NE(r, nullptr);
+            link_records_after(w, w->last, r, r, 1);
+        }
+        for (Record* r = w->top->next; r; r = r->next) {
+            r = ensure_record_room(w, r, r->capacity + 8);
+            ASSERT_NE(r, nullptr);
+        }
+        long peak = resident_kib();
+        ASSERT_TRUE(clear_workfile(w));
+        long after = resident_kib();
+        // Records of 60 bytes and more: at least 40 MiB were in use.
+        ASSERT_GT(peak - before, 40 * 1024);
+        EXPECT_LT(after - before, (peak - before) / 10) << before << " " << peak << " " << after;
+    }
 }
 
 // A growth that the 32-bit capacity cannot hold is refused like a shortage of memory: the
