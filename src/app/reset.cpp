@@ -24,6 +24,7 @@
 #include "services/external.h"
 #include "services/messages.h"
 #include "store/numbers.h"
+#include "store/parallel.h"
 #include "store/record.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
@@ -33,6 +34,7 @@ void reset_all() {
     // The store.
     numbering = Numbering{};
     record_fail_after(0);
+    parallelism = Parallelism{};
     relink_probe = nullptr;
     work_record = work_record_old_address = nullptr;
     // Commands.

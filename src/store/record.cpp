@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -39,7 +40,7 @@ constexpr size_t kHeader = (sizeof(Chunk) + 15) & ~size_t{15};
 
 std::unordered_set<uintptr_t> chunks;  // base addresses of the live chunks
 Chunk* bump = nullptr;                 // the chunk new records are carved from
-long fail_countdown = 0;
+std::atomic<long> fail_countdown{0};
 
 size_t record_bytes(int32_t capacity) {
     return (sizeof(Record) + static_cast<size_t>(capacity) + 7) & ~size_t{7};
@@ -55,39 +56,52 @@ void release_chunk(Chunk* c) {
     std::free(c);
 }
 
-void* carve(size_t bytes) {
-    if (!bump || bump->used + bytes > kChunkSize) {
-        void* p = std::aligned_alloc(kChunkSize, kChunkSize);
-        if (!p) return nullptr;
-        madvise(p, kChunkSize, MADV_HUGEPAGE);
-        try {
-            chunks.insert(reinterpret_cast<uintptr_t>(p));
-        } catch (const std::bad_alloc&) {
-            std::free(p);
-            return nullptr;
-        }
-        bump = static_cast<Chunk*>(p);
-        bump->used = kHeader;
-        bump->live = 0;
-        ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + kHeader, kChunkSize - kHeader);
-    }
-    char* r = reinterpret_cast<char*>(bump) + bump->used;
+// A fresh chunk, nothing carved from it yet; null when memory is exhausted.
+Chunk* fresh_chunk() {
+    void* p = std::aligned_alloc(kChunkSize, kChunkSize);
+    if (!p) return nullptr;
+    madvise(p, kChunkSize, MADV_HUGEPAGE);
+    Chunk* c = static_cast<Chunk*>(p);
+    c->used = kHeader;
+    c->live = 0;
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + kHeader, kChunkSize - kHeader);
+    return c;
+}
+
+// Carves `bytes` from chunk c, which has room for them.
+void* carve_from(Chunk* c, size_t bytes) {
+    char* r = reinterpret_cast<char*>(c) + c->used;
     ASAN_UNPOISON_MEMORY_REGION(r, bytes);
-    bump->used += bytes;
-    ++bump->live;
+    c->used += bytes;
+    ++c->live;
     return r;
 }
 
-}  // namespace
+bool has_room(const Chunk* c, size_t bytes) { return c && c->used + bytes <= kChunkSize; }
 
-void record_fail_after(long n) { fail_countdown = n; }
+void* carve(size_t bytes) {
+    if (!has_room(bump, bytes)) {
+        Chunk* c = fresh_chunk();
+        if (!c) return nullptr;
+        try {
+            chunks.insert(reinterpret_cast<uintptr_t>(c));
+        } catch (const std::bad_alloc&) {
+            std::free(c);
+            return nullptr;
+        }
+        bump = c;
+    }
+    return carve_from(bump, bytes);
+}
 
-Record* new_record(const char* text, int32_t len, int32_t capacity) {
-    if (fail_countdown > 0 && --fail_countdown == 0) return nullptr;
-    if (capacity < len) capacity = len;
-    size_t bytes = record_bytes(capacity);
-    void* p = bytes > kOwnBlock ? std::malloc(bytes) : carve(bytes);
-    if (!p) return nullptr;
+// True when the allocation a test asked to fail is this one.
+bool fails_now() {
+    return fail_countdown.load(std::memory_order_relaxed) > 0 &&
+           fail_countdown.fetch_sub(1, std::memory_order_relaxed) == 1;
+}
+
+// The fields of a fresh record at p, and its text.
+Record* make_record(void* p, const char* text, int32_t len, int32_t capacity) {
     Record* r = new (p) Record;
     r->next = r->prev = nullptr;
     r->capacity = capacity;
@@ -96,6 +110,76 @@ Record* new_record(const char* text, int32_t len, int32_t capacity) {
     r->mark = ' ';
     if (len > 0) std::memcpy(r->data(), text, static_cast<size_t>(len));
     return r;
+}
+
+}  // namespace
+
+void record_fail_after(long n) { fail_countdown = n; }
+
+Record* new_record(const char* text, int32_t len, int32_t capacity) {
+    if (fails_now()) return nullptr;
+    if (capacity < len) capacity = len;
+    size_t bytes = record_bytes(capacity);
+    void* p = bytes > kOwnBlock ? std::malloc(bytes) : carve(bytes);
+    if (!p) return nullptr;
+    return make_record(p, text, len, capacity);
+}
+
+RecordPool::RecordPool(RecordPool&& other) noexcept
+    : chunks_(std::move(other.chunks_)), blocks_(std::move(other.blocks_)), bump_(other.bump_) {
+    other.chunks_.clear();
+    other.blocks_.clear();
+    other.bump_ = nullptr;
+}
+
+Record* RecordPool::new_record(const char* text, int32_t len) {
+    if (fails_now()) return nullptr;
+    size_t bytes = record_bytes(len);
+    void* p;
+    try {
+        if (bytes > kOwnBlock) {
+            blocks_.reserve(blocks_.size() + 1);
+            p = std::malloc(bytes);
+            if (!p) return nullptr;
+            blocks_.push_back(p);
+        } else {
+            Chunk* c = static_cast<Chunk*>(bump_);
+            if (!has_room(c, bytes)) {
+                chunks_.reserve(chunks_.size() + 1);
+                c = fresh_chunk();
+                if (!c) return nullptr;
+                chunks_.push_back(c);
+                bump_ = c;
+            }
+            p = carve_from(c, bytes);
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return make_record(p, text, len, len);
+}
+
+bool RecordPool::adopt() {
+    size_t done = 0;
+    try {
+        for (; done < chunks_.size(); ++done)
+            chunks.insert(reinterpret_cast<uintptr_t>(chunks_[done]));
+    } catch (const std::bad_alloc&) {
+        for (size_t i = 0; i < done; ++i) chunks.erase(reinterpret_cast<uintptr_t>(chunks_[i]));
+        return false;
+    }
+    chunks_.clear();
+    blocks_.clear();
+    bump_ = nullptr;
+    return true;
+}
+
+void RecordPool::release() {
+    for (void* b : blocks_) std::free(b);
+    for (void* c : chunks_) std::free(c);
+    chunks_.clear();
+    blocks_.clear();
+    bump_ = nullptr;
 }
 
 void free_record(Record* r) {
