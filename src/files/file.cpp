@@ -65,15 +65,17 @@ bool record_fits(const Record* r, RecordForm form) {
 
 void put_record(Output& out, const Record* r, RecordForm form, bool last) {
     size_t n = static_cast<size_t>(r->length);
+    if (form.width == 0 && !form.varms) {
+        out.put_line(r->data(), n);
+        return;
+    }
     if (form.varms) {
         out.put(static_cast<char>(n & 0xff));
         out.put(static_cast<char>(n >> 8));
     }
     out.put(r->data(), n);
     if (form.varms) return;
-    if (form.width == 0) {
-        out.put('\n');
-    } else if (!last) {
+    if (!last) {
         for (int32_t i = r->length; i < form.width; ++i) out.put(' ');
     }
 }
