@@ -120,10 +120,7 @@ struct Gatherer {
         batch.clear();
         Record* r = next;
         for (; batch.size() < want && r && r != top; r = step(r, forward)) {
-            // Records made one after another lie one after another: fetching ahead in
-            // memory turns the walk from one wait per record into a stream.
-            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(r) +
-                                                             (forward ? 1024 : -1024)));
+            prefetch_ahead(r, forward);
             batch.push_back(r);
             if (r != through) continue;
             r = nullptr;

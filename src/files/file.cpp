@@ -97,7 +97,10 @@ bool write_single(const Workfile* w, RecordForm form, struct stat* on_disk, bool
     Output out;
     bool ok = out.open(file_operands.write_name, new_size);
     if (ok) {
-        for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
+        for (const Record* r = w->top->next; r; r = r->next) {
+            prefetch_ahead(r);
+            put_record(out, r, form, !r->next);
+        }
         ok = out.commit();
     }
     *known = ok || out.restored();

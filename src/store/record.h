@@ -18,6 +18,15 @@ struct Record {
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
+// A walk over many records calls this for each record it reaches: records made one after
+// another (LOAD) lie one after another in their chunk, so fetching ahead in memory turns
+// the walk from one wait per record into a stream. A hint only: it never faults.
+inline void prefetch_ahead(const Record* r, bool forward = true) {
+    constexpr uintptr_t kAhead = 1024;
+    uintptr_t at = reinterpret_cast<uintptr_t>(r);
+    __builtin_prefetch(reinterpret_cast<const void*>(forward ? at + kAhead : at - kAhead));
+}
+
 // The record being worked on and the address it had before grow_record moved it.
 extern Record* work_record;
 extern Record* work_record_old_address;
