@@ -55,6 +55,13 @@ job_file() {
     SAME=sed
 }
 
+# LOAD the file (program argument) and QUIT: reading a file into records against a
+# standard tool reading it.
+job_load() {
+    NORVA_IN=$'quit'
+    REFS=("cat|cat $DATA > /dev/null")
+}
+
 # The search and modification jobs. The data holds bytes above 127 (UTF-8 text), which
 # SORT orders before ASCII (bytes compare as signed), so SORT's output is not compared;
 # its order is checked by the tests on an ASCII text.

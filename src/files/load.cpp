@@ -205,12 +205,18 @@ struct Piece {
 
 constexpr size_t kPieceBlock = size_t{1} << 20;
 
-// The piece's lines; every other worker stops early once one runs out of memory.
+// The piece's lines. Once one piece runs out of memory the LOAD fails as a whole: the
+// others stop early and count as short of memory too, so that none of them passes for a
+// piece read to its end.
 void read_piece(int fd, Piece& pc, std::atomic<bool>& give_up) {
     pc.reader.pool = &pc.pool;
     try {
         std::vector<char> buf(kPieceBlock);
-        for (off_t at = pc.begin; at < pc.end && !give_up.load(std::memory_order_relaxed);) {
+        for (off_t at = pc.begin; at < pc.end;) {
+            if (give_up.load(std::memory_order_relaxed)) {
+                pc.no_memory = true;
+                return;
+            }
             size_t want = static_cast<size_t>(std::min<off_t>(pc.end - at, kPieceBlock));
             ssize_t got = pread(fd, buf.data(), want, at);
             if (got < 0 && errno == EINTR) continue;
