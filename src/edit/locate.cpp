@@ -106,7 +106,7 @@ Record* scan_alone(Record* r, const Record* top, const Record* through, bool for
 }
 
 constexpr size_t kFirstBatch = 4096;               // records searched alone before threads start
-constexpr size_t kLargestBatch = size_t{1} << 20;  // records gathered for one parallel round
+constexpr size_t kLargestBatch = size_t{1} << 18;  // records gathered for one parallel round
 
 // The records of one round of a parallel search, in workfile order, and where the walk
 // that gathers them stands.
@@ -139,9 +139,9 @@ Record* search_slice(const std::vector<Record*>& batch, unsigned i, unsigned n, 
 }
 
 // As scan_alone, over a large workfile. The main thread walks the list and gathers the
-// records in workfile order into batches that grow from a few thousand; while the other
-// threads search one batch in slices, it gathers the next. The first hit in workfile order
-// wins, and a hit near the start costs no more than it does searched alone.
+// records in workfile order into batches that grow from a few thousand to a quarter million; while
+// the other threads search one batch in slices, it gathers the next. The first hit in workfile
+// order wins, and a hit near the start costs no more than it does searched alone.
 Record* scan(Record* r, const Workfile* w, const Record* through, bool forward, const Search& s) {
     unsigned n =
         worker_count(static_cast<size_t>(w->count), static_cast<size_t>(parallelism.records_from));

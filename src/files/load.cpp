@@ -203,7 +203,7 @@ struct Piece {
     bool no_memory = false;  // memory ran out
 };
 
-constexpr size_t kPieceBlock = size_t{1} << 20;
+constexpr size_t kPieceBlock = size_t{1} << 18;  // bytes a piece reads at a time
 
 // The piece's lines. Once one piece runs out of memory the LOAD fails as a whole: the
 // others stop early and count as short of memory too, so that none of them passes for a
