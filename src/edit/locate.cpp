@@ -139,9 +139,10 @@ Record* search_slice(const std::vector<Record*>& batch, unsigned i, unsigned n, 
 }
 
 // As scan_alone, over a large workfile. The main thread walks the list and gathers the
-// records in workfile order into batches that grow from a few thousand to a quarter million; while
-// the other threads search one batch in slices, it gathers the next. The first hit in workfile
-// order wins, and a hit near the start costs no more than it does searched alone.
+// records in workfile order into batches that grow from a few thousand to a quarter
+// million; while the other threads search one batch in slices, it gathers the next. The
+// first hit in workfile order wins, and a hit near the start costs no more than it does
+// searched alone.
 Record* scan(Record* r, const Workfile* w, const Record* through, bool forward, const Search& s) {
     unsigned n =
         worker_count(static_cast<size_t>(w->count), static_cast<size_t>(parallelism.records_from));
