@@ -14,6 +14,7 @@
 #            run (below), straight after the commands before it; printed as a second
 #            block marked "cold"
 #   NORVA    the binary (default build/norva)
+#   SKIP     labels of references to leave out, for example SKIP="vim vimfs" (the slow ones)
 #
 # Every timed run starts alike ("warm"): the command has just run once untimed, the dirty
 # pages of that run are written (sync), and the data file is read once (cat DATA >
@@ -53,6 +54,13 @@ job_file() {
           "vim|vim -es -u NONE -i NONE -n -c 'w! $OUT' -c 'q!' $DATA"
           "vimfs|vim -es -u NONE -i NONE -n -c 'set fsync' -c 'w! $OUT' -c 'q!' $DATA")
     SAME=sed
+}
+
+# LOAD the file (program argument) and QUIT: reading a file into records against a
+# standard tool reading it.
+job_load() {
+    NORVA_IN=$'quit'
+    REFS=("cat|cat $DATA > /dev/null")
 }
 
 # The search and modification jobs. The data holds bytes above 127 (UTF-8 text), which
@@ -263,6 +271,13 @@ for job in $jobs; do
         PASSES=()
         NO_RATIOS=
         "job_$job"
+        if [ -n "${SKIP:-}" ]; then
+            kept=()
+            for ref in "${REFS[@]}"; do
+                case " $SKIP " in *" ${ref%%|*} "*) ;; *) kept+=("$ref") ;; esac
+            done
+            REFS=("${kept[@]}")
+        fi
         printf '%s\n' "$NORVA_IN" > "$work/in"
         labels=()
         for ref in "${REFS[@]}"; do labels+=("${ref%%|*}"); done

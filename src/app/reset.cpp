@@ -27,6 +27,7 @@
 #include "services/utf8.h"
 #include "store/history.h"
 #include "store/numbers.h"
+#include "store/parallel.h"
 #include "store/record.h"
 #include "store/record_index.h"
 #include "store/redraw.h"
@@ -39,6 +40,7 @@ void reset_all() {
     history_state = HistoryState{};
     numbering = Numbering{};
     record_fail_after(0);
+    parallelism = Parallelism{};
     relink_probe = nullptr;
     work_record = work_record_old_address = nullptr;
     record_index = RecordIndex{};

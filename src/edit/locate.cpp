@@ -1,7 +1,10 @@
 #include "edit/locate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "command/cmd.h"
 #include "command/operands.h"
@@ -10,6 +13,7 @@
 #include "edit/operands.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "store/parallel.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
 
@@ -87,6 +91,94 @@ int fail(const Search& s) {
     return 1;
 }
 
+// The record after r in the direction of the search.
+Record* step(Record* r, bool forward) { return forward ? r->next : r->prev; }
+
+// The first record the search hits from r on, walking forward or backward, up to and
+// including `through` (null: to the end); the top line ends a backward walk. Null when none.
+Record* scan_alone(Record* r, const Record* top, const Record* through, bool forward,
+                   const Search& s) {
+    for (; r && r != top; r = step(r, forward)) {
+        if (s.hit(r)) return r;
+        if (r == through) break;
+    }
+    return nullptr;
+}
+
+constexpr size_t kFirstBatch = 4096;               // records searched alone before threads start
+constexpr size_t kLargestBatch = size_t{1} << 18;  // records gathered for one parallel round
+
+// The records of one round of a parallel search, in workfile order, and where the walk
+// that gathers them stands.
+struct Gatherer {
+    Record* next;           // the record the next batch begins with; null when the walk ended
+    const Record* top;      // the top line, where a backward walk ends
+    const Record* through;  // the last record to search (null: to the end)
+    bool forward;
+    // Fills `batch` with up to `want` records from `next` on.
+    void gather(std::vector<Record*>& batch, size_t want) {
+        batch.clear();
+        Record* r = next;
+        for (; batch.size() < want && r && r != top; r = step(r, forward)) {
+            prefetch_ahead(r, forward);
+            batch.push_back(r);
+            if (r != through) continue;
+            r = nullptr;
+            break;
+        }
+        next = r == top ? nullptr : r;
+    }
+};
+
+// The first hit in slice i of n of `batch`, or null.
+Record* search_slice(const std::vector<Record*>& batch, unsigned i, unsigned n, const Search& s) {
+    size_t size = batch.size();
+    for (size_t k = size * i / n, to = size * (i + 1) / n; k < to; ++k)
+        if (s.hit(batch[k])) return batch[k];
+    return nullptr;
+}
+
+// As scan_alone, over a large workfile. The main thread walks the list and gathers the
+// records in workfile order into batches that grow from a few thousand to a quarter
+// million; while the other threads search one batch in slices, it gathers the next. The
+// first hit in workfile order wins, and a hit near the start costs no more than it does
+// searched alone.
+Record* scan(Record* r, const Workfile* w, const Record* through, bool forward, const Search& s) {
+    unsigned n =
+        worker_count(static_cast<size_t>(w->count), static_cast<size_t>(parallelism.records_from));
+    std::vector<Record*> batches[2];
+    try {
+        if (n > 1)
+            for (std::vector<Record*>& b : batches) b.reserve(kLargestBatch);
+    } catch (const std::bad_alloc&) {
+        n = 1;
+    }
+    if (n == 1) return scan_alone(r, w->top, through, forward, s);
+    Gatherer walk{r, w->top, through, forward};
+    walk.gather(batches[0], kFirstBatch);
+    for (Record* rec : batches[0])
+        if (s.hit(rec)) return rec;
+    size_t want = kFirstBatch * 2;
+    walk.gather(batches[1], want);
+    unsigned searchers = n - 1;
+    std::vector<Record*> first(searchers);  // each slice's first hit
+    WorkerTeam team(n);
+    for (int cur = 1; !batches[cur].empty(); cur ^= 1) {
+        want = std::min(want * 2, kLargestBatch);
+        std::vector<Record*>& later = batches[cur ^ 1];
+        later.clear();
+        team.run([&](unsigned i) {
+            if (i == 0)
+                walk.gather(later, want);
+            else
+                first[i - 1] = search_slice(batches[cur], i - 1, searchers, s);
+        });
+        for (Record* hit : first)
+            if (hit) return hit;
+    }
+    return nullptr;
+}
+
 int found(Workfile* w, Record* r) {
     w->current = r;
     request_redraw(Redraw::data);
@@ -95,35 +187,26 @@ int found(Workfile* w, Record* r) {
 
 int search_forward(Workfile* w, const Search& s) {
     Record* cur = w->current;
-    for (Record* r = cur->next; r; r = r->next)
-        if (s.hit(r)) return found(w, r);
+    if (Record* r = scan(cur->next, w, nullptr, true, s)) return found(w, r);
     if (!w->wrap) {
         show_message("EOF");
         return fail(s);
     }
     show(msg::search_from_begin_wrap);
-    if (cur != w->top) {
-        for (Record* r = w->top->next;; r = r->next) {
-            if (s.hit(r)) return found(w, r);
-            if (r == cur) break;
-        }
-    }
+    if (cur != w->top)
+        if (Record* r = scan(w->top->next, w, cur, true, s)) return found(w, r);
     return fail(s);
 }
 
 int search_backward(Workfile* w, const Search& s) {
     Record* cur = w->current;
-    for (Record* r = cur->prev; r && r != w->top; r = r->prev)
-        if (s.hit(r)) return found(w, r);
+    if (Record* r = scan(cur->prev, w, nullptr, false, s)) return found(w, r);
     if (!w->wrap) {
         show_message("TOP");
         return fail(s);
     }
     show(msg::search_from_end_wrap);
-    for (Record* r = w->last; r != w->top; r = r->prev) {
-        if (s.hit(r)) return found(w, r);
-        if (r == cur) break;
-    }
+    if (Record* r = scan(w->last, w, cur, false, s)) return found(w, r);
     return fail(s);
 }
 

@@ -66,15 +66,17 @@ bool record_fits(const Record* r, RecordForm form) {
 
 void put_record(Output& out, const Record* r, RecordForm form, bool last) {
     size_t n = static_cast<size_t>(r->length);
+    if (form.width == 0 && !form.varms) {
+        out.put_line(r->data(), n);
+        return;
+    }
     if (form.varms) {
         out.put(static_cast<char>(n & 0xff));
         out.put(static_cast<char>(n >> 8));
     }
     out.put(r->data(), n);
     if (form.varms) return;
-    if (form.width == 0) {
-        out.put('\n');
-    } else if (!last) {
+    if (!last) {
         for (int32_t i = r->length; i < form.width; ++i) out.put(' ');
     }
 }
@@ -96,7 +98,10 @@ bool write_single(const Workfile* w, RecordForm form, struct stat* on_disk, bool
     Output out;
     bool ok = out.open(file_operands.write_name, new_size);
     if (ok) {
-        for (const Record* r = w->top->next; r; r = r->next) put_record(out, r, form, !r->next);
+        for (const Record* r = w->top->next; r; r = r->next) {
+            prefetch_ahead(r);
+            put_record(out, r, form, !r->next);
+        }
         ok = out.commit();
     }
     *known = ok || out.restored();

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "services/recovery.h"
 #include "store/history.h"
 #include "store/numbers.h"
+#include "store/parallel.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
@@ -44,15 +48,25 @@ struct Chain {
     int32_t n = 0;
 };
 
+// A run of records of the chain that one piece of a file gave (LOAD on several cores):
+// they are numbered piece by piece, on several threads, before the chain is linked.
+struct Segment {
+    Record* first;
+    int32_t n;
+};
+
 struct Reader {
     Format format;
     int32_t width;  // the workfile's WIDTH: 0 variable, n fixed
     Chain chain;
+    RecordPool* pool = nullptr;     // a worker's records come from its own pool
+    std::vector<Segment> segments;  // the pieces at the chain's start, when read in pieces
 };
 
 bool add_record(Reader& rd, const char* text, size_t len) {
     if (len > static_cast<size_t>(kRecordMax)) return false;
-    Record* r = new_record(text, static_cast<int32_t>(len));
+    Record* r = rd.pool ? rd.pool->new_record(text, static_cast<int32_t>(len))
+                        : new_record(text, static_cast<int32_t>(len));
     if (!r) return false;
     if (rd.width == 0) {
         int32_t l = r->filled;
@@ -151,39 +165,199 @@ bool feed_varms(Reader& rd, VarmsState& vs, std::string& part, const char* p, co
     return true;
 }
 
+// Reads fd from where it stands to its end into the chain; `part` holds the start of a
+// record read before. A read error is reported and ends the file.
+bool read_rest(Reader& rd, int fd, std::string& part) {
+    std::vector<char> buf(kReadBlock);
+    VarmsState vs;
+    bool ok = true;
+    for (;;) {
+        ssize_t got = read(fd, buf.data(), buf.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) show(msg::read_error_not_complete);
+        if (got <= 0) break;
+        const char* p = buf.data();
+        const char* e = p + got;
+        if (rd.format == kVariable)
+            ok = feed_variable(rd, part, p, e);
+        else if (rd.format == kFixed)
+            ok = feed_fixed(rd, part, p, e);
+        else
+            ok = feed_varms(rd, vs, part, p, e);
+        if (!ok) break;
+    }
+    // At the end a record being built is complete; an incomplete VARMS record is not.
+    if (ok && !part.empty() && rd.format != kVarms) ok = add_record(rd, part.data(), part.size());
+    return ok;
+}
+
+// One piece of a file of lines read on a thread of its own: the lines that begin in
+// [begin, end), into a chain of records from the piece's own pool.
+struct Piece {
+    off_t begin = 0;
+    off_t end = 0;
+    RecordPool pool;
+    Reader reader{kVariable, 0, {}, nullptr, {}};
+    std::string part;        // a line not ended by a line feed before `end`
+    int error = 0;           // the errno of a read that failed
+    bool at_end = false;     // the file ended before `end` (it became shorter)
+    bool no_memory = false;  // memory ran out
+};
+
+constexpr size_t kPieceBlock = size_t{1} << 18;  // bytes a piece reads at a time
+
+// The piece's lines. Once one piece runs out of memory the LOAD fails as a whole: the
+// others stop early and count as short of memory too, so that none of them passes for a
+// piece read to its end.
+void read_piece(int fd, Piece& pc, std::atomic<bool>& give_up) {
+    pc.reader.pool = &pc.pool;
+    try {
+        std::vector<char> buf(kPieceBlock);
+        for (off_t at = pc.begin; at < pc.end;) {
+            if (give_up.load(std::memory_order_relaxed)) {
+                pc.no_memory = true;
+                return;
+            }
+            size_t want = static_cast<size_t>(std::min<off_t>(pc.end - at, kPieceBlock));
+            ssize_t got = pread(fd, buf.data(), want, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) pc.error = errno;
+            if (got == 0) pc.at_end = true;
+            if (got <= 0) return;
+            if (!feed_variable(pc.reader, pc.part, buf.data(), buf.data() + got)) {
+                pc.no_memory = true;
+                break;
+            }
+            at += got;
+        }
+    } catch (const std::bad_alloc&) {
+        pc.no_memory = true;
+    }
+    if (pc.no_memory) give_up.store(true, std::memory_order_relaxed);
+}
+
+// Where the piece that takes over near byte `from` begins: after the first line feed at or
+// after from - 1, or at `size`. False when the file cannot be read there.
+bool piece_start(int fd, off_t from, off_t size, off_t& start) {
+    char buf[4096];
+    for (off_t at = from - 1; at < size;) {
+        ssize_t got = pread(fd, buf, sizeof buf, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        if (const void* nl = std::memchr(buf, '\n', static_cast<size_t>(got))) {
+            start = at + (static_cast<const char*>(nl) - buf) + 1;
+            return true;
+        }
+        at += got;
+    }
+    start = size;
+    return true;
+}
+
+enum PiecesOutcome { kPiecesRead, kPiecesEnded, kPiecesNoMemory, kPiecesNotSplit };
+
+// The pieces are linked in file order into the chain; those after the first that failed
+// are dropped, since a read of the file from its start would have stopped there too.
+PiecesOutcome join_pieces(Reader& rd, std::vector<Piece>& pieces, std::string& part) {
+    size_t keep = pieces.size();
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].error || pieces[i].at_end || pieces[i].no_memory) {
+            keep = i + 1;
+            break;
+        }
+    for (size_t i = keep; i < pieces.size(); ++i) pieces[i].pool.release();
+    if (pieces[keep - 1].no_memory) {
+        for (Piece& pc : pieces) pc.pool.release();
+        return kPiecesNoMemory;
+    }
+    for (size_t i = 0; i < keep; ++i) {
+        if (pieces[i].pool.adopt()) continue;
+        for (size_t j = 0; j < i; ++j) free_record_chain(pieces[j].reader.chain.first);
+        for (Piece& pc : pieces) pc.pool.release();
+        return kPiecesNoMemory;
+    }
+    // A piece other than the last ends with a line feed unless the file changed meanwhile
+    // or its read failed: what it read of its last line is a record of its own.
+    for (size_t i = 0; i + 1 < keep; ++i) {
+        Piece& pc = pieces[i];
+        pc.reader.pool = nullptr;  // adopted: further records come from the store
+        if (pc.part.empty() || add_record(pc.reader, pc.part.data(), pc.part.size())) continue;
+        for (size_t j = 0; j < keep; ++j) free_record_chain(pieces[j].reader.chain.first);
+        return kPiecesNoMemory;
+    }
+    // From here on the records are the chain's: a failure frees them with it.
+    Chain& c = rd.chain;
+    for (size_t i = 0; i < keep; ++i) {
+        Chain& pc = pieces[i].reader.chain;
+        if (pc.n == 0) continue;
+        rd.segments.push_back(Segment{pc.first, pc.n});
+        if (c.last) {
+            c.last->next = pc.first;
+            pc.first->prev = c.last;
+        } else {
+            c.first = pc.first;
+        }
+        c.last = pc.last;
+        c.n += pc.n;
+    }
+    Piece& last = pieces[keep - 1];
+    part = std::move(last.part);
+    if (last.error) show(msg::read_error_not_complete);
+    return last.error || last.at_end ? kPiecesEnded : kPiecesRead;
+}
+
+// A file of lines of `size` bytes read in n pieces at once, split at line feeds. `part`
+// receives the start of a last line that the file's end as measured did not end.
+PiecesOutcome read_pieces(Reader& rd, int fd, off_t size, unsigned n, std::string& part) {
+    std::vector<Piece> pieces(n);
+    for (unsigned i = 1; i < n; ++i) {
+        off_t from = std::max(static_cast<off_t>(size / n * i), pieces[i - 1].begin + 1);
+        if (!piece_start(fd, from, size, pieces[i].begin)) return kPiecesNotSplit;
+        pieces[i].begin = std::max(pieces[i].begin, pieces[i - 1].begin);
+    }
+    for (unsigned i = 0; i < n; ++i) pieces[i].end = i + 1 < n ? pieces[i + 1].begin : size;
+    std::atomic<bool> give_up{false};
+    run_in_parallel(n, [&](unsigned i) { read_piece(fd, pieces[i], give_up); });
+    return join_pieces(rd, pieces, part);
+}
+
 // Reads one file into the chain. A read error is reported and ends the file. `seen`,
-// when given, receives the file as it was opened (seen->st_nlink 0 if unknown).
+// when given, receives the file as it was opened (seen->st_nlink 0 if unknown). A large
+// file of lines read into an empty chain is read in pieces on several cores.
 Outcome read_file(Reader& rd, const char* name, struct stat* seen = nullptr) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         show(msg::data_set_not_opened);
         return kRefusedLoad;
     }
-    if (seen && fstat(fd, seen) != 0) seen->st_nlink = 0;
+    struct stat st {};
+    bool known = fstat(fd, &st) == 0;
+    if (seen) {
+        *seen = st;
+        if (!known) seen->st_nlink = 0;
+    }
     Outcome out = kDone;
     try {
-        std::vector<char> buf(kReadBlock);
         std::string part;  // a record that runs across blocks
-        VarmsState vs;
-        bool ok = true;
-        for (;;) {
-            ssize_t got = read(fd, buf.data(), buf.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) show(msg::read_error_not_complete);
-            if (got <= 0) break;
-            const char* p = buf.data();
-            const char* e = p + got;
-            if (rd.format == kVariable)
-                ok = feed_variable(rd, part, p, e);
-            else if (rd.format == kFixed)
-                ok = feed_fixed(rd, part, p, e);
-            else
-                ok = feed_varms(rd, vs, part, p, e);
-            if (!ok) break;
+        PiecesOutcome pieces = kPiecesNotSplit;
+        unsigned n =
+            known && S_ISREG(st.st_mode) && rd.format == kVariable && !rd.chain.first
+                ? worker_count(static_cast<size_t>(st.st_size), parallelism.load_bytes_from)
+                : 1;
+        if (n > 1) pieces = read_pieces(rd, fd, st.st_size, n, part);
+        bool ok = pieces != kPiecesNoMemory;
+        if (pieces == kPiecesEnded) {
+            if (!part.empty()) ok = add_record(rd, part.data(), part.size());
+        } else if (pieces == kPiecesRead) {
+            // The file may have grown since it was measured: the rest is read as usual.
+            if (lseek(fd, st.st_size, SEEK_SET) == st.st_size)
+                ok = read_rest(rd, fd, part);
+            else if (!part.empty())
+                ok = add_record(rd, part.data(), part.size());
+        } else if (pieces == kPiecesNotSplit) {
+            ok = read_rest(rd, fd, part);
         }
-        // At the end a record being built is complete; an incomplete VARMS record is not.
-        if (ok && !part.empty() && rd.format != kVarms)
-            ok = add_record(rd, part.data(), part.size());
         if (!ok) out = kNoMemory;
     } catch (const std::bad_alloc&) {
         out = kNoMemory;
@@ -372,10 +546,46 @@ int scan_load_operands(Cmd& c, int& kind, MultipleOperand& multiple, bool& varms
     return multiple.outcome;
 }
 
-void link_records(Workfile* w, Chain& ch) {
+// The numbers that number_appended or number_inserted would give n records linked after a
+// when they are a plain run (nothing else renumbered, no message); nullopt otherwise.
+std::optional<KeyRun> numbers_for_load(const Record* a, int32_t n) {
+    const Record* s = a->next;
+    if (s) return numbers_for_inserted(a, s, n);
+    int64_t base = key_to_number(a->key);
+    base = (base + 99) / 100 * 100;
+    if (base + int64_t{100} * n <= kMaxKey) return KeyRun{base + 100, 100};
+    return numbers_for_inserted(a, nullptr, n);
+}
+
+// A chain read in pieces is numbered before it is linked, each piece on a thread of its
+// own; the records read after the pieces follow on. False when the numbers are not a plain
+// run: link_records numbers the records after linking them.
+bool number_pieces(const Workfile* w, const Reader& rd) {
+    if (rd.segments.empty()) return false;
+    std::optional<KeyRun> run = numbers_for_load(w->current, rd.chain.n);
+    if (!run) return false;
+    std::vector<int64_t> index(rd.segments.size());  // where each piece begins in the chain
+    int64_t total = 0;
+    for (size_t i = 0; i < rd.segments.size(); ++i) {
+        index[i] = total;
+        total += rd.segments[i].n;
+    }
+    Record* rest = nullptr;  // the record after the last piece's
+    run_in_parallel(static_cast<unsigned>(rd.segments.size()), [&](unsigned i) {
+        const Segment& sg = rd.segments[i];
+        Record* after = number_run(sg.first, sg.n, run->first + run->step * index[i], run->step);
+        if (i + 1 == rd.segments.size()) rest = after;
+    });
+    number_run(rest, static_cast<int32_t>(rd.chain.n - total), run->first + run->step * total,
+               run->step);
+    return true;
+}
+
+void link_records(Workfile* w, Chain& ch, bool numbered) {
     Record* a = w->current;
     Record* s = a->next;
     link_records_after(w, a, ch.first, ch.last, ch.n);
+    if (numbered) return;
     if (!s)
         number_appended(w, a, ch.n);
     else if (int m = number_inserted(w, a, s, ch.n))
@@ -414,7 +624,7 @@ int cmd_load(Cmd& c) {
         report_save_files(file_operands.load_name);  // a file never written may live on in a save
         return 1;
     }
-    Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}};
+    Reader rd{varms ? kVarms : (w->width ? kFixed : kVariable), w->width, {}, nullptr, {}};
     struct stat seen {};
     Outcome out = chk == kUsableDir ? load_directory(rd, w, opt)
                                     : read_file(rd, file_operands.load_name, &seen);
@@ -424,12 +634,13 @@ int cmd_load(Cmd& c) {
         return 1;
     }
     trace("LOAD |%s| %d", file_operands.load_name, static_cast<int>(rd.chain.n));
+    bool numbered = number_pieces(w, rd);
     {
         // Linking marks the workfile changed; until it is unmarked and named, a hang-up
         // or termination request would save the unchanged file under no name.
         SignalHold hold;
         int keep_changed = w->changed;
-        if (rd.chain.n > 0) link_records(w, rd.chain);
+        if (rd.chain.n > 0) link_records(w, rd.chain, numbered);
         w->changed = was_empty ? keep_changed : 1;
         if (naming) remember_name(w, opt, varms, seen.st_nlink ? &seen : nullptr);
         if (was_empty) show_file_name(w);

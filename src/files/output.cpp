@@ -93,6 +93,8 @@ void show_old_text_kept(const std::string& target, const std::string& backup) {
 
 }  // namespace
 
+Output::Output() : buffer_(buf) { static_assert(kBlock == kWriteBlock); }
+
 bool Output::open(const std::string& name, const std::function<long long()>& new_size) {
     target_ = final_target(name);
     used_ = 0;

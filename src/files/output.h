@@ -12,12 +12,13 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 
 class Output {
    public:
-    Output() = default;
+    Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() { abandon(); }
@@ -29,6 +30,18 @@ class Output {
     bool open(const std::string& name, const std::function<long long()>& new_size);
     void put(const char* p, size_t n);
     void put(char ch);
+    // The n bytes at p and a line feed: one line of a file of lines. Inline, for FILE's
+    // loop over millions of records.
+    void put_line(const char* p, size_t n) {
+        if (n < kBlock - used_) {
+            std::memcpy(buffer_ + used_, p, n);
+            buffer_[used_ + n] = '\n';
+            used_ += n + 1;
+            return;
+        }
+        put(p, n);
+        put('\n');
+    }
     // Writes the rest and puts the file on disk; shows the cause and what became of the
     // file on failure.
     bool commit();
@@ -42,6 +55,8 @@ class Output {
     bool restored() const { return restored_; }
 
    private:
+    static constexpr size_t kBlock = size_t{1} << 18;  // bytes gathered for one write
+
     bool open_temporary(const struct stat* old);
     bool make_temporary();
     bool keeps_everything(const struct stat& old);
@@ -55,6 +70,7 @@ class Output {
     void write_all(const char* p, size_t n);
     void flush();
 
+    char* buffer_;           // the bytes not yet written (one file is written at a time)
     std::string target_;     // the file written (a symbolic link followed)
     std::string temp_;       // the temporary file's name in its directory
     std::string backup_;     // the copy of the old text of a file written in place

@@ -97,9 +97,15 @@ void set_key(Record* r, int32_t n) {
     r->key[8] = '\0';
 }
 
-// Gives up to n records from r the numbers first, first + step, ...; a number that would
-// pass kMaxKey stays at kMaxKey. Returns the record after them.
-// The undo history keeps the old keys in the same walk.
+Record* number_run(Record* r, int32_t n, int64_t first, int64_t step) {
+    int64_t v = first;
+    for (int32_t i = 0; i < n && r; ++i, r = r->next, v += step)
+        set_key(r, static_cast<int32_t>(v > kMaxKey ? kMaxKey : v));
+    return r;
+}
+
+// number_run for records of workfile w: the undo history keeps their old keys in the same
+// walk.
 static Record* number_run(Workfile* w, Record* r, int32_t n, int64_t first, int64_t step) {
     int64_t v = first;
     uint64_t* kept = nullptr;
@@ -143,25 +149,30 @@ static int renumber_all(Workfile* w, Record* a, int32_t n) {
     return msg::renumbered;
 }
 
-int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
-    if (n <= 0) return 0;
+std::optional<KeyRun> numbers_for_inserted(const Record* a, const Record* s, int32_t n) {
+    if (n <= 0) return std::nullopt;
     int64_t av = key_to_number(a->key);
     if (s) {
         int64_t step = step_between(av, key_to_number(s->key), n);
-        if (step == 0) return renumber_locally(w, a->next, n);
-        number_run(w, a->next, n, av + step, step);
-        return 0;
+        if (step == 0) return std::nullopt;
+        return KeyRun{av + step, step};
     }
     for (int i = numbering.append_step_index; i >= 1; --i) {
         int64_t step = numbering.append_step_table[i];
         if (step <= 0) continue;
         int64_t base = av - av % step;
-        if (step <= (kMaxKey - base) / n) {
-            number_run(w, a->next, n, base + step, step);
-            return 0;
-        }
+        if (step <= (kMaxKey - base) / n) return KeyRun{base + step, step};
     }
-    return renumber_all(w, a, n);
+    return std::nullopt;
+}
+
+int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
+    if (n <= 0) return 0;
+    if (std::optional<KeyRun> run = numbers_for_inserted(a, s, n)) {
+        number_run(w, a->next, n, run->first, run->step);
+        return 0;
+    }
+    return s ? renumber_locally(w, a->next, n) : renumber_all(w, a, n);
 }
 
 // Would the records from r, which renumber_locally moves up to m, m + the preferred step, ... until

@@ -4,6 +4,7 @@
 // catalogue number of the message for the caller to show (0 = nothing to show).
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "store/workfile.h"
 
@@ -30,8 +31,23 @@ void set_rekey_off(int off);
 
 // The number a key stands for: its leading digits; the top line, blanks or "" give 0.
 int32_t key_to_number(const char* key);
-// Writes n as eight digits with leading zeros into r->key.
+// Writes n as eight digits with leading zeros into r->key. Touches nothing but r->key.
 void set_key(Record* r, int32_t n);
+
+// Numbers first, first + step, ... for a run of new records.
+struct KeyRun {
+    int64_t first;
+    int64_t step;
+};
+// The numbers number_inserted gives n records inserted after a (s follows them, null at the
+// end) when they fit without renumbering other records and without a message; nullopt
+// otherwise.
+std::optional<KeyRun> numbers_for_inserted(const Record* a, const Record* s, int32_t n);
+// Gives up to n records from r (linked through next) the numbers first + step * i, i
+// counting from 0; a number that would pass kMaxKey stays at kMaxKey. Returns the record
+// after them. Touches nothing but those records (LOAD numbers its pieces on several threads
+// before it links them).
+Record* number_run(Record* r, int32_t n, int64_t first, int64_t step);
 
 // Numbers the n records after a (s follows them, null at the end of the workfile).
 // Returns 0, msg::renumbered or msg::more_than_100_million_records, for the caller to show.

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -47,7 +48,7 @@ constexpr size_t kHeader = (sizeof(Chunk) + 15) & ~size_t{15};
 
 std::unordered_set<uintptr_t> chunks;  // base addresses of the live chunks
 Chunk* bump = nullptr;                 // the chunk new records are carved from
-long fail_countdown = 0;
+std::atomic<long> fail_countdown{0};
 
 size_t record_bytes(int32_t capacity) {
     return (sizeof(Record) + static_cast<size_t>(capacity) + 7) & ~size_t{7};
@@ -82,26 +83,60 @@ void release_chunk(Chunk* c) {
     unmap_chunk(c);
 }
 
+// A fresh chunk of its own mapping, nothing carved from it yet; null when memory is exhausted.
+Chunk* fresh_chunk() {
+    void* p = map_chunk();
+    if (!p) return nullptr;
+    madvise(p, kChunkSize, MADV_HUGEPAGE);
+    Chunk* c = static_cast<Chunk*>(p);
+    c->used = kHeader;
+    c->live = 0;
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + kHeader, kChunkSize - kHeader);
+    return c;
+}
+
+// Carves `bytes` from chunk c, which has room for them.
+void* carve_from(Chunk* c, size_t bytes) {
+    char* r = reinterpret_cast<char*>(c) + c->used;
+    ASAN_UNPOISON_MEMORY_REGION(r, bytes);
+    c->used += bytes;
+    ++c->live;
+    return r;
+}
+
+bool has_room(const Chunk* c, size_t bytes) { return c && c->used + bytes <= kChunkSize; }
+
 void* carve(size_t bytes) {
-    if (!bump || bump->used + bytes > kChunkSize) {
-        void* p = map_chunk();
-        if (!p) return nullptr;
-        madvise(p, kChunkSize, MADV_HUGEPAGE);
+    if (!has_room(bump, bytes)) {
+        Chunk* c = fresh_chunk();
+        if (!c) return nullptr;
         try {
-            chunks.insert(reinterpret_cast<uintptr_t>(p));
+            chunks.insert(reinterpret_cast<uintptr_t>(c));
         } catch (const std::bad_alloc&) {
-            unmap_chunk(p);
+            unmap_chunk(c);
             return nullptr;
         }
-        bump = static_cast<Chunk*>(p);
-        bump->used = kHeader;
-        bump->live = 0;
-        ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + kHeader, kChunkSize - kHeader);
+        bump = c;
     }
-    char* r = reinterpret_cast<char*>(bump) + bump->used;
-    ASAN_UNPOISON_MEMORY_REGION(r, bytes);
-    bump->used += bytes;
-    ++bump->live;
+    return carve_from(bump, bytes);
+}
+
+// True when the allocation a test asked to fail is this one.
+bool fails_now() {
+    return fail_countdown.load(std::memory_order_relaxed) > 0 &&
+           fail_countdown.fetch_sub(1, std::memory_order_relaxed) == 1;
+}
+
+// The fields of a fresh record at p, and its text; `step` tags it for the undo history.
+Record* make_record(void* p, const char* text, int32_t len, int32_t capacity, uint16_t step) {
+    Record* r = new (p) Record;
+    r->next = r->prev = nullptr;
+    r->capacity = capacity;
+    r->filled = r->length = len;
+    r->key[0] = '\0';
+    r->mark = ' ';
+    r->step = step;
+    if (len > 0) std::memcpy(r->data(), text, static_cast<size_t>(len));
     return r;
 }
 
@@ -110,20 +145,71 @@ void* carve(size_t bytes) {
 void record_fail_after(long n) { fail_countdown = n; }
 
 Record* new_record(const char* text, int32_t len, int32_t capacity) {
-    if (fail_countdown > 0 && --fail_countdown == 0) return nullptr;
+    if (fails_now()) return nullptr;
     if (capacity < len) capacity = len;
     size_t bytes = record_bytes(capacity);
     void* p = bytes > kOwnBlock ? std::malloc(bytes) : carve(bytes);
     if (!p) return nullptr;
-    Record* r = new (p) Record;
-    r->next = r->prev = nullptr;
-    r->capacity = capacity;
-    r->filled = r->length = len;
-    r->key[0] = '\0';
-    r->mark = ' ';
-    r->step = history_tag();
-    if (len > 0) std::memcpy(r->data(), text, static_cast<size_t>(len));
-    return r;
+    return make_record(p, text, len, capacity, history_tag());
+}
+
+RecordPool::RecordPool(RecordPool&& other) noexcept
+    : chunks_(std::move(other.chunks_)), blocks_(std::move(other.blocks_)), bump_(other.bump_) {
+    other.chunks_.clear();
+    other.blocks_.clear();
+    other.bump_ = nullptr;
+}
+
+Record* RecordPool::new_record(const char* text, int32_t len) {
+    if (fails_now()) return nullptr;
+    size_t bytes = record_bytes(len);
+    void* p;
+    try {
+        if (bytes > kOwnBlock) {
+            blocks_.reserve(blocks_.size() + 1);
+            p = std::malloc(bytes);
+            if (!p) return nullptr;
+            blocks_.push_back(p);
+        } else {
+            Chunk* c = static_cast<Chunk*>(bump_);
+            if (!has_room(c, bytes)) {
+                chunks_.reserve(chunks_.size() + 1);
+                c = fresh_chunk();
+                if (!c) return nullptr;
+                chunks_.push_back(c);
+                bump_ = c;
+            }
+            p = carve_from(c, bytes);
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // Worker threads do not touch the history's state: an untagged record counts as older
+    // than the step, so a change in the same step copies it, which is exact as well.
+    return make_record(p, text, len, len, 0);
+}
+
+bool RecordPool::adopt() {
+    size_t done = 0;
+    try {
+        for (; done < chunks_.size(); ++done)
+            chunks.insert(reinterpret_cast<uintptr_t>(chunks_[done]));
+    } catch (const std::bad_alloc&) {
+        for (size_t i = 0; i < done; ++i) chunks.erase(reinterpret_cast<uintptr_t>(chunks_[i]));
+        return false;
+    }
+    chunks_.clear();
+    blocks_.clear();
+    bump_ = nullptr;
+    return true;
+}
+
+void RecordPool::release() {
+    for (void* b : blocks_) std::free(b);
+    for (void* c : chunks_) unmap_chunk(c);
+    chunks_.clear();
+    blocks_.clear();
+    bump_ = nullptr;
 }
 
 void free_record(Record* r) {

@@ -1,6 +1,7 @@
 // Records: one line of a workfile, held in a single heap block (fields, then data).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct Workfile;
 
@@ -19,6 +20,15 @@ struct Record {
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
+// A walk over many records calls this for each record it reaches: records made one after
+// another (LOAD) lie one after another in their chunk, so fetching ahead in memory turns
+// the walk from one wait per record into a stream. A hint only: it never faults.
+inline void prefetch_ahead(const Record* r, bool forward = true) {
+    constexpr uintptr_t kAhead = 1024;
+    uintptr_t at = reinterpret_cast<uintptr_t>(r);
+    __builtin_prefetch(reinterpret_cast<const void*>(forward ? at + kAhead : at - kAhead));
+}
+
 // The record being worked on and the address it had before grow_record moved it.
 extern Record* work_record;
 extern Record* work_record_old_address;
@@ -35,7 +45,34 @@ void free_record(Record* r);
 void release_free_memory();
 constexpr int32_t kBulkRecords = 1 << 16;
 // For tests of memory shortage: the n-th following new_record returns null (0 = never).
+// RecordPool::new_record counts too, on every thread.
 void record_fail_after(long n);
+
+// Records made on a worker thread (LOAD on several cores): the pool carves them from chunks
+// of its own, exactly as new_record does, without touching the store's shared state. Its
+// records may enter a workfile only after the main thread has adopted the pool; a pool
+// that is not adopted frees all it carved when it is released or destroyed.
+class RecordPool {
+   public:
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+    RecordPool(RecordPool&& other) noexcept;
+    ~RecordPool() { release(); }
+    // As ::new_record(text, len); callable on any thread, one thread per pool at a time.
+    Record* new_record(const char* text, int32_t len);
+    // Main thread: the pool's chunks and blocks become the store's, so that free_record and
+    // grow_record treat its records like any other. False, with the pool as it was, when
+    // memory is exhausted.
+    bool adopt();
+    // Frees everything carved and never adopted.
+    void release();
+
+   private:
+    std::vector<void*> chunks_;  // chunks carved from, in the order they were taken
+    std::vector<void*> blocks_;  // records too large for a chunk, allocated alone
+    void* bump_ = nullptr;       // the chunk being carved from
+};
 
 // Grows the record in `work_record` by n data bytes, keeping its contents and re-linking it in
 // workfile `w` (neighbours, last, current, SET line, screen pointers). Returns false, with

@@ -23,6 +23,7 @@
 #include "services/messages.h"
 #include "services/recovery.h"
 #include "store/history.h"
+#include "store/parallel.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"
 
@@ -444,6 +445,30 @@ TEST_F(SaveTest, ASignalDuringUndoOrRedoFindsTheListWhole) {
             ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(take_save(), c.saved);
     }
+}
+
+// A LOAD read in pieces on several threads links them on the main thread alone: a
+// termination request there waits for the list to be whole, and the worker threads, which
+// block every signal, never run the save.
+TEST_F(SaveTest, ASignalDuringALoadInPiecesFindsTheListWhole) {
+    std::string text, saved = "d\n";
+    for (int i = 0; i < 500; ++i) text += "line " + std::to_string(i) + "\n";
+    std::ofstream("many.txt") << text;
+    saved += text + "b\n";
+    for (const char* t : {"100 d", "200 b"}) run(t);
+    run("100");
+    EXPECT_EXIT(
+        {
+            install_handlers();
+            parallelism.threads = 4;
+            parallelism.load_bytes_from = 1;
+            relink_probe = raise_term;
+            run("load many.txt");
+            relink_probe = nullptr;
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(take_save(), saved);
 }
 
 TEST_F(SaveTest, ABrokenListIsSavedAsFarAsItCanBeTrusted) {

@@ -14,6 +14,7 @@
 #include "command/inputmode.h"
 #include "main_fixture.h"
 #include "store/numbers.h"
+#include "store/parallel.h"
 #include "store/record.h"
 #include "store/workfile.h"
 
@@ -142,6 +143,33 @@ TEST_F(HistoryTest, InputModeIsOneStepWithItsCommand) {
     EXPECT_EQ(state(), before);
     EXPECT_EQ(line("redo"), 0);
     EXPECT_EQ(state(), after);
+}
+
+// A LOAD read in pieces on several threads, into an empty workfile and after a record of a
+// full one, is one step like any other; a CHANGE in the same line changes its records.
+TEST_F(HistoryTest, ALoadInPiecesIsUndoneAndRedoneExactly) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+    std::string many = file("many.txt", text.c_str());
+    parallelism.threads = 4;
+    parallelism.load_bytes_from = 1;
+    for (const char* before : {"delete all", "delete all;100 a;200 b;100"}) {
+        forget_history(active_workfile);
+        line(before);
+        forget_history(active_workfile);
+        const std::string start = state();
+        line("load " + many + ";change /line/LINE/ 7");
+        const std::string loaded = state();
+        ASSERT_NE(loaded, start);
+        line("undo");
+        EXPECT_EQ(state(), start) << before;
+        line("redo");
+        const std::string again = state();
+        size_t at = 0;
+        while (at < again.size() && at < loaded.size() && again[at] == loaded[at]) ++at;
+        EXPECT_EQ(again.substr(at, 60), loaded.substr(at, 60)) << before;
+    }
+    parallelism = Parallelism{};
 }
 
 TEST_F(HistoryTest, LoadIntoAnEmptyWorkfileAndChangedFlag) {
