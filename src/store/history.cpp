@@ -15,7 +15,7 @@ HistoryState history_state;
 
 namespace {
 
-enum class Kind : uint8_t { insert, remove, replace, key, keys, order, clear };
+enum class Kind : uint8_t { insert, remove, replace, keys, order, clear };
 
 // One entry of a step's journal (see history.h).
 struct Op {
@@ -23,9 +23,9 @@ struct Op {
     bool owns;       // insert/remove: the chain belongs to the history while out of the list
     int32_t n;       // records of the chain, run or range; replace: pairs of the run
     Record* anchor;  // insert/remove: the record before the chain; order: before the range
-    Record* first;   // insert/remove: the chain's first record; key/keys: the (first) record
+    Record* first;   // insert/remove: the chain's first record; keys: the run's first
     Record* last;    // insert/remove: the chain's last record
-    uint64_t value;  // key: the key's 8 bytes; replace/order/keys/clear: offset in the pools
+    uint64_t value;  // replace/order/keys/clear: offset in the step's pools
 };
 
 struct Step {
@@ -331,9 +331,6 @@ void apply(Workfile* w, Step& s, Op& op, bool undo) {
             }
             break;
         }
-        case Kind::key:
-            swap_key(op.first, op.value);
-            break;
         case Kind::keys: {
             Record* r = op.first;
             for (int32_t i = 0; i < op.n && r; ++i, r = r->next) swap_key(r, s.keys[op.value + i]);
@@ -524,17 +521,6 @@ bool follow_growth(Workfile* w, const Record* from, Record* to) {
         return true;
     }
     return false;
-}
-
-void keep_key(Workfile* w, Record* r) {
-    if (made_in_step(r)) return;
-    Step* s = recording(w);
-    if (!s) return;
-    try {
-        s->ops.push_back({Kind::key, false, 1, nullptr, r, nullptr, key_bytes(r)});
-    } catch (const std::bad_alloc&) {
-        give_up(w);
-    }
 }
 
 uint64_t* begin_key_run(Workfile* w, Record* first, int32_t n) {

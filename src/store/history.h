@@ -13,7 +13,6 @@
 //            growth) goes through ensure_record_room or record_for_change, which put a copy
 //            in its place; the command then changes the copy. Screen edits taken in by Enter
 //            hand over the record their working copy replaced.
-//   key      one record's old key (local renumbering)
 //   keys     the old keys of a run of records in list order (renumbering, REKEY)
 //   order    the old order of a range of records (SORT); the keys stay with the positions
 //   clear    the workfile's descriptor before DELETE ALL, with its old list kept whole
@@ -105,8 +104,7 @@ bool wants_copy(Workfile* w, const Record* r);
 // grow_record moved r (made in this step) from `from` to `to` without keeping `from`; true
 // when the journal's newest entry named it and was patched, so `from` may be freed.
 bool follow_growth(Workfile* w, const Record* from, Record* to);
-// Old keys, before they change: one record's, or a run's (renumbering, REKEY).
-void keep_key(Workfile* w, Record* r);
+// Old keys, before they change: those of a run of records (renumbering, REKEY).
 // Room for the keys of the run of at most n records from `first` (a record older than the
 // step) on, or null when nothing is kept. The caller copies each record's 8 key bytes there
 // before it changes them, in the walk that renumbers.

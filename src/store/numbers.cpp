@@ -175,12 +175,14 @@ int number_inserted(Workfile* w, Record* a, Record* s, int32_t n) {
     return s ? renumber_locally(w, a->next, n) : renumber_all(w, a, n);
 }
 
-// Would the records from r, which renumber_locally moves up to m, m + the preferred step, ... until
-// one already lies at or above the number it would get, need a number above kMaxKey?
-static bool ripple_passes_max(Record* r, int64_t m) {
-    for (; r && number_of(r) < m; r = r->next, m += numbering.preferred_step)
-        if (m > kMaxKey) return true;
-    return false;
+// How many records from r does renumber_locally move up to m, m + the preferred step, ...
+// until one already lies at or above the number it would get? -1 when one of them would
+// need a number above kMaxKey.
+static int32_t ripple_length(Record* r, int64_t m) {
+    int32_t k = 0;
+    for (; r && number_of(r) < m; r = r->next, m += numbering.preferred_step, ++k)
+        if (m > kMaxKey) return -1;
+    return k;
 }
 
 int renumber_locally(Workfile* w, Record* f, int32_t n) {
@@ -193,17 +195,10 @@ int renumber_locally(Workfile* w, Record* f, int32_t n) {
         return renumber_all(w, f->prev, n);
     Record* r = number_run(w, f, n, m, numbering.preferred_step);
     m += static_cast<int64_t>(n) * numbering.preferred_step;
-    // Beyond 99999999 records renumber_all numbers only the new ones, so the records
-    // behind them must not change before it is known that they move.
-    if (w->count > kMaxKey && ripple_passes_max(r, m)) return renumber_all(w, f->prev, n);
-    // The records behind the new ones move up until one already lies at or above m. One
-    // that would pass 99999999 renumbers the whole workfile, which then gives every record
-    // moved so far its number again.
-    for (; r && number_of(r) < m; r = r->next, m += numbering.preferred_step) {
-        if (m > kMaxKey) return renumber_all(w, f->prev, n);
-        keep_key(w, r);
-        set_key(r, static_cast<int32_t>(m));
-    }
+    int32_t k = ripple_length(r, m);
+    if (k < 0) return renumber_all(w, f->prev, n);
+    // The records behind the new ones move up until one already lies at or above m.
+    number_run(w, r, k, m, numbering.preferred_step);
     return msg::renumbered;
 }
 

@@ -24,6 +24,9 @@ TEST(KeyFunction, OnlyTheWholeTextNamesAFunction) {
     EXPECT_EQ(key_function("'cdown'"), KeyFunction::cdown);
     EXPECT_EQ(key_function("'+half'"), KeyFunction::plus_half);
     EXPECT_EQ(key_function("'pos1'"), KeyFunction::pos1);
+    EXPECT_EQ(key_function("'undo'"), KeyFunction::undo);
+    EXPECT_EQ(key_function("'redo'"), KeyFunction::redo);
+    EXPECT_EQ(key_function("'UNDO'"), KeyFunction::none);
     EXPECT_EQ(key_function("'del' "), KeyFunction::none);
     EXPECT_EQ(key_function("'DEL'"), KeyFunction::none);
     EXPECT_EQ(key_function("del"), KeyFunction::none);
