@@ -44,8 +44,11 @@ struct WorkfileHistory {
     std::deque<Step> steps;  // oldest first
     size_t applied = 0;      // steps [0, applied) are in effect, the others undone
     long saved = -1;         // `applied` at the state last written or loaded; -1 = none kept
-    long dropped = 0;        // steps dropped for room
-    bool open = false;       // steps.back() is the open step
+    // Operations of the open step when FILE or LOAD marked it saved (SIZE_MAX: not marked):
+    // a step that goes on changing after that mark does not end at the saved state.
+    size_t saved_ops = SIZE_MAX;
+    long dropped = 0;   // steps dropped for room
+    bool open = false;  // steps.back() is the open step
 };
 
 namespace {
@@ -205,6 +208,10 @@ void close_step(Workfile* w) {
         h->applied = h->steps.size();
         return;
     }
+    if (h->saved_ops != SIZE_MAX && s.ops.size() > h->saved_ops &&
+        h->saved == static_cast<long>(h->applied))
+        h->saved = -1;
+    h->saved_ops = SIZE_MAX;
     s.after = *w;
     while (h->steps.size() > 1 &&
            (h->steps.size() > static_cast<size_t>(history_state.step_limit) ||
@@ -576,7 +583,10 @@ bool take_cleared(Workfile* w, const Workfile& before) {
 }
 
 void mark_saved(Workfile* w) {
-    if (w->history) w->history->saved = static_cast<long>(w->history->applied);
+    WorkfileHistory* h = w->history;
+    if (!h) return;
+    h->saved = static_cast<long>(h->applied);
+    h->saved_ops = h->open ? h->steps.back().ops.size() : SIZE_MAX;
 }
 
 Record* record_for_change(Workfile* w, Record* r) { return ensure_record_room(w, r, 0); }

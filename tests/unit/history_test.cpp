@@ -1,7 +1,6 @@
 // UNDO and REDO: every kind of change taken back exactly (keys, texts, current line, SET
 // line, changed flag) and made again, random scripts of them, the bounds and the failures.
 #include "store/history.h"
-#include "store/record_index.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include "store/numbers.h"
 #include "store/parallel.h"
 #include "store/record.h"
+#include "store/record_index.h"
 #include "store/workfile.h"
 
 namespace {
@@ -146,7 +146,8 @@ TEST_F(HistoryTest, InputModeIsOneStepWithItsCommand) {
 }
 
 // A LOAD read in pieces on several threads, into an empty workfile and after a record of a
-// full one, is one step like any other; a CHANGE in the same line changes its records.
+// full one, is one step like any other. A CHANGE on the same line is part of that step, so
+// REDO ends changed although the LOAD in the middle of the step marked the file as read.
 TEST_F(HistoryTest, ALoadInPiecesIsUndoneAndRedoneExactly) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
