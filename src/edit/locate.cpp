@@ -13,6 +13,7 @@
 #include "edit/operands.h"
 #include "frontend/display.h"
 #include "services/messages.h"
+#include "services/utf8.h"
 #include "store/parallel.h"
 #include "store/redraw.h"
 #include "store/workfile.h"
@@ -22,8 +23,21 @@ SearchSettings search;
 // The failure messages show at most this many bytes of the string.
 constexpr int kShownBytes = 51;
 
-void show_not_found(const char* s, int len) {
+namespace {
+
+// How many of the len bytes at s the failure messages show: at most kShownBytes, and on a
+// UTF-8 terminal never the first bytes of a character cut off by that limit.
+int shown_bytes(const char* s, int len) {
     int n = len < kShownBytes ? len : kShownBytes;
+    if (text_encoding.utf8)
+        while (n > 0 && n < len && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+}  // namespace
+
+void show_not_found(const char* s, int len) {
+    int n = shown_bytes(s, len);
     std::snprintf(messages.error_buffer, sizeof messages.error_buffer, "%s %.*s",
                   message_text(msg::string_not_found), n, s);
     show_message(messages.error_buffer);
@@ -83,7 +97,9 @@ struct Search {
 int fail(const Search& s) {
     if (s.without) {
         char shown[kShownBytes + 1];
-        std::snprintf(shown, sizeof shown, "%.*s", kShownBytes, search.target);
+        std::snprintf(shown, sizeof shown, "%.*s",
+                      shown_bytes(search.target, static_cast<int>(std::strlen(search.target))),
+                      search.target);
         show_formatted(msg::string_in_all_records, shown);
     } else {
         show_not_found(search.target, s.len);

@@ -37,11 +37,11 @@ int code_cells(uint32_t code);
 int utf8_sequence_size(unsigned char lead);
 
 // False when a sequence with this lead byte cannot be a combining mark: every mark lies
-// from U+0300 on, and none in the blocks of U+0800 to U+2FFF other than those at U+1AB0 to
-// U+20FF, nor from U+4000 to U+EFFF or from U+10000 to U+DFFFF.
+// from U+0300 on, and none from U+4000 to U+EFFF or from U+10000 to U+DFFFF (the vowel
+// signs of the scripts from U+0800 to U+0FFF are marks).
 inline bool may_be_mark(unsigned char lead) {
-    return lead >= 0xCC && lead != 0xE0 && !(lead >= 0xE4 && lead <= 0xEE) &&
-           !(lead >= 0xF0 && lead <= 0xF2) && lead <= 0xF3;
+    return lead >= 0xCC && !(lead >= 0xE4 && lead <= 0xEE) && !(lead >= 0xF0 && lead <= 0xF2) &&
+           lead <= 0xF3;
 }
 
 // ISO 8859-1 text in UTF-8.

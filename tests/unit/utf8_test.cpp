@@ -51,6 +51,19 @@ TEST(Utf8, DecodesOneSequenceWithItsSizeCellsAndCodePoint) {
     }
 }
 
+// The screen joins a mark to the character before it only where its lead byte may start
+// one: every code point that takes no cell must pass that filter, or it shows as dots
+// (the vowel signs of Thai and Devanagari, from U+0800 on).
+TEST(Utf8, EveryMarkPassesTheLeadByteFilter) {
+    for (uint32_t code = 0x300; code <= 0x10FFFF; ++code) {
+        if (code_cells(code) != 0) continue;
+        unsigned char lead = code < 0x800     ? static_cast<unsigned char>(0xC0 | (code >> 6))
+                             : code < 0x10000 ? static_cast<unsigned char>(0xE0 | (code >> 12))
+                                              : static_cast<unsigned char>(0xF0 | (code >> 18));
+        EXPECT_TRUE(may_be_mark(lead)) << std::hex << "U+" << code;
+    }
+}
+
 TEST(Utf8, CodesetNamesThatMeanUtf8) {
     for (const char* yes : {"UTF-8", "utf-8", "utf8", "UTF8"}) EXPECT_TRUE(codeset_is_utf8(yes));
     for (const char* no : {"ANSI_X3.4-1968", "ISO-8859-1", "UTF-16", "", "UTF-88"})
