@@ -255,8 +255,11 @@ void unlink_chain(Workfile* w, Record* f, Record* l, int32_t n) {
     w->count -= n;
 }
 
-// Puts `in` where `out` is in w's list.
+// Puts `in` where `out` is in w's list. A prefix command waiting on the row (the mark) is
+// screen state, not part of the step: it stays with the place, so that the mark `in` had
+// when it was kept (a block that has run since) does not come back.
 void put_in_place(Workfile* w, Record* out, Record* in) {
+    in->mark = out->mark;
     in->prev = out->prev;
     in->next = out->next;
     if (in->prev) in->prev->next = in;
