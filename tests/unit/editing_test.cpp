@@ -186,6 +186,57 @@ TEST_F(EditFixture, ScreenEditsTakenInByEnterAreUndoneAndRedone) {
     }
 }
 
+// A prefix command on one row of a long record whose later row was typed over: Enter takes
+// the typed text into the record before the command runs on it. UNDO and REDO of that Enter
+// take both back and make both again, in the order they happened, with the list whole.
+TEST_F(EditFixture, APrefixOnARecordTypedOverOnAnotherRowIsUndoneAndRedone) {
+    const std::string text = std::string(73, 'a') + "tail";
+    const std::string typed = std::string(73, 'a') + "TAIL",
+                      inserted = std::string(73, 'a') + "Itail";
+    struct Case {
+        bool insert;  // the second row edited with Insert (a working copy at once), else typed over
+        const char* prefix;
+        std::string after;
+    } cases[] = {
+        {false, "\"", "600:" + typed + "|700:" + typed + "|"},
+        {false, ">", "600: " + typed + "|"},
+        {true, "\"", "600:" + inserted + "|700:" + inserted + "|"},
+        {true, "a", "600:" + inserted + "|700:|"},
+        {true, ">", "600: " + inserted + "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + (c.insert ? " after Insert" : ""));
+        fresh();
+        start({"600 " + text, "po 300"});
+        const std::string before = records();
+        const int row = record_row(600);
+        ASSERT_EQ(fake.line(row + 1), "       tail");
+        at(row + 1, 7);
+        if (c.insert) {
+            key(key::kIc);
+            keys("I");
+            key(key::kIc);
+        } else {
+            keys("TAIL");
+        }
+        at(row, 0);
+        keys(c.prefix);
+        key(kEnter);
+        const std::string after = records();
+        ASSERT_EQ(after, before.substr(0, before.find("600:")) + c.after);
+        for (const char* cmd : {"undo", "redo", "undo", "redo"}) {
+            step_begin();
+            EXPECT_EQ(run(cmd), 0) << cmd;
+            step_end();
+            EXPECT_EQ(records(), cmd[0] == 'u' ? before : after) << cmd;
+            int n = 0;
+            for (Record* r = active_workfile->top->next; r; r = r->next, ++n)
+                ASSERT_EQ(r->prev->next, r) << cmd;
+            EXPECT_EQ(n, active_workfile->count) << cmd;
+        }
+    }
+}
+
 // A dd ... dd block comes back unmarked: a later dd does not take it for an open block.
 TEST_F(EditFixture, ABlockDeletionIsUndoneWithoutItsMarks) {
     start();
