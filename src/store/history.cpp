@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <new>
 
 #include "store/record_index.h"
@@ -505,10 +506,27 @@ bool take_replaced(Workfile* w, Record* out, Record* in) {
 
 bool take_screen_edit(Workfile* w, Record* out, Record* in) {
     if (!take_replaced(w, out, in)) return false;
-    Workfile& before = w->history->steps.back().before;
-    for (Record** p :
-         {&before.current, &before.set_line, &before.screen_first, &before.screen_last})
-        if (*p == in) *p = out;
+    Step& s = w->history->steps.back();
+    Workfile& before = s.before;
+    Record** named[] = {&before.current, &before.set_line, &before.screen_first,
+                        &before.screen_last};
+    if (std::none_of(std::begin(named), std::end(named), [in](Record** p) { return *p == in; }))
+        return true;
+    // A copy of a working copy (two rows of one record edited): `out` itself replaced a
+    // record earlier in this step, and the opening state names the first of the chain.
+    // The pair just taken is the last of the pool; the others are looked at newest first.
+    Record* first = out;
+    size_t newest = s.pointers.size() - 2;
+    for (size_t i = s.ops.size(); i-- > 0;) {
+        const Op& op = s.ops[i];
+        if (op.kind != Kind::replace) continue;
+        for (int32_t k = op.n; k-- > 0;) {
+            size_t at = op.value + 2 * static_cast<size_t>(k);
+            if (at != newest && s.pointers[at + 1] == first) first = s.pointers[at];
+        }
+    }
+    for (Record** p : named)
+        if (*p == in) *p = first;
     return true;
 }
 

@@ -237,6 +237,27 @@ TEST_F(EditFixture, APrefixOnARecordTypedOverOnAnotherRowIsUndoneAndRedone) {
     }
 }
 
+// Both rows of the long current line edited with Insert: a working copy of a working copy.
+// UNDO of the Enter brings back the record as it was, and the current line is that record.
+TEST_F(EditFixture, UndoOfTwoRowsOfOneRecordEditedKeepsTheCurrentLineInTheList) {
+    start({"600 " + std::string(80, 'a'), "po 600"});
+    const std::string before = records();
+    const int row = rows::current_line();
+    for (int r : {row, row + 1}) {
+        at(r, 7);
+        key(key::kIc);
+        keys("I");
+        key(key::kIc);
+    }
+    key(kEnter);
+    ASSERT_NE(records(), before);
+    step_begin();
+    EXPECT_EQ(run("undo"), 0);
+    step_end();
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(active_workfile->current, active_workfile->last);
+}
+
 // A dd ... dd block comes back unmarked: a later dd does not take it for an open block.
 TEST_F(EditFixture, ABlockDeletionIsUndoneWithoutItsMarks) {
     start();
