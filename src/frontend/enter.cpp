@@ -375,11 +375,16 @@ void enter_rows() {
 }  // namespace
 
 void edit_enter() {
-    // An undo step is one Enter with what it takes in and runs (in input mode: one new
-    // line). No step stays open while keys are typed: working copies are no step's own.
-    step_begin();
+    // An undo step is one Enter with what it takes in and runs. No step stays open while
+    // keys are typed (working copies are no step's own), but for input mode: its lines and
+    // the numbers they get when it ends are one step with the INPUT that began it, as in
+    // line mode, so that UNDO never leaves lines without numbers. In input mode every row
+    // is free text, so there are no working copies then.
+    if (!input_mode.active || history_state.depth == 0) step_begin();
     struct EndStep {
-        ~EndStep() { step_end(); }
+        ~EndStep() {
+            if (!input_mode.active) step_end();
+        }
     } end_step;
     cursor.insert_mode = 0;
     show_insert_marker();

@@ -1369,6 +1369,31 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
         "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
 }
 
+// Input mode on the screen, with the lines it takes in and the numbers they get when it
+// ends, is one step with its INPUT: UNDO takes it all back, never leaves lines without numbers.
+TEST_F(EditFixture, InputModeOnTheScreenIsOneStep) {
+    start();
+    const std::string before = records();
+    at(rows::first_message(), 0);
+    keys("i");
+    key(kEnter);
+    for (const char* line : {"one", "two"}) {
+        keys(line);
+        key(kEnter);
+    }
+    key(kEnter);
+    ASSERT_EQ(input_mode.active, 0);
+    const std::string after = records();
+    ASSERT_EQ(after, "100:alpha|200:beta|300:gamma|320:one|340:two|400:delta|500:epsilon|");
+    EXPECT_EQ(undoable_steps(active_workfile), 1);
+    for (const char* cmd : {"undo", "redo"}) {
+        step_begin();
+        EXPECT_EQ(run(cmd), 0) << cmd;
+        step_end();
+        EXPECT_EQ(records(), cmd[0] == 'u' ? before : after) << cmd;
+    }
+}
+
 // In input mode the keys without a function there (F8, an undefined F5, the page keys)
 // leave the cursor and the typed text as they are.
 TEST_F(EditFixture, KeysIgnoredInInputModeLeaveTheCursorWhereItIs) {
