@@ -316,6 +316,11 @@ void swap_descriptor(Workfile* w, Workfile& kept) {
     w->file_name_set = now.file_name_set;
     w->multiple = now.multiple;
     w->loaded = now.loaded;
+    // The screen layout follows the window as it is now (it may have a new size since).
+    w->key_width = now.key_width;
+    w->drawn_key_width = now.drawn_key_width;
+    w->pwwidth = now.pwwidth;
+    w->lwwidth = now.lwwidth;
     kept = now;
 }
 

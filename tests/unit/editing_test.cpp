@@ -1232,6 +1232,27 @@ TEST_F(WaitingPrefixFixture, AWaitingPrefixGoesWithTheRecordABlockRemoves) {
     EXPECT_NE(records().find("625:lineABCDEFGHI|"), std::string::npos) << records();
 }
 
+// UNDO of DELETE ALL brings back the records, not the widths of a window that has changed
+// since: the rows stay as wide as the window, and no part of a record goes unshown.
+TEST_F(EditFixture, UndoOfDeleteAllKeepsTheWidthsOfTheWindow) {
+    start({"600 " + std::string(150, 'w')});
+    fake.resize(25, 120);
+    ASSERT_TRUE(screen_reenter());
+    draw(DrawLevel::requested);
+    step_begin();
+    ASSERT_EQ(run("delete all"), 0);
+    step_end();
+    fake.resize(25, 80);
+    ASSERT_TRUE(screen_reenter());
+    draw(DrawLevel::requested);
+    const int pwwidth = active_workfile->pwwidth, lwwidth = active_workfile->lwwidth;
+    step_begin();
+    ASSERT_EQ(run("undo"), 0);
+    step_end();
+    EXPECT_EQ(active_workfile->pwwidth, pwwidth);
+    EXPECT_EQ(active_workfile->lwwidth, lwwidth);
+}
+
 TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     start();
     at(record_row(200), 7);
