@@ -91,14 +91,17 @@ bool run_prefix(int row) {
             prefix_insert(w, r, p.n);
             break;
         case PrefixKind::duplicate:
-            // The copies hold what the screen shows; a working copy made for that may take
-            // the record's place in the list.
+            // The copies hold what the screen shows; a working copy made for that takes
+            // the record's place in the list, and is taken in before the command works on
+            // it, so that the undo step holds the two in the order they happened.
             save_pending_rows_of(r);
+            commit_all_copies();
             prefix_duplicate(w, image.row_record[row], p.n);
             break;
         case PrefixKind::shift_right:
         case PrefixKind::shift_left:
             save_pending_rows_of(r);
+            commit_all_copies();
             prefix_shift(w, image.row_record[row], p.n, p.kind == PrefixKind::shift_right);
             break;
         case PrefixKind::duplicate_block:
@@ -278,6 +281,10 @@ void enter_rows() {
         editing.row_text_differs[row] = 0;
     }
     fkeys.defined_from_row = 0;
+    // Working copies made before this Enter stand in the list already: they are taken in
+    // first, so that the undo step holds each before any prefix command links records next
+    // to it. An Enter that defines an F-key drops them instead, at its end.
+    if (fkeys.pending < 1 || fkeys.locked[fkeys.pending]) commit_all_copies();
     bool ruler_goes_on = joins(layout.data_row_count);  // into the first message-area row
     size_t from_screen = 0;
     std::vector<Waiting> area = take_area_rows(from_screen);
@@ -368,11 +375,16 @@ void enter_rows() {
 }  // namespace
 
 void edit_enter() {
-    // An undo step is one Enter with what it takes in and runs (in input mode: one new
-    // line). No step stays open while keys are typed: working copies are no step's own.
-    step_begin();
+    // An undo step is one Enter with what it takes in and runs. No step stays open while
+    // keys are typed (working copies are no step's own), but for input mode: its lines and
+    // the numbers they get when it ends are one step with the INPUT that began it, as in
+    // line mode, so that UNDO never leaves lines without numbers. In input mode every row
+    // is free text, so there are no working copies then.
+    if (!input_mode.active || history_state.depth == 0) step_begin();
     struct EndStep {
-        ~EndStep() { step_end(); }
+        ~EndStep() {
+            if (!input_mode.active) step_end();
+        }
     } end_step;
     cursor.insert_mode = 0;
     show_insert_marker();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <new>
 
 #include "store/record_index.h"
@@ -255,8 +256,11 @@ void unlink_chain(Workfile* w, Record* f, Record* l, int32_t n) {
     w->count -= n;
 }
 
-// Puts `in` where `out` is in w's list.
+// Puts `in` where `out` is in w's list. A prefix command waiting on the row (the mark) is
+// screen state, not part of the step: it stays with the place, so that the mark `in` had
+// when it was kept (a block that has run since) does not come back.
 void put_in_place(Workfile* w, Record* out, Record* in) {
+    in->mark = out->mark;
     in->prev = out->prev;
     in->next = out->next;
     if (in->prev) in->prev->next = in;
@@ -312,6 +316,11 @@ void swap_descriptor(Workfile* w, Workfile& kept) {
     w->file_name_set = now.file_name_set;
     w->multiple = now.multiple;
     w->loaded = now.loaded;
+    // The screen layout follows the window as it is now (it may have a new size since).
+    w->key_width = now.key_width;
+    w->drawn_key_width = now.drawn_key_width;
+    w->pwwidth = now.pwwidth;
+    w->lwwidth = now.lwwidth;
     kept = now;
 }
 
@@ -502,10 +511,27 @@ bool take_replaced(Workfile* w, Record* out, Record* in) {
 
 bool take_screen_edit(Workfile* w, Record* out, Record* in) {
     if (!take_replaced(w, out, in)) return false;
-    Workfile& before = w->history->steps.back().before;
-    for (Record** p :
-         {&before.current, &before.set_line, &before.screen_first, &before.screen_last})
-        if (*p == in) *p = out;
+    Step& s = w->history->steps.back();
+    Workfile& before = s.before;
+    Record** named[] = {&before.current, &before.set_line, &before.screen_first,
+                        &before.screen_last};
+    if (std::none_of(std::begin(named), std::end(named), [in](Record** p) { return *p == in; }))
+        return true;
+    // A copy of a working copy (two rows of one record edited): `out` itself replaced a
+    // record earlier in this step, and the opening state names the first of the chain.
+    // The pair just taken is the last of the pool; the others are looked at newest first.
+    Record* first = out;
+    size_t newest = s.pointers.size() - 2;
+    for (size_t i = s.ops.size(); i-- > 0;) {
+        const Op& op = s.ops[i];
+        if (op.kind != Kind::replace) continue;
+        for (int32_t k = op.n; k-- > 0;) {
+            size_t at = op.value + 2 * static_cast<size_t>(k);
+            if (at != newest && s.pointers[at + 1] == first) first = s.pointers[at];
+        }
+    }
+    for (Record** p : named)
+        if (*p == in) *p = first;
     return true;
 }
 

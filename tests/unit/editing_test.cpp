@@ -186,6 +186,78 @@ TEST_F(EditFixture, ScreenEditsTakenInByEnterAreUndoneAndRedone) {
     }
 }
 
+// A prefix command on one row of a long record whose later row was typed over: Enter takes
+// the typed text into the record before the command runs on it. UNDO and REDO of that Enter
+// take both back and make both again, in the order they happened, with the list whole.
+TEST_F(EditFixture, APrefixOnARecordTypedOverOnAnotherRowIsUndoneAndRedone) {
+    const std::string text = std::string(73, 'a') + "tail";
+    const std::string typed = std::string(73, 'a') + "TAIL",
+                      inserted = std::string(73, 'a') + "Itail";
+    struct Case {
+        bool insert;  // the second row edited with Insert (a working copy at once), else typed over
+        const char* prefix;
+        std::string after;
+    } cases[] = {
+        {false, "\"", "600:" + typed + "|700:" + typed + "|"},
+        {false, ">", "600: " + typed + "|"},
+        {true, "\"", "600:" + inserted + "|700:" + inserted + "|"},
+        {true, "a", "600:" + inserted + "|700:|"},
+        {true, ">", "600: " + inserted + "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + (c.insert ? " after Insert" : ""));
+        fresh();
+        start({"600 " + text, "po 300"});
+        const std::string before = records();
+        const int row = record_row(600);
+        ASSERT_EQ(fake.line(row + 1), "       tail");
+        at(row + 1, 7);
+        if (c.insert) {
+            key(key::kIc);
+            keys("I");
+            key(key::kIc);
+        } else {
+            keys("TAIL");
+        }
+        at(row, 0);
+        keys(c.prefix);
+        key(kEnter);
+        const std::string after = records();
+        ASSERT_EQ(after, before.substr(0, before.find("600:")) + c.after);
+        for (const char* cmd : {"undo", "redo", "undo", "redo"}) {
+            step_begin();
+            EXPECT_EQ(run(cmd), 0) << cmd;
+            step_end();
+            EXPECT_EQ(records(), cmd[0] == 'u' ? before : after) << cmd;
+            int n = 0;
+            for (Record* r = active_workfile->top->next; r; r = r->next, ++n)
+                ASSERT_EQ(r->prev->next, r) << cmd;
+            EXPECT_EQ(n, active_workfile->count) << cmd;
+        }
+    }
+}
+
+// Both rows of the long current line edited with Insert: a working copy of a working copy.
+// UNDO of the Enter brings back the record as it was, and the current line is that record.
+TEST_F(EditFixture, UndoOfTwoRowsOfOneRecordEditedKeepsTheCurrentLineInTheList) {
+    start({"600 " + std::string(80, 'a'), "po 600"});
+    const std::string before = records();
+    const int row = rows::current_line();
+    for (int r : {row, row + 1}) {
+        at(r, 7);
+        key(key::kIc);
+        keys("I");
+        key(key::kIc);
+    }
+    key(kEnter);
+    ASSERT_NE(records(), before);
+    step_begin();
+    EXPECT_EQ(run("undo"), 0);
+    step_end();
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(active_workfile->current, active_workfile->last);
+}
+
 // A dd ... dd block comes back unmarked: a later dd does not take it for an open block.
 TEST_F(EditFixture, ABlockDeletionIsUndoneWithoutItsMarks) {
     start();
@@ -1160,6 +1232,27 @@ TEST_F(WaitingPrefixFixture, AWaitingPrefixGoesWithTheRecordABlockRemoves) {
     EXPECT_NE(records().find("625:lineABCDEFGHI|"), std::string::npos) << records();
 }
 
+// UNDO of DELETE ALL brings back the records, not the widths of a window that has changed
+// since: the rows stay as wide as the window, and no part of a record goes unshown.
+TEST_F(EditFixture, UndoOfDeleteAllKeepsTheWidthsOfTheWindow) {
+    start({"600 " + std::string(150, 'w')});
+    fake.resize(25, 120);
+    ASSERT_TRUE(screen_reenter());
+    draw(DrawLevel::requested);
+    step_begin();
+    ASSERT_EQ(run("delete all"), 0);
+    step_end();
+    fake.resize(25, 80);
+    ASSERT_TRUE(screen_reenter());
+    draw(DrawLevel::requested);
+    const int pwwidth = active_workfile->pwwidth, lwwidth = active_workfile->lwwidth;
+    step_begin();
+    ASSERT_EQ(run("undo"), 0);
+    step_end();
+    EXPECT_EQ(active_workfile->pwwidth, pwwidth);
+    EXPECT_EQ(active_workfile->lwwidth, lwwidth);
+}
+
 TEST_F(EditFixture, NewWindowSizeInTheMiddleOfAnEditKeepsTheTypedText) {
     start();
     at(record_row(200), 7);
@@ -1295,6 +1388,31 @@ TEST_F(EditFixture, InputModeAddsTheTypedRowsAndEndsOnAnEmptyEnter) {
     EXPECT_EQ(
         records(),
         "100:alpha|200:beta|300:gamma|310:one|320:two|330:four|340:three|400:delta|500:epsilon|");
+}
+
+// Input mode on the screen, with the lines it takes in and the numbers they get when it
+// ends, is one step with its INPUT: UNDO takes it all back, never leaves lines without numbers.
+TEST_F(EditFixture, InputModeOnTheScreenIsOneStep) {
+    start();
+    const std::string before = records();
+    at(rows::first_message(), 0);
+    keys("i");
+    key(kEnter);
+    for (const char* line : {"one", "two"}) {
+        keys(line);
+        key(kEnter);
+    }
+    key(kEnter);
+    ASSERT_EQ(input_mode.active, 0);
+    const std::string after = records();
+    ASSERT_EQ(after, "100:alpha|200:beta|300:gamma|320:one|340:two|400:delta|500:epsilon|");
+    EXPECT_EQ(undoable_steps(active_workfile), 1);
+    for (const char* cmd : {"undo", "redo"}) {
+        step_begin();
+        EXPECT_EQ(run(cmd), 0) << cmd;
+        step_end();
+        EXPECT_EQ(records(), cmd[0] == 'u' ? before : after) << cmd;
+    }
 }
 
 // In input mode the keys without a function there (F8, an undefined F5, the page keys)

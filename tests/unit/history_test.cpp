@@ -264,6 +264,28 @@ TEST_F(HistoryTest, RecordsAreFoundByNumberAfterUndoAndRedo) {
     }
 }
 
+// A prefix command waiting on the screen is a mark on the record of its row. A change puts
+// a copy in the record's place, mark and all; the mark that UNDO and REDO find on the row
+// (given up, or set since) is the one the record they put there gets, never the one the
+// kept record had: a dd block that ran must not come back as an open block.
+TEST_F(HistoryTest, AWaitingMarkFollowsItsRowThroughUndoAndRedo) {
+    fresh();
+    auto mark_of_100 = []() {
+        for (Record* r = active_workfile->top->next; r; r = r->next)
+            if (std::string(r->key) == "00000100") return r->mark;
+        return '?';
+    };
+    active_workfile->current->mark = 'D';  // dd typed on 100: the block waits for its end
+    ASSERT_EQ(line("c /alpha/ALPHA/"), 0);
+    EXPECT_EQ(mark_of_100(), 'D');
+    active_workfile->current->mark = ' ';  // the block ran
+    ASSERT_EQ(line("undo"), 0);
+    EXPECT_EQ(mark_of_100(), ' ');
+    active_workfile->current->mark = 'c';  // c typed on the row again
+    ASSERT_EQ(line("redo"), 0);
+    EXPECT_EQ(mark_of_100(), 'c');
+}
+
 TEST_F(HistoryTest, RandomScriptsUndoAndRedoWhole) {
     std::mt19937 rng(17);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
