@@ -4,8 +4,8 @@
 
 #include "command/cmd.h"
 #include "services/messages.h"
-#include "store/numbers.h"
 #include "store/history.h"
+#include "store/numbers.h"
 #include "store/redraw.h"
 #include "store/signalhold.h"
 #include "store/workfile.h"

@@ -35,8 +35,8 @@ enum class KeyFunction {
     minus_half,
     plus_half,
     retrieve,  // the command lines run from the screen back onto the message area
-    undo,  // runs UNDO
-    redo,  // runs REDO
+    undo,      // runs UNDO
+    redo,      // runs REDO
 };
 // The function the whole text names, or none.
 KeyFunction key_function(const char* text);

@@ -3,8 +3,9 @@
 //
 // A step is what one command line (line mode) or one Enter or F-key (screen mode) did, input
 // mode with all its lines included in both; the front end and the line-mode loop open and
-// close steps with step_begin/step_end (nested calls count as one). While a step is open the store's list primitives write a journal of
-// small operations into the step of the workfile they change:
+// close steps with step_begin/step_end (nested calls count as one). While a step is open the
+// store's list primitives write a journal of small operations into the step of the workfile they
+// change:
 //   insert   a chain f..l of n records linked after anchor a (LOAD, INPUT, COPY, ...)
 //   remove   a chain f..l of n records unlinked after anchor a; DL, DELETE and the prefix
 //            deletions do not free them: the history keeps them
