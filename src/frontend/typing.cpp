@@ -38,7 +38,12 @@ size_t lay_out_free(int row, const std::string& text, size_t from) {
     while (at < text.size() && col < screen_cols) {
         Utf8Char c = decode_utf8(d + at, text.size() - at);
         if (c.shown && c.size > 1) {
-            if (col + c.cells > screen_cols) break;
+            if (col + c.cells > screen_cols) {
+                // The wide character goes to the next row; the cell it leaves is shown
+                // blank but stands for no byte, so the line gains no blank.
+                while (col < screen_cols) image_row(row)[col++] = kCellRightHalf;
+                break;
+            }
             set_cell_text(row, col, text.data() + at, c.size, c.cells);
             col += c.cells;
             at += static_cast<size_t>(c.size);

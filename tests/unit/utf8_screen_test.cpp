@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "command/inputmode.h"
 #include "fake_terminal.h"
 #include "frontend/editing.h"
 #include "frontend/keyboard.h"
@@ -295,3 +296,24 @@ TEST_F(Utf8Screen, BytesOfOtherLocalesAreUnchanged) {
 }
 
 }  // namespace
+
+// A new window size lays free text out again: a wide character that no longer fits at a
+// row's end goes to the next row, and the cell it leaves empty is no blank of the text.
+TEST_F(Utf8Screen, AWideCharacterMovedByANewWindowSizeAddsNoBlank) {
+    start("x");
+    cursor.row = rows::message(2);
+    cursor.col = 0;
+    type("i");
+    press(kEnter);
+    ASSERT_TRUE(input_mode.active);
+    const std::string typed = std::string(78, 'a') + "\xE6\x97\xA5\xE6\x9C\xAC\xE6\x9C\xAC";
+    type(typed);
+    fake.resize(25, 79);
+    ASSERT_TRUE(screen_reenter());
+    draw(DrawLevel::requested);
+    press(kEnter);
+    press(kEnter);
+    Record* r = active_workfile->top->next->next;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::string(r->data(), static_cast<size_t>(r->length)), typed);
+}
