@@ -126,31 +126,6 @@ void insert_after_current(Workfile* w, Record* first, Record* last, int32_t k) {
     if (int m = number_inserted(w, a, s, k)) show(m);
 }
 
-// Copies of the k records from f, each with `filled` bytes (length kept); null when
-// memory runs out (nothing is then left allocated).
-Record* copy_run(Record* f, int32_t k, Record*& last) {
-    Record* first = nullptr;
-    last = nullptr;
-    Record* r = f;
-    for (int32_t i = 0; i < k; ++i, r = r->next) {
-        Record* n = new_record(r->data(), r->filled);
-        if (!n) {
-            free_record_chain(first);
-            return nullptr;
-        }
-        n->length =
-            r->length;  // new_record leaves the mark blank: a pending dd stays with its record
-        if (last) {
-            last->next = n;
-            n->prev = last;
-        } else {
-            first = n;
-        }
-        last = n;
-    }
-    return first;
-}
-
 }  // namespace
 
 int cmd_input(Cmd& c) {
@@ -250,7 +225,7 @@ int cmd_copy(Cmd& c) {
     Record* last = nullptr;
     Record* first;
     if (two) {
-        first = copy_run(r1, k, last);
+        first = copy_records(r1, k, last);
     } else {
         // A single record is copied as it is shown: its length, not its filled bytes.
         first = last = new_record(r1->data(), r1->length);

@@ -166,17 +166,6 @@ void insert_chain(Workfile* w, Record* a, Record* first, Record* last, int32_t n
     if (int m = number_inserted(w, a, s, n)) show(m);
 }
 
-// Links c behind last (or makes it the first of the chain).
-void append(Record*& first, Record*& last, Record* c) {
-    if (last) {
-        last->next = c;
-        c->prev = last;
-    } else {
-        first = c;
-    }
-    last = c;
-}
-
 // A count of 0 would make or move nothing: it is refused like a count that does not fit.
 bool count_fits(int32_t n) {
     if (n >= 1) return true;
@@ -218,7 +207,7 @@ bool prefix_insert(Workfile* w, Record* r, int32_t n) {
             show(msg::no_storage);
             return false;
         }
-        append(first, last, e);
+        append_record(first, last, e);
     }
     insert_chain(w, r, first, last, n);
     w->current = first;
@@ -238,7 +227,7 @@ bool prefix_duplicate(Workfile* w, Record* r, int32_t n) {
             return false;
         }
         c->length = r->length;
-        append(first, last, c);
+        append_record(first, last, c);
     }
     insert_chain(w, r, first, last, n);
     w->current = last;

@@ -120,35 +120,11 @@ char letter_of(PrefixKind k) {
     }
 }
 
-// Copies of the k records from f (their text, trailing blanks and length), linked forward;
-// null when memory runs out (nothing is left allocated then).
-Record* copy_chain(Record* f, int64_t k, Record*& last) {
-    Record* first = nullptr;
-    last = nullptr;
-    Record* r = f;
-    for (int64_t i = 0; i < k; ++i, r = r->next) {
-        Record* c = new_record(r->data(), r->filled);
-        if (!c) {
-            free_record_chain(first);
-            return nullptr;
-        }
-        c->length = r->length;
-        if (last) {
-            last->next = c;
-            c->prev = last;
-        } else {
-            first = c;
-        }
-        last = c;
-    }
-    return first;
-}
-
 // Copies of first..last (k records) after a, numbered as inserted lines; the last copy
 // becomes the current line. False after "No storage available".
 bool copy_after(Workfile* w, Record* a, Record* first, int64_t k) {
     Record* last = nullptr;
-    Record* c = copy_chain(first, k, last);
+    Record* c = copy_records(first, static_cast<int32_t>(k), last);
     if (!c) {
         show(msg::no_storage);
         return false;

@@ -212,6 +212,32 @@ void RecordPool::release() {
     bump_ = nullptr;
 }
 
+void append_record(Record*& first, Record*& last, Record* c) {
+    if (last) {
+        last->next = c;
+        c->prev = last;
+    } else {
+        first = c;
+    }
+    last = c;
+}
+
+Record* copy_records(const Record* f, int32_t k, Record*& last) {
+    Record* first = nullptr;
+    last = nullptr;
+    const Record* r = f;
+    for (int32_t i = 0; i < k; ++i, r = r->next) {
+        Record* c = new_record(r->data(), r->filled);
+        if (!c) {
+            free_record_chain(first);
+            return nullptr;
+        }
+        c->length = r->length;
+        append_record(first, last, c);
+    }
+    return first;
+}
+
 void free_record(Record* r) {
     if (!r) return;
     Chunk* c = chunk_of(r);

@@ -39,6 +39,11 @@ extern Record* work_record_old_address;
 Record* new_record(const char* text, int32_t len, int32_t capacity);
 inline Record* new_record(const char* text, int32_t len) { return new_record(text, len, len); }
 void free_record(Record* r);
+// Links c behind last in a chain being built forward (c becomes first when there is none).
+void append_record(Record*& first, Record*& last, Record* c);
+// Copies of the k records from f (text, trailing blanks, length; marks blank), linked
+// forward; null when memory runs out (nothing is left allocated then).
+Record* copy_records(const Record* f, int32_t k, Record*& last);
 // Gives the memory that freed records leave behind back to the system; for the end of a
 // bulk free (DELETE ALL, a removed workfile or a removal of kBulkRecords records or more),
 // after which the process holds little more than its live records.
